@@ -1,0 +1,25 @@
+# Windows build: the monitor DLL without any C runtime, plus the programs around it.
+set(VOLAX_BIN ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${VOLAX_BIN})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${VOLAX_BIN})
+
+add_library(volaxmon SHARED ${VOLAX_SYSTEM_SOURCES} monitor/dll/runtime.cpp monitor/dll/volaxmon.def)
+set_target_properties(volaxmon PROPERTIES PREFIX "" OUTPUT_NAME volaxmon SUFFIX ".dll")
+target_include_directories(volaxmon PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_compile_options(volaxmon PRIVATE ${VOLAX_SYSTEM_FLAGS} -Os -fno-asynchronous-unwind-tables
+    -fno-stack-protector -fno-ident -march=i386 -mtune=generic)
+target_compile_definitions(volaxmon PRIVATE WINVER=0x0400 _WIN32_WINDOWS=0x0400)
+# No start files and no default libraries: the entry routine is DllEntryPoint itself, and the
+# only imports are the system DLLs named here. libgcc is linked statically for the compiler's
+# helpers (stack probes, 64-bit division).
+target_link_options(volaxmon PRIVATE -nostdlib -nostartfiles -Wl,-e,_DllEntryPoint@12 -s
+    -Wl,--enable-stdcall-fixup
+    -Wl,--major-subsystem-version,4,--minor-subsystem-version,0,--major-os-version,4,--minor-os-version,0)
+target_link_libraries(volaxmon PRIVATE kernel32 user32 gdi32 advapi32 winspool gcc)
+
+# Programs (peers, tools, Wine tests) are ordinary Windows programs, linked statically.
+set(VOLAX_PROGRAM_LINK -static -static-libgcc -static-libstdc++)
+file(GLOB VOLAX_WIN32_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/win32.d/*.cmake)
+foreach(part ${VOLAX_WIN32_CMAKE})
+    include(${part})
+endforeach()

@@ -1,0 +1,45 @@
+// The Windows 9x spooler's MONITOR table: thirteen ANSI entry points in a row, no size word.
+// (The NT table of the driver kit has another layout and is not used.)
+#pragma once
+
+#include "winapi.h"
+
+typedef struct _MONITOR {
+    BOOL(WINAPI* pfnEnumPorts)(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
+                               LPDWORD pcReturned);
+    BOOL(WINAPI* pfnOpenPort)(LPSTR pName, PHANDLE pHandle);
+    BOOL(WINAPI* pfnOpenPortEx)(LPSTR pPortName, LPSTR pPrinterName, PHANDLE pHandle, struct _MONITOR* pMonitor);
+    BOOL(WINAPI* pfnStartDocPort)(HANDLE hPort, LPSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo);
+    BOOL(WINAPI* pfnWritePort)(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten);
+    BOOL(WINAPI* pfnReadPort)(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead);
+    BOOL(WINAPI* pfnEndDocPort)(HANDLE hPort);
+    BOOL(WINAPI* pfnClosePort)(HANDLE hPort);
+    BOOL(WINAPI* pfnAddPort)(LPSTR pName, HWND hWnd, LPSTR pMonitorName);
+    BOOL(WINAPI* pfnConfigurePort)(LPSTR pName, HWND hWnd, LPSTR pPortName);
+    BOOL(WINAPI* pfnDeletePort)(LPSTR pName, HWND hWnd, LPSTR pPortName);
+    BOOL(WINAPI* pfnGetPrinterDataFromPort)(HANDLE hPort, DWORD ControlID, LPSTR pValueName, LPSTR lpInBuffer,
+                                            DWORD cbInBuffer, LPSTR lpOutBuffer, DWORD cbOutBuffer,
+                                            LPDWORD lpcbReturned);
+    BOOL(WINAPI* pfnSetPortTimeOuts)(HANDLE hPort, LPCOMMTIMEOUTS lpCTO, DWORD reserved);
+} MONITOR, *LPMONITOR;
+
+static_assert(sizeof(MONITOR) == 13 * 4, "the Windows 9x MONITOR table is thirteen pointers");
+
+// The module's exports.
+extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID reserved);
+extern "C" BOOL WINAPI InitializeMonitorEx(LPSTR pRegistryRoot, LPMONITOR pMonitor);
+
+// The entries the table points to. Their names carry the prefix "Monitor" because the spooler's
+// client header already uses EnumPorts, AddPort, ConfigurePort and DeletePort as macros.
+BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
+                             LPDWORD pcReturned);
+BOOL WINAPI MonitorOpenPort(LPSTR pName, PHANDLE pHandle);
+BOOL WINAPI MonitorStartDocPort(HANDLE hPort, LPSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo);
+BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten);
+BOOL WINAPI MonitorReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead);
+BOOL WINAPI MonitorEndDocPort(HANDLE hPort);
+BOOL WINAPI MonitorClosePort(HANDLE hPort);
+BOOL WINAPI MonitorAddPort(LPSTR pName, HWND hWnd, LPSTR pMonitorName);
+BOOL WINAPI MonitorConfigurePort(LPSTR pName, HWND hWnd, LPSTR pPortName);
+BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND hWnd, LPSTR pPortName);
+BOOL WINAPI MonitorSetPortTimeOuts(HANDLE hPort, LPCOMMTIMEOUTS lpCTO, DWORD reserved);

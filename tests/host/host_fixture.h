@@ -1,0 +1,30 @@
+// Every host test starts from a fresh host layer and a freshly loaded monitor module.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "monitor/monitor_table.h"
+#include "monitor/state.h"
+#include "platform/host_control.h"
+
+#include <string.h>
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::Reset();
+        memset(&monitorState, 0, sizeof monitorState);
+        ownInstance = host::OwnModuleHandle();
+        DllEntryPoint(ownInstance, DLL_PROCESS_ATTACH, NULL);
+    }
+
+    // Loads the monitor as the spooler does: entry routine, then InitializeMonitorEx.
+    void InitMonitor(const char* root = kRoot) {
+        memset(&table, 0, sizeof table);
+        ASSERT_TRUE(InitializeMonitorEx(const_cast<LPSTR>(root), &table));
+    }
+
+    static constexpr const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+    HINSTANCE ownInstance = NULL;
+    MONITOR table;
+};
