@@ -73,8 +73,11 @@ static BOOL NoDestinations(EnumPortDATA* list) {
     return FALSE;
 }
 
-static BOOL OutOfMemory(EnumPortDATA* list) {
-    ReleasePortList(list);
+// Empties the list (after releasing `block`, the one this gathering allocated, if any).
+static BOOL OutOfMemory(EnumPortDATA* list, LPVOID block) {
+    if (block) HeapFree(GetProcessHeap(), 0, block);
+    list->count = 0;
+    list->ports = NULL;
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
 }
@@ -86,7 +89,7 @@ BOOL GatherDestinations(EnumPortDATA* list) {
 
     DWORD blockSize = needed;
     LPBYTE block = (LPBYTE)HeapAlloc(GetProcessHeap(), 0, blockSize);
-    if (!block) return OutOfMemory(list);
+    if (!block) return OutOfMemory(list, NULL);
     if (!EnumPortsA(NULL, 2, block, blockSize, &needed, &returned) || returned == 0) {
         HeapFree(GetProcessHeap(), 0, block);
         return NoDestinations(list);
@@ -95,6 +98,6 @@ BOOL GatherDestinations(EnumPortDATA* list) {
     list->ports = (PORT_INFO_2A*)block;
 
     FilterPrinterPorts(list);
-    if (MergeManagerPorts(list, blockSize) < 0) return OutOfMemory(list);
+    if (MergeManagerPorts(list, blockSize) < 0) return OutOfMemory(list, list->ports);
     return TRUE;
 }

@@ -75,7 +75,7 @@ TEST_F(CatalogueTest, PrinterPortsFirstThenTheJobManagersInOneBlock) {
 
 TEST_F(CatalogueTest, FilterDropsWhatCannotBeADestination) {
     host::AddPrinterPort("LPT1:");
-    host::AddPrinterPort("IP_10.0.0.9", std::string("TCPMON.DLL"), std::string("Standard TCP/IP Port"));
+    host::AddPrinterPort("IP_10.0.0.9", std::string("TCPMON.DLL"), std::string("TCP/IP port"));
     host::AddPrinterPort("file:");
     host::AddPrinterPort("PX1", std::string("velmora prexa port"), std::string("Prexa"));
     host::AddPrinterPort("NODESC", std::string("Local Port"), std::nullopt);
