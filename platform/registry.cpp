@@ -3,6 +3,7 @@
 // were created (as on Windows 9x; NT and Wine enumerate in sorted order). Values hold any type.
 #include "platform/host_control.h"
 #include "platform/host_internal.h"
+#include "platform/host_registry_hooks.h"
 
 #include <string.h>
 
@@ -125,6 +126,7 @@ std::shared_ptr<Key> Resolve(const std::string& path, bool create) {
 }  // namespace
 
 bool RegistryFaultDue(const char* function, LONG* error) {
+    RunRegistryCallHook(function);
     ++registryCalls;
     if (faultAt == 0) return false;
     if (!faultFunction.empty() && faultFunction != function) return false;
