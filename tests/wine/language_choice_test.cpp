@@ -1,0 +1,73 @@
+// The monitor's choice of language module under a German system language (this program runs
+// with LC_ALL=de_DE.UTF-8, see language_choice_test.env): VOLAX.DEU when it lies beside the job
+// manager, VOLAX.ENU when only that one does. The loader code is compiled into this program and
+// runs against the real kernel and registry.
+#include "wine_check.h"
+
+#include "monitor/monitor_table.h"
+#include "monitor/state.h"
+#include "resources/res_str.h"
+#include "resources/resource_ids.h"
+
+#include <string>
+
+static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+
+static void SetExePath(const std::string& path) {
+    HKEY key;
+    CHECK_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &key), ERROR_SUCCESS);
+    RegSetValueExA(key, "ExePath", 0, REG_SZ, (const BYTE*)path.c_str(), (DWORD)path.size() + 1);
+    RegCloseKey(key);
+}
+
+// The file name of the module that LoadResourceModule chose, "" when none.
+static std::string ChosenModule(std::string* description) {
+    LoadResourceModule();
+    std::string chosen;
+    if (monitorState.resourceModule != monitorState.ownInstance) {
+        char path[MAX_PATH];
+        GetModuleFileNameA(monitorState.resourceModule, path, sizeof path);
+        const char* slash = strrchr(path, '\\');
+        chosen = slash ? slash + 1 : path;
+    }
+    ResSTR text(IDS_PORT_DESCRIPTION, RES_SHORT_TEXT);
+    *description = text.text;
+    FreeResourceModule();
+    CHECK(monitorState.resourceModule == monitorState.ownInstance);
+    return chosen;
+}
+
+int main() {
+    char language[16] = "";
+    GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SABBREVLANGNAME, language, sizeof language);
+    CHECK_STREQ(language, "DEU");
+
+    memset(&monitorState, 0, sizeof monitorState);
+    DllEntryPoint(GetModuleHandleA(NULL), DLL_PROCESS_ATTACH, NULL);
+    MONITOR table;
+    CHECK(InitializeMonitorEx((LPSTR)kRoot, &table));
+
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    std::string german, english;
+
+    // Both modules beside the job manager: the system language's one.
+    SetExePath(std::string(dir) + "runhaven.exe");
+    CHECK_STREQ(ChosenModule(&german).c_str(), "VOLAX.DEU");
+    CHECK(strchr(german.c_str(), '\xE4') != NULL);  // the German description, in Windows-1252
+
+    // Only the English module there: it is taken instead.
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string only = std::string(temp) + "volax_enu_only\\";
+    CreateDirectoryA(only.c_str(), NULL);
+    CHECK(CopyFileA((std::string(dir) + "VOLAX.ENU").c_str(), (only + "VOLAX.ENU").c_str(), FALSE));
+    SetExePath(only + "runhaven.exe");
+    CHECK_STREQ(ChosenModule(&english).c_str(), "VOLAX.ENU");
+    CHECK(!english.empty() && english != german);
+
+    DeleteFileA((only + "VOLAX.ENU").c_str());
+    RemoveDirectoryA(only.c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
+    return winecheck::Finish("language_choice_test");
+}

@@ -1,0 +1,110 @@
+// The built language modules VOLAX.ENU and VOLAX.DEU under the real loader: they load with
+// LoadLibraryA, hold their strings within the sizes their users load them with, and dialog 1
+// creates the port dialog's controls, each text fitting its control in the dialog's font.
+#include "wine_check.h"
+
+#include "resources/resource_ids.h"
+
+#include <string>
+
+static INT_PTR CALLBACK QuietDialog(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+static void CheckStrings(HMODULE module, const char* language) {
+    struct {
+        UINT id;
+        int size;
+    } strings[] = {{IDS_PORT_DESCRIPTION, RES_SHORT_TEXT}, {IDS_MESSAGE_CAPTION, RES_SHORT_TEXT},
+                   {IDS_NAME_TAKEN, RES_LONG_TEXT},        {IDS_ADD_TITLE, RES_SHORT_TEXT},
+                   {IDS_CONFIGURE_TITLE, RES_SHORT_TEXT},  {IDS_NO_DESTINATIONS, RES_LONG_TEXT}};
+    for (auto& s : strings) {
+        char text[1024];
+        int n = LoadStringA(module, s.id, text, sizeof text);
+        if (n <= 0 || n > s.size - 1) printf("%s string %u: length %d\n", language, s.id, n);
+        CHECK(n > 0 && n <= s.size - 1);
+    }
+    char format[RES_LONG_TEXT], message[1025];
+    LoadStringA(module, IDS_NAME_TAKEN, format, sizeof format);
+    std::string name(63, 'N');
+    int n = wsprintfA(message, format, name.c_str());
+    CHECK(n > 0 && n <= 255);
+    CHECK(strstr(message, name.c_str()) != NULL);
+    CHECK(strchr(message, '%') == NULL);
+}
+
+// Every label and button shows its whole text: measured in the dialog's font, wrapped to the
+// control's width where the control wraps, it fits the control.
+static void CheckTextsFit(HWND dialog, const char* language) {
+    HFONT font = (HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0);
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, font);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char cls[32], text[256];
+        GetClassNameA(child, cls, sizeof cls);
+        GetWindowTextA(child, text, sizeof text);
+        if (!text[0] || (lstrcmpiA(cls, "Static") != 0 && lstrcmpiA(cls, "Button") != 0)) continue;
+        RECT client;
+        GetClientRect(child, &client);
+        bool button = lstrcmpiA(cls, "Button") == 0;
+        int width = client.right - (button ? 8 : 0);  // a button keeps a margin around its text
+        RECT need = {0, 0, width, 0};
+        DrawTextA(dc, text, -1, &need, DT_CALCRECT | (button ? DT_SINGLELINE : DT_WORDBREAK));
+        bool fits = need.right <= width && need.bottom <= client.bottom;
+        if (!fits)
+            printf("%s: \"%s\" needs %ldx%ld, has %dx%ld\n", language, text, need.right, need.bottom, width,
+                   client.bottom);
+        CHECK(fits);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+}
+
+static void CheckDialog(HMODULE module, const char* language) {
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDD_PORT_DIALOG), (LPCSTR)RT_DIALOG);
+    CHECK(found != NULL);
+    if (!found) return;
+    const WORD* words = (const WORD*)LockResource(LoadResource(module, found));
+    CHECK(words != NULL && !(words[0] == 1 && words[1] == 0xFFFF));  // classic DLGTEMPLATE, not DIALOGEX
+
+    HWND dialog = CreateDialogParamA(module, MAKEINTRESOURCEA(IDD_PORT_DIALOG), NULL, QuietDialog, 0);
+    CHECK(dialog != NULL);
+    if (!dialog) return;
+    struct {
+        int id;
+        const char* cls;
+    } controls[] = {{IDC_PORT_NAME, "Edit"}, {IDC_MONITOR_NAME, "Static"}, {IDC_PORT_LIST, "ListBox"},
+                    {IDOK, "Button"},       {IDCANCEL, "Button"}};
+    for (auto& c : controls) {
+        HWND control = GetDlgItem(dialog, c.id);
+        char cls[32] = "";
+        if (control) GetClassNameA(control, cls, sizeof cls);
+        if (lstrcmpiA(cls, c.cls) != 0) printf("%s: control %d is \"%s\"\n", language, c.id, cls);
+        CHECK(control != NULL && lstrcmpiA(cls, c.cls) == 0);
+    }
+    LONG style = GetWindowLongA(GetDlgItem(dialog, IDC_PORT_LIST), GWL_STYLE);
+    CHECK((style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_SORT)) == LBS_OWNERDRAWFIXED);
+    CHECK(GetWindowLongA(GetDlgItem(dialog, IDOK), GWL_STYLE) & BS_DEFPUSHBUTTON);
+    CheckTextsFit(dialog, language);
+    DestroyWindow(dialog);
+}
+
+int main() {
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    char english[RES_LONG_TEXT] = "", german[RES_LONG_TEXT] = "";
+    const char* languages[] = {"ENU", "DEU"};
+    for (const char* language : languages) {
+        std::string path = std::string(dir) + "VOLAX." + language;
+        HMODULE module = LoadLibraryA(path.c_str());
+        if (!module) printf("cannot load %s: %lu\n", path.c_str(), GetLastError());
+        CHECK(module != NULL);
+        if (!module) continue;
+        CheckStrings(module, language);
+        CheckDialog(module, language);
+        LoadStringA(module, IDS_NO_DESTINATIONS, language[0] == 'E' ? english : german, RES_LONG_TEXT);
+        CHECK(FreeLibrary(module));
+    }
+    CHECK(english[0] && german[0] && strcmp(english, german) != 0);
+    return winecheck::Finish("language_modules_test");
+}
