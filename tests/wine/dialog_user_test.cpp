@@ -192,12 +192,13 @@ void CheckClicksNameAndScreenshot() {
     std::string shot = TempDirectory() + "dialog_user_shot.bmp";
     DeleteFileA(shot.c_str());
     UserRUN run;
-    INT_PTR result = DriveDialog("--tick 0,2,15 --name VOLAX7 --settle 100 --shot \"" + shot + "\"", &run);
+    INT_PTR result = DriveDialog("--tick 0,2,15,-1 --name VOLAX7 --settle 100 --shot \"" + shot + "\"", &run);
     CHECK_EQ(result, (INT_PTR)IDOK);
     CHECK_EQ(run.exitCode, 0u);
     CHECK(Said(run, "found the port dialog \"Add port\" with 20 entries"));
     int expected[kEntries] = {};
-    expected[0] = expected[2] = expected[15] = 1;  // 15 lies below the visible part of the list
+    // 15 lies below the visible part of the list; -1 is the last entry.
+    expected[0] = expected[2] = expected[15] = expected[kEntries - 1] = 1;
     CHECK(memcmp(record.toggles, expected, sizeof expected) == 0);
     CHECK_STREQ(record.name, "VOLAX7");
 
@@ -242,6 +243,9 @@ void CheckFailuresCancelTheDialog() {
     CHECK_EQ(result, (INT_PTR)IDCANCEL);
     CHECK_EQ(run.exitCode, 1u);
     CHECK(Said(run, "the list has no entry 99 (it has 20)"));
+    result = DriveDialog("--tick -21", &run);
+    CHECK_EQ(result, (INT_PTR)IDCANCEL);
+    CHECK(Said(run, "the list has no entry -21 (it has 20)"));
 
     // OK refused with a message box: the box is closed and the dialog cancelled.
     result = DriveDialog("--name TAKEN", &run, true);

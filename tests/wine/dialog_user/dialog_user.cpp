@@ -35,7 +35,8 @@ const char kUsage[] =
     "\n"
     "Waits for the port dialog of process PID (or of PROGRAM, which it starts), then acts on it:\n"
     "  --name TEXT           type TEXT into the port name field (control 101)\n"
-    "  --tick I[,J...]       tick the check list's entries I, J, ... (0 is the first)\n"
+    "  --tick I[,J...]       tick the check list's entries I, J, ... (0 is the first, -1 the\n"
+    "                        last)\n"
     "  --keys                tick by selecting the entry and pressing space (default: a click\n"
     "                        in the entry's box)\n"
     "  --shot FILE           before pressing the button, save the dialog as it stands on the\n"
@@ -61,14 +62,16 @@ bool ParseNumber(const char* text, DWORD* value) {
     return true;
 }
 
+// "I[,J...]": entry indices, counted from the end of the list when negative (-1 the last).
 bool ParseTicks(const std::string& text, std::vector<int>* ticks) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
         std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        bool fromEnd = !part.empty() && part[0] == '-';
         DWORD v;
-        if (!ParseNumber(part.c_str(), &v) || v > 32767) return false;
-        ticks->push_back((int)v);
+        if (!ParseNumber(part.c_str() + (fromEnd ? 1 : 0), &v) || v > 32767 || (fromEnd && v == 0)) return false;
+        ticks->push_back(fromEnd ? -(int)v : (int)v);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -208,13 +211,16 @@ bool SaveScreenshot(HWND dialog, const std::string& path) {
 }
 
 // Ticks entry `index` as a user would: a click in its box, or selection and the space key.
-bool Tick(HWND list, int index, bool keys) {
+bool Tick(HWND list, int index, bool keys, int* ticked) {
     DWORD_PTR count = 0;
     if (!Send(list, LB_GETCOUNT, 0, 0, &count)) return false;
-    if ((LONG)count < 0 || index >= (int)count) {
+    int entry = index < 0 ? (int)count + index : index;
+    if ((LONG)count < 0 || entry < 0 || entry >= (int)count) {
         Say("the list has no entry %s (it has %s)", std::to_string(index), std::to_string((LONG)count));
         return false;
     }
+    index = entry;
+    *ticked = entry;
     if (keys) return Send(list, LB_SETCURSEL, index, 0) && Send(list, WM_CHAR, ' ', 0);
 
     RECT item, client;
@@ -271,11 +277,12 @@ bool Drive(HWND dialog, const ScriptDATA& s) {
         else Say("typed the name \"%s\"", s.name);
     }
     for (int index : s.ticks) {
-        if (!Tick(list, index, s.keys)) {
+        int ticked = index;
+        if (!Tick(list, index, s.keys, &ticked)) {
             Say("cannot tick entry %s", std::to_string(index));
             return false;
         }
-        Say("ticked entry %s", std::to_string(index));
+        Say("ticked entry %s", std::to_string(ticked));
     }
     if (!s.shot.empty()) {
         Send(dialog, WM_NULL, 0, 0);  // the dialog has handled everything sent so far
