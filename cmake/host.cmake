@@ -1,6 +1,11 @@
 # Host build: the monitor's code on the host Win32 layer, with the unit tests.
 option(VOLAX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-if(VOLAX_SANITIZE)
+option(VOLAX_FUZZ "Build the libFuzzer targets of tests/fuzz (clang) instead of the unit tests" OFF)
+if(VOLAX_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(VOLAX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
@@ -19,6 +24,17 @@ file(GLOB VOLAX_HOST_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/host.d/*.
 foreach(part ${VOLAX_HOST_CMAKE})
     include(${part})
 endforeach()
+
+if(VOLAX_FUZZ)
+    file(GLOB VOLAX_FUZZ_TARGETS CONFIGURE_DEPENDS tests/fuzz/*_fuzz.cpp)
+    foreach(source ${VOLAX_FUZZ_TARGETS})
+        get_filename_component(name ${source} NAME_WE)
+        add_executable(${name} ${source})
+        target_link_libraries(${name} PRIVATE volax_system ${VOLAX_HOST_TEST_LIBRARIES})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    endforeach()
+    return()
+endif()
 
 # GoogleTest from the Debian source package, built here for 32 bits.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
