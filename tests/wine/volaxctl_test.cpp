@@ -202,10 +202,125 @@ static void CheckUninstall() {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Volaxctl Test");
 }
 
+// ---- volaxctl's own logic, against fake_monitor.dll ----
+
+static std::string FakeLogPath() {
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    return std::string(dir) + "volaxctl_fake.log";
+}
+
+static std::string ReadFileText(const std::string& path) {
+    std::string text;
+    HANDLE in = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (in == INVALID_HANDLE_VALUE) return text;
+    char buffer[65536];
+    DWORD got;
+    while (ReadFile(in, buffer, sizeof buffer, &got, NULL) && got > 0) text.append(buffer, got);
+    CloseHandle(in);
+    return text;
+}
+
+// Runs volaxctl on the fake monitor; `log` receives the calls the monitor saw.
+static RunRESULT Fake(const std::string& arguments, std::string* log) {
+    std::string path = FakeLogPath();
+    DeleteFileA(path.c_str());
+    SetEnvironmentVariableA("VOLAX_FAKE_LOG", path.c_str());
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    RunRESULT r = Volaxctl(std::string("--dll \"") + dir + "fake_monitor.dll\" " + arguments);
+    *log = ReadFileText(path);
+    return r;
+}
+
+static bool Logged(const std::string& log, const std::string& text) {
+    bool found = log.find(text) != std::string::npos;
+    if (!found) printf("  the monitor saw: %s\n", log.c_str());
+    return found;
+}
+
+static unsigned Fnv(const std::string& data, size_t n) {
+    unsigned h = 2166136261u;
+    for (size_t i = 0; i < n && i < data.size(); ++i) h = (h ^ (unsigned char)data[i]) * 16777619u;
+    return h;
+}
+
+static void CheckPrintAndEnumOnFakeMonitor() {
+    // A 1.5 MiB sample: large enough for the progress line, not a whole number of chunks.
+    std::string data(1536 * 1024 + 123, 0);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = (char)((i * 7919u) >> 5);
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    std::string sample = std::string(dir) + "volaxctl sample.prn";
+    HANDLE out = CreateFileA(sample.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    DWORD wrote = 0;
+    WriteFile(out, data.data(), (DWORD)data.size(), &wrote, NULL);
+    CloseHandle(out);
+    char fnv[16];
+    wsprintfA(fnv, "fnv=%08x", Fnv(data, data.size()));
+    std::string size = std::to_string(data.size());
+
+    std::string log;
+    RunRESULT r = Fake("print FAKE1 \"" + sample + "\" --chunk 100000 --printer \"Office printer\" --document Memo", &log);
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Logged(log, "OpenPort FAKE1\nStartDocPort printer=Office printer job=1 level=1 document=Memo datatype=RAW\n"));
+    CHECK(Logged(log, "EndDocPort bytes=" + size + " " + fnv + "\nClosePort"));
+    size_t writes = 0;
+    for (size_t at = log.find("WritePort 100000\n"); at != std::string::npos; at = log.find("WritePort 100000\n", at + 1))
+        ++writes;
+    CHECK_EQ(writes, data.size() / 100000);
+    CHECK(Logged(log, "WritePort " + std::to_string(data.size() % 100000) + "\nEndDocPort"));
+    CHECK(Has(r, "100%"));  // the progress line of a large file
+    CHECK(Has(r, "printed " + size + " bytes of "));
+    CHECK(Has(r, " writes of up to 100000 bytes"));
+
+    // A port that takes less than it is given gets the rest again; the document is named after
+    // the file by default.
+    r = Fake("print SHORT \"" + sample + "\"", &log);
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Logged(log, "document=volaxctl sample.prn datatype=RAW"));
+    CHECK(Logged(log, "EndDocPort bytes=" + size + " " + fnv));
+
+    // A failed write ends the job as the spooler does: EndDocPort and ClosePort all the same.
+    r = Fake("print FAILWRITE \"" + sample + "\" --chunk 64K", &log);
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "volaxctl: WritePort failed: error 63: "));
+    CHECK(Has(r, "failed after 131072 bytes"));
+    CHECK(Logged(log, "EndDocPort bytes=131072"));
+    CHECK(Logged(log, "ClosePort"));
+
+    r = Fake("print NOPORT \"" + sample + "\"", &log);
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "OpenPort failed: error 2: "));
+    CHECK(log.find("StartDocPort") == std::string::npos);
+    DeleteFileA(sample.c_str());
+
+    r = Fake("enum 2", &log);
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "FAKE2        Fake Monitor             Fake port                    write+read (0x3)"));
+    CHECK(Has(r, "2 ports, "));
+    r = Fake("--root Some\\Root enum", &log);
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "FAKE1\r\nFAKE2\r\n") || Has(r, "FAKE1\nFAKE2\n"));
+    CHECK(Logged(log, "InitializeMonitorEx Some\\Root"));
+
+    // FALSE without a code, and an entry the monitor does not offer.
+    r = Fake("add", &log);
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "AddPort failed (the monitor gave no error code)"));
+    CHECK(Logged(log, "AddPort Velmora Fanweave Port"));
+    r = Fake("configure FAKE1", &log);
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "the monitor offers no ConfigurePort"));
+    SetEnvironmentVariableA("VOLAX_FAKE_LOG", NULL);
+    DeleteFileA(FakeLogPath().c_str());
+}
+
 int main() {
     CheckHelpAndUsage();
     CheckInstall();
     CheckPortCommands();
     CheckUninstall();
+    CheckPrintAndEnumOnFakeMonitor();
     return winecheck::Finish("volaxctl_test");
 }

@@ -39,7 +39,7 @@ struct ProgressLINE {
     void Show(unsigned long long done, double seconds, bool last) {
         if (total < kLargeFile) return;
         int tenth = (int)(done * 10 / total);
-        if (console ? (!last && seconds - lastShown < 0.2) : (tenth == lastTenth && !last)) return;
+        if (console ? (!last && seconds - lastShown < 0.2) : tenth == lastTenth) return;
         lastTenth = tenth;
         lastShown = seconds;
         printf("%s  %3d%%  %.1f of %.1f MiB%s", console ? "\r" : "", (int)(done * 100 / total), done / 1048576.0,
