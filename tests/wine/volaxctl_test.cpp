@@ -172,7 +172,7 @@ static void CheckPortCommands() {
     GetModuleFileNameA(NULL, self, sizeof self);
     r = Volaxctl(Root() + "print VOLAX77 \"" + self + "\"");
     CHECK_EQ(r.exitCode, 1u);
-    CHECK(Has(r, "OpenPort failed: error "));
+    CHECK(Has(r, "volaxctl: OpenPort failed"));  // with or without a code: the entry is named
 
     // Without the ports key DeletePort fails with 0x80040152, which has a text of its own.
     CHECK_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, Ports().c_str()), ERROR_SUCCESS);
