@@ -112,8 +112,13 @@ static void CheckHelpAndUsage() {
 }
 
 static void CheckInstall() {
+    // A stand-in job manager file: not a program, so that nothing is started should the
+    // monitor ever try.
     char self[MAX_PATH];
-    GetModuleFileNameA(NULL, self, sizeof self);
+    GetTempPathA(sizeof self, self);
+    lstrcatA(self, "volaxctl test runhaven.exe");
+    HANDLE stub = CreateFileA(self, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    CloseHandle(stub);
 
     // A job manager that does not exist installs nothing.
     RunRESULT r = Volaxctl(Root() + "install --job-manager C:\\missing\\runhaven.exe");
@@ -134,6 +139,7 @@ static void CheckInstall() {
     CHECK_EQ(type, (DWORD)REG_SZ);
     CHECK_STREQ(value, self);
     CHECK_EQ(size, (DWORD)strlen(self) + 1);
+    DeleteFileA(self);
 }
 
 // Runs after CheckInstall: the monitor key and its ports key exist.
