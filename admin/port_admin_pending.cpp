@@ -1,4 +1,4 @@
-// Adding, configuring and deleting ports is not built yet: the entries report that.
+// Adding and configuring ports is not built yet: the entries report that.
 #include "monitor/monitor_table.h"
 
 static BOOL NotYet() {
@@ -8,4 +8,3 @@ static BOOL NotYet() {
 
 BOOL WINAPI MonitorAddPort(LPSTR, HWND, LPSTR) { return NotYet(); }
 BOOL WINAPI MonitorConfigurePort(LPSTR, HWND, LPSTR) { return NotYet(); }
-BOOL WINAPI MonitorDeletePort(LPSTR, HWND, LPSTR) { return NotYet(); }

@@ -1,0 +1,49 @@
+// DeletePort: a port of this monitor is its key below the ports key, and deleting the port
+// removes that key.
+#include "monitor/monitor_table.h"
+#include "monitor/port_name.h"
+#include "monitor/state.h"
+
+// REGDB_E_KEYMISSING: what the spooler is told when the ports key cannot be opened.
+static const DWORD kPortsKeyMissing = 0x80040152;
+
+// Deeper trees than this are left to RegDeleteKeyA alone. Port keys hold no subkeys of their
+// own, so the limit only bounds the stack on a registry that someone else filled.
+static const int kMaxTreeDepth = 32;
+
+// Deletes the key `name` below `parent` together with everything below it. Windows 9x's
+// RegDeleteKeyA removes a whole tree by itself; NT's (and Wine's) removes only a key without
+// subkeys, so the subkeys go first. TRUE when the key itself is gone.
+static BOOL DeleteKeyTree(HKEY parent, LPCSTR name, int depth) {
+    HKEY key;
+    if (depth < kMaxTreeDepth && RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+        char child[256];
+        DWORD index = 0;
+        while (RegEnumKeyA(key, index, child, sizeof child) == ERROR_SUCCESS) {
+            if (!DeleteKeyTree(key, child, depth + 1)) ++index;  // step over what cannot go
+        }
+        RegCloseKey(key);
+    }
+    return RegDeleteKeyA(parent, name) == ERROR_SUCCESS;
+}
+
+BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND, LPSTR pPortName) {
+    if (pName) return FALSE;  // only the local machine is served
+    monitorState.lastPortName[0] = 0;  // the next OpenPort looks in the registry again
+
+    // An empty name or one with a backslash would delete the ports key's own subtree or keys
+    // below another port; no port of this monitor is named so.
+    if (!IsPortKeyName(pPortName)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+
+    HKEY ports;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, monitorState.portsKey, 0, KEY_ALL_ACCESS, &ports) != ERROR_SUCCESS) {
+        SetLastError(kPortsKeyMissing);
+        return FALSE;
+    }
+    DeleteKeyTree(ports, pPortName, 0);  // a port that is not there is deleted all the same
+    RegCloseKey(ports);
+    return TRUE;
+}

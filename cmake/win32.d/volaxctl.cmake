@@ -1,0 +1,17 @@
+# volaxctl.exe: the command-line stand-in for the Windows 9x spooler.
+file(GLOB VOLAXCTL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/volaxctl/*.cpp)
+add_executable(volaxctl ${VOLAXCTL_SOURCES})
+target_include_directories(volaxctl PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_compile_definitions(volaxctl PRIVATE __USE_MINGW_ANSI_STDIO=1 WIN32_LEAN_AND_MEAN)
+target_compile_options(volaxctl PRIVATE -Wall -Wextra)
+target_link_libraries(volaxctl PRIVATE winspool advapi32)
+target_link_options(volaxctl PRIVATE ${VOLAX_PROGRAM_LINK})
+add_dependencies(volaxctl volaxmon)
+
+# fake_monitor.dll: a stand-in monitor with scripted misbehaviour, for volaxctl's own Wine test.
+add_library(fake_monitor SHARED ${CMAKE_SOURCE_DIR}/tests/wine/fake_monitor/fake_monitor.cpp)
+set_target_properties(fake_monitor PROPERTIES PREFIX "" OUTPUT_NAME fake_monitor)
+target_include_directories(fake_monitor PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_compile_definitions(fake_monitor PRIVATE __USE_MINGW_ANSI_STDIO=1)
+target_link_options(fake_monitor PRIVATE ${VOLAX_PROGRAM_LINK} -Wl,--kill-at)
+target_link_libraries(fake_monitor PRIVATE winspool)

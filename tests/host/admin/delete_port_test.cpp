@@ -1,0 +1,102 @@
+// DeletePort: removes a port's key below the ports key, and nothing else.
+#include "host_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class DeletePortTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        InitMonitor();
+        ports = std::string(kRoot) + "\\Ports";
+        lstrcpyA(monitorState.lastPortName, "VOLAX1");
+        SetLastError(4321);
+    }
+    BOOL Delete(const char* port, const char* server = NULL) {
+        return table.pfnDeletePort(const_cast<LPSTR>(server), NULL, const_cast<LPSTR>(port));
+    }
+    bool Exists(const std::string& below) { return host::RegistryKeyExists(ports + below); }
+
+    std::string ports;
+};
+
+TEST_F(DeletePortTest, RemovesThePortKeyWithEverythingBelowIt) {
+    host::RegistryCreateKey(ports + "\\VOLAX1\\Old\\Deeper");
+    host::RegistrySetString(ports + "\\VOLAX1", "", "LPT1:");
+    host::RegistryCreateKey(ports + "\\VOLAX2");
+    host::RegistryCreateKey(ports + "\\VOLAX10");
+
+    EXPECT_TRUE(Delete("volax1"));  // key names compare without case
+    EXPECT_FALSE(Exists("\\VOLAX1"));
+    EXPECT_EQ(host::RegistrySubkeys(ports), (std::vector<std::string>{"VOLAX2", "VOLAX10"}));
+    EXPECT_STREQ(monitorState.lastPortName, "");
+    EXPECT_EQ(GetLastError(), 4321u) << "success sets no error";
+    EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+}
+
+TEST_F(DeletePortTest, AMissingPortIsDeletedAllTheSame) {
+    host::RegistryCreateKey(ports + "\\VOLAX2");
+    EXPECT_TRUE(Delete("VOLAX1"));
+    EXPECT_TRUE(Exists("\\VOLAX2"));
+    EXPECT_STREQ(monitorState.lastPortName, "");
+    EXPECT_EQ(GetLastError(), 4321u);
+
+    // Also when the key is there but the registry refuses to delete it.
+    host::FailRegistryCall("RegDeleteKeyA", 1);
+    EXPECT_TRUE(Delete("VOLAX2"));
+    EXPECT_TRUE(Exists("\\VOLAX2"));
+    EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+}
+
+TEST_F(DeletePortTest, PortsKeyThatCannotBeOpened) {
+    // No ports key below an existing monitor key; no monitor key at all; a refused open.
+    host::RegistryCreateKey(kRoot);
+    EXPECT_FALSE(Delete("VOLAX1"));
+    EXPECT_EQ(GetLastError(), 0x80040152u);
+    EXPECT_STREQ(monitorState.lastPortName, "") << "emptied before the ports key is opened";
+
+    host::Reset();
+    SetLastError(0);
+    EXPECT_FALSE(Delete("VOLAX1"));
+    EXPECT_EQ(GetLastError(), 0x80040152u);
+
+    host::RegistryCreateKey(ports + "\\VOLAX1");
+    host::FailRegistryCall("RegOpenKeyExA", 1);
+    SetLastError(0);
+    EXPECT_FALSE(Delete("VOLAX1"));
+    EXPECT_EQ(GetLastError(), 0x80040152u);
+    EXPECT_TRUE(Exists("\\VOLAX1"));
+    EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+}
+
+TEST_F(DeletePortTest, ServerNameIsRefusedBeforeAnythingElse) {
+    host::RegistryCreateKey(ports + "\\VOLAX1");
+    unsigned calls = host::RegistryCallCount();
+    EXPECT_FALSE(Delete("VOLAX1", "\\\\printhost"));
+    EXPECT_FALSE(Delete("VOLAX1", ""));  // any non-null server name, even an empty one
+    EXPECT_EQ(GetLastError(), 4321u) << "no error code";
+    EXPECT_EQ(host::RegistryCallCount(), calls);
+    EXPECT_TRUE(Exists("\\VOLAX1"));
+    EXPECT_STREQ(monitorState.lastPortName, "VOLAX1");
+}
+
+TEST_F(DeletePortTest, NamesThatAreNotOneKeyAreRefused) {
+    // Each of these would reach a key other than the port's own: the ports key itself, a key
+    // below another port, or keys outside "Ports".
+    host::RegistryCreateKey(ports + "\\VOLAX1\\Sub");
+    host::RegistryCreateKey(ports + "\\VOLAX2");
+    const char* names[] = {NULL, "", "\\", "VOLAX1\\Sub", "\\VOLAX2", "VOLAX2\\", "..\\..\\Ports"};
+    for (const char* name : names) {
+        SetLastError(0);
+        EXPECT_FALSE(Delete(name)) << (name ? name : "(null)");
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME) << (name ? name : "(null)");
+    }
+    EXPECT_TRUE(Exists("\\VOLAX1\\Sub"));
+    EXPECT_TRUE(Exists("\\VOLAX2"));
+    EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// volaxctl against the real volaxmon.dll and the real registry: its commands, what it writes
+// and how it reports the monitor's failures.
+#include "wine_check.h"
+
+#include <string>
+
+static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Volaxctl Test Port";
+
+struct RunRESULT {
+    DWORD exitCode;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs volaxctl.exe (beside this program) with `arguments` and collects what it prints.
+static RunRESULT Volaxctl(const std::string& arguments) {
+    RunRESULT result = {0xFFFFFFFF, ""};
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    std::string line = std::string("\"") + dir + "volaxctl.exe\" " + arguments;
+
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    HANDLE readEnd, writeEnd;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process;
+    BOOL started = CreateProcessA(NULL, &line[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process);
+    CloseHandle(writeEnd);
+    if (started) {
+        char buffer[4096];
+        DWORD got;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &got, NULL) && got > 0) result.output.append(buffer, got);
+        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.hProcess, &result.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    } else {
+        result.output = "volaxctl.exe could not be started";
+    }
+    CloseHandle(readEnd);
+    return result;
+}
+
+static bool Has(const RunRESULT& r, const std::string& text) {
+    bool found = r.output.find(text) != std::string::npos;
+    if (!found) printf("  output was: %s\n", r.output.c_str());
+    return found;
+}
+
+static bool KeyExists(const std::string& path) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+static void CreateKey(const std::string& path) {
+    HKEY key;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, path.c_str(), &key) == ERROR_SUCCESS) RegCloseKey(key);
+}
+
+static std::string Root() { return std::string("--root \"") + kRoot + "\" "; }
+static std::string Ports() { return std::string(kRoot) + "\\Ports"; }
+
+static void CheckHelpAndUsage() {
+    RunRESULT r = Volaxctl("--help");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "usage: volaxctl [GLOBAL OPTIONS] COMMAND"));
+    CHECK(Has(r, "install --job-manager PATH"));
+    r = Volaxctl("delete --help");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "usage: volaxctl [GLOBAL OPTIONS] delete PORT"));
+    r = Volaxctl("help print");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "--chunk BYTES"));
+
+    // Bad usage: a clear message, exit code 2, and the monitor is not even loaded.
+    struct {
+        const char* arguments;
+        const char* message;
+    } bad[] = {
+        {"frobnicate", "unknown command 'frobnicate'"},
+        {"", "no command given"},
+        {"delete", "delete: needs a port name"},
+        {"delete A B", "unexpected argument 'B'"},
+        {"enum 3", "the level is 1 or 2"},
+        {"print VOLAX1", "needs a port and a file"},
+        {"print VOLAX1 x.prn --chunk 17M", "--chunk takes a size"},
+        {"print VOLAX1 x.prn --chunk", "option --chunk needs a value"},
+        {"install", "needs --job-manager PATH"},
+        {"delete VOLAX1 --printer P", "belong to print"},
+        {"enum --colour", "unknown option '--colour'"},
+        {"--root \\Leading enum", "--root takes a registry path"},
+    };
+    for (auto& b : bad) {
+        r = Volaxctl(b.arguments);
+        CHECK_EQ(r.exitCode, 2u);
+        CHECK(Has(r, b.message));
+    }
+    r = Volaxctl("--root " + std::string(256, 'r') + " enum");
+    CHECK_EQ(r.exitCode, 2u);
+    CHECK(Has(r, "at most 255"));
+
+    r = Volaxctl("--dll C:\\no\\such.dll enum");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "monitor DLL not found: C:\\no\\such.dll"));
+}
+
+static void CheckInstall() {
+    // A stand-in job manager file: not a program, so that nothing is started should the
+    // monitor ever try.
+    char self[MAX_PATH];
+    GetTempPathA(sizeof self, self);
+    lstrcatA(self, "volaxctl test runhaven.exe");
+    HANDLE stub = CreateFileA(self, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    CloseHandle(stub);
+
+    // A job manager that does not exist installs nothing.
+    RunRESULT r = Volaxctl(Root() + "install --job-manager C:\\missing\\runhaven.exe");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "job manager's program was not found"));
+    CHECK(!KeyExists(kRoot));
+
+    r = Volaxctl(Root() + "install --job-manager \"" + self + "\"");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "Wine"));  // and so the spooler is not told
+    CHECK(KeyExists(Ports()));
+    HKEY key;
+    char value[MAX_PATH + 1] = {};
+    DWORD type = 0, size = sizeof value;
+    CHECK_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_READ, &key), ERROR_SUCCESS);
+    CHECK_EQ(RegQueryValueExA(key, "ExePath", NULL, &type, (LPBYTE)value, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    CHECK_EQ(type, (DWORD)REG_SZ);
+    CHECK_STREQ(value, self);
+    CHECK_EQ(size, (DWORD)strlen(self) + 1);
+    DeleteFileA(self);
+}
+
+// Runs after CheckInstall: the monitor key and its ports key exist.
+static void CheckPortCommands() {
+    RunRESULT r = Volaxctl(Root() + "delete VOLAX9");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "port VOLAX9 deleted"));
+
+    // A port key with keys below it goes as a whole, and only it.
+    CreateKey(Ports() + "\\VOLAX1\\Deep\\Deeper");
+    CreateKey(Ports() + "\\VOLAX1\\Other");
+    CreateKey(Ports() + "\\VOLAX2\\Sub");
+    r = Volaxctl(Root() + "delete volax1");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(!KeyExists(Ports() + "\\VOLAX1"));
+    CHECK(KeyExists(Ports() + "\\VOLAX2\\Sub"));
+
+    // A name that reaches below another port is refused and reported.
+    r = Volaxctl(Root() + "delete VOLAX2\\Sub");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "DeletePort failed: error 123: "));
+    CHECK(KeyExists(Ports() + "\\VOLAX2\\Sub"));
+
+    // With an empty ports key, enum lists nothing; while EnumPorts is not built it must be
+    // reported by name with its code.
+    r = Volaxctl(Root() + "delete VOLAX2");
+    CHECK_EQ(r.exitCode, 0u);
+    r = Volaxctl(Root() + "enum 2");
+    CHECK((r.exitCode == 0 && Has(r, "no ports")) || (r.exitCode == 1 && Has(r, "EnumPorts failed: error 120: ")));
+
+    // Printing to a port without a key fails at OpenPort, after the file was found.
+    r = Volaxctl(Root() + "print VOLAX77 C:\\no\\such.prn");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "cannot open C:\\no\\such.prn: error 3: "));
+    char self[MAX_PATH];
+    GetModuleFileNameA(NULL, self, sizeof self);
+    r = Volaxctl(Root() + "print VOLAX77 \"" + self + "\"");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "volaxctl: OpenPort failed"));  // with or without a code: the entry is named
+
+    // Without the ports key DeletePort fails with 0x80040152, which has a text of its own.
+    CHECK_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, Ports().c_str()), ERROR_SUCCESS);
+    r = Volaxctl(Root() + "delete VOLAX1");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "volaxctl: DeletePort failed: error 0x80040152: The registry key could not be found"));
+}
+
+static void CheckUninstall() {
+    CreateKey(Ports() + "\\VOLAX3");
+    RunRESULT r = Volaxctl(Root() + "uninstall");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(!KeyExists(kRoot));
+    r = Volaxctl(Root() + "uninstall");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "nothing to remove"));
+
+    // A key that is not a monitor's is left alone.
+    const char* other = "Software\\Volaxctl Test\\Not A Monitor";
+    CreateKey(std::string(other) + "\\Child");
+    r = Volaxctl(std::string("--root \"") + other + "\" uninstall");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "it is not removed"));
+    CHECK(KeyExists(std::string(other) + "\\Child"));
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Volaxctl Test\\Not A Monitor\\Child");
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Volaxctl Test\\Not A Monitor");
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Volaxctl Test");
+}
+
+// ---- volaxctl's own logic, against fake_monitor.dll ----
+
+static std::string FakeLogPath() {
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    return std::string(dir) + "volaxctl_fake.log";
+}
+
+static std::string ReadFileText(const std::string& path) {
+    std::string text;
+    HANDLE in = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (in == INVALID_HANDLE_VALUE) return text;
+    char buffer[65536];
+    DWORD got;
+    while (ReadFile(in, buffer, sizeof buffer, &got, NULL) && got > 0) text.append(buffer, got);
+    CloseHandle(in);
+    return text;
+}
+
+// Runs volaxctl on the fake monitor; `log` receives the calls the monitor saw.
+static RunRESULT Fake(const std::string& arguments, std::string* log) {
+    std::string path = FakeLogPath();
+    DeleteFileA(path.c_str());
+    SetEnvironmentVariableA("VOLAX_FAKE_LOG", path.c_str());
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    RunRESULT r = Volaxctl(std::string("--dll \"") + dir + "fake_monitor.dll\" " + arguments);
+    *log = ReadFileText(path);
+    return r;
+}
+
+static bool Logged(const std::string& log, const std::string& text) {
+    bool found = log.find(text) != std::string::npos;
+    if (!found) printf("  the monitor saw: %s\n", log.c_str());
+    return found;
+}
+
+static unsigned Fnv(const std::string& data, size_t n) {
+    unsigned h = 2166136261u;
+    for (size_t i = 0; i < n && i < data.size(); ++i) h = (h ^ (unsigned char)data[i]) * 16777619u;
+    return h;
+}
+
+static void CheckPrintAndEnumOnFakeMonitor() {
+    // A 1.5 MiB sample: large enough for the progress line, not a whole number of chunks.
+    std::string data(1536 * 1024 + 123, 0);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = (char)((i * 7919u) >> 5);
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    std::string sample = std::string(dir) + "volaxctl sample.prn";
+    HANDLE out = CreateFileA(sample.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    DWORD wrote = 0;
+    WriteFile(out, data.data(), (DWORD)data.size(), &wrote, NULL);
+    CloseHandle(out);
+    char fnv[16];
+    wsprintfA(fnv, "fnv=%08x", Fnv(data, data.size()));
+    std::string size = std::to_string(data.size());
+
+    std::string log;
+    RunRESULT r = Fake("print FAKE1 \"" + sample + "\" --chunk 100000 --printer \"Office printer\" --document Memo", &log);
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Logged(log, "OpenPort FAKE1\nStartDocPort printer=Office printer job=1 level=1 document=Memo datatype=RAW\n"));
+    CHECK(Logged(log, "EndDocPort bytes=" + size + " " + fnv + "\nClosePort"));
+    size_t writes = 0;
+    for (size_t at = log.find("WritePort 100000\n"); at != std::string::npos; at = log.find("WritePort 100000\n", at + 1))
+        ++writes;
+    CHECK_EQ(writes, data.size() / 100000);
+    CHECK(Logged(log, "WritePort " + std::to_string(data.size() % 100000) + "\nEndDocPort"));
+    CHECK(Has(r, "100%"));  // the progress line of a large file
+    CHECK(Has(r, "printed " + size + " bytes of "));
+    CHECK(Has(r, " writes of up to 100000 bytes"));
+
+    // A port that takes less than it is given gets the rest again; the document is named after
+    // the file by default.
+    r = Fake("print SHORT \"" + sample + "\"", &log);
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Logged(log, "document=volaxctl sample.prn datatype=RAW"));
+    CHECK(Logged(log, "EndDocPort bytes=" + size + " " + fnv));
+
+    // A failed write ends the job as the spooler does: EndDocPort and ClosePort all the same.
+    r = Fake("print FAILWRITE \"" + sample + "\" --chunk 64K", &log);
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "volaxctl: WritePort failed: error 63: "));
+    CHECK(Has(r, "failed after 131072 bytes"));
+    CHECK(Logged(log, "EndDocPort bytes=131072"));
+    CHECK(Logged(log, "ClosePort"));
+
+    r = Fake("print NOPORT \"" + sample + "\"", &log);
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "OpenPort failed: error 2: "));
+    CHECK(log.find("StartDocPort") == std::string::npos);
+    DeleteFileA(sample.c_str());
+
+    r = Fake("enum 2", &log);
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "FAKE2        Fake Monitor             Fake port                    write+read (0x3)"));
+    CHECK(Has(r, "2 ports, "));
+    r = Fake("--root Some\\Root enum", &log);
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "FAKE1\r\nFAKE2\r\n") || Has(r, "FAKE1\nFAKE2\n"));
+    CHECK(Logged(log, "InitializeMonitorEx Some\\Root"));
+
+    // FALSE without a code, and an entry the monitor does not offer.
+    r = Fake("add", &log);
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "AddPort failed (the monitor gave no error code)"));
+    CHECK(Logged(log, "AddPort Velmora Fanweave Port"));
+    r = Fake("configure FAKE1", &log);
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "the monitor offers no ConfigurePort"));
+    SetEnvironmentVariableA("VOLAX_FAKE_LOG", NULL);
+    DeleteFileA(FakeLogPath().c_str());
+}
+
+int main() {
+    CheckHelpAndUsage();
+    CheckInstall();
+    CheckPortCommands();
+    CheckUninstall();
+    CheckPrintAndEnumOnFakeMonitor();
+    return winecheck::Finish("volaxctl_test");
+}

@@ -1,0 +1,20 @@
+// The commands of volaxctl. Each returns the program's exit code: 0 done, 1 failed.
+#pragma once
+
+#include "loader.h"
+#include "options.h"
+
+const int kExitDone = 0;
+const int kExitFailed = 1;
+const int kExitUsage = 2;
+
+// On a loaded monitor.
+int EnumCommand(MonitorHOST& monitor, const OptionsDATA& options);
+int AddCommand(MonitorHOST& monitor, const OptionsDATA& options);
+int ConfigureCommand(MonitorHOST& monitor, const OptionsDATA& options);
+int DeleteCommand(MonitorHOST& monitor, const OptionsDATA& options);
+int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options);
+
+// On the registry (and on Windows the spooler), without loading the monitor.
+int InstallCommand(const OptionsDATA& options);
+int UninstallCommand(const OptionsDATA& options);

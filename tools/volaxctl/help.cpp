@@ -1,0 +1,99 @@
+#include "help.h"
+
+#include "options.h"
+
+#include <stdio.h>
+#include <string.h>
+
+struct HelpTEXT {
+    const char* command;
+    const char* text;
+};
+
+static const HelpTEXT kHelp[] = {
+    {"enum",
+     "usage: volaxctl [GLOBAL OPTIONS] enum [1|2]\n"
+     "\n"
+     "Lists the monitor's ports, as the spooler asks for them (EnumPorts). Level 1 (the default)\n"
+     "gives the port names; level 2 also the monitor name, the description and the port type.\n"},
+    {"add",
+     "usage: volaxctl [GLOBAL OPTIONS] add\n"
+     "\n"
+     "Adds a port (AddPort): the monitor proposes a free name and shows its port dialog, in which\n"
+     "you may change the name and tick the port's destinations.\n"},
+    {"configure",
+     "usage: volaxctl [GLOBAL OPTIONS] configure PORT\n"
+     "\n"
+     "Shows the port dialog for PORT (ConfigurePort), in which you tick the port's destinations.\n"},
+    {"delete",
+     "usage: volaxctl [GLOBAL OPTIONS] delete PORT\n"
+     "\n"
+     "Deletes PORT (DeletePort). Deleting a port that does not exist succeeds.\n"},
+    {"print",
+     "usage: volaxctl [GLOBAL OPTIONS] print PORT FILE [--printer NAME] [--document NAME]\n"
+     "                [--chunk BYTES]\n"
+     "\n"
+     "Prints FILE through PORT as the spooler would: OpenPort, StartDocPort (DOC_INFO_1, data type\n"
+     "RAW), WritePort in chunks, EndDocPort, ClosePort. Shows the progress of large files and, at\n"
+     "the end, the bytes written and the time taken.\n"
+     "\n"
+     "  --printer NAME    printer name handed to StartDocPort (default: volaxctl)\n"
+     "  --document NAME   document name (default: the file's name)\n"
+     "  --chunk BYTES     bytes per WritePort, 1 to 16M; K and M mean KiB and MiB (default: 64K)\n"},
+    {"install",
+     "usage: volaxctl [GLOBAL OPTIONS] install --job-manager PATH\n"
+     "\n"
+     "Creates the monitor's registry key (HKEY_LOCAL_MACHINE\\ROOT) with the value \"ExePath\" set\n"
+     "to the job manager's program PATH, and the key's \"Ports\" subkey. On Windows it also copies\n"
+     "the monitor DLL to the system directory and registers the monitor with the spooler\n"
+     "(AddMonitor); under Wine, whose spooler does not load this kind of monitor, it does not.\n"
+     "The language modules (VOLAX.ENU, ...) belong beside the job manager's program.\n"},
+    {"uninstall",
+     "usage: volaxctl [GLOBAL OPTIONS] uninstall\n"
+     "\n"
+     "Removes the monitor's registry key with all its ports. On Windows it first takes the\n"
+     "monitor off the spooler (DeleteMonitor).\n"},
+};
+
+static const char kProgramHelp[] =
+    "usage: volaxctl [GLOBAL OPTIONS] COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Loads the port monitor DLL, calls its InitializeMonitorEx with the monitor's registry root and\n"
+    "drives it as the Windows 9x print spooler does: for installing, trying and diagnosing it.\n"
+    "\n"
+    "commands:\n"
+    "  enum [1|2]                 list the ports\n"
+    "  add                        add a port through the port dialog\n"
+    "  configure PORT             choose a port's destinations in the port dialog\n"
+    "  delete PORT                delete a port\n"
+    "  print PORT FILE [...]      print a file through a port\n"
+    "  install --job-manager PATH create the monitor's registry entries (and register it)\n"
+    "  uninstall                  remove them\n"
+    "  help [COMMAND]             this text, or the help of one command\n"
+    "\n"
+    "global options:\n"
+    "  --dll PATH    the monitor DLL (default: volaxmon.dll beside volaxctl.exe)\n"
+    "  --root KEY    the monitor's key below HKEY_LOCAL_MACHINE (default:\n"
+    "                %s)\n"
+    "  --help, -h    help of the program, or with a command that command's help\n"
+    "\n"
+    "Exit codes: 0 done; 1 the monitor or the system reported a failure (the entry, the error code\n"
+    "and its text are shown); 2 bad usage.\n";
+
+bool PrintHelp(const std::string& command) {
+    if (command.empty()) {
+        printf(kProgramHelp, kDefaultRoot);
+        return true;
+    }
+    for (const HelpTEXT& h : kHelp) {
+        if (command == h.command) {
+            fputs(h.text, stdout);
+            if (command != "install" && command != "uninstall")
+                fputs("\nGlobal options: --dll PATH, --root KEY (see volaxctl --help).\n", stdout);
+            else
+                fputs("\nGlobal options: --root KEY; --dll PATH for the DLL that install registers.\n", stdout);
+            return true;
+        }
+    }
+    return false;
+}

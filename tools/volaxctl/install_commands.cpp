@@ -1,0 +1,169 @@
+// install and uninstall: the monitor's registry entries and, on Windows, the spooler's list of
+// monitors.
+#include "commands.h"
+#include "report.h"
+
+#include <stdio.h>
+
+#include <string>
+
+namespace {
+
+// The monitor builds its job manager command line, "ExePath" and " -h", in 320 bytes.
+const size_t kMaxJobManagerPath = 320 - 1 - 3;
+
+// Wine's spooler hosts no monitors of this kind, so under Wine the spooler is not told.
+bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
+}
+
+// Removes `name` below `parent` with everything below it (NT's RegDeleteKeyA removes only
+// leaves). Returns the result of deleting `name` itself.
+LONG DeleteKeyTree(HKEY parent, const char* name) {
+    HKEY key;
+    LONG result = RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key);
+    if (result != ERROR_SUCCESS) return result;
+    char child[256];
+    DWORD index = 0;
+    while (RegEnumKeyA(key, index, child, sizeof child) == ERROR_SUCCESS)
+        if (DeleteKeyTree(key, child) != ERROR_SUCCESS) ++index;
+    RegCloseKey(key);
+    return RegDeleteKeyA(parent, name);
+}
+
+bool SetString(HKEY key, const char* name, const std::string& value) {
+    LONG result = RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
+    if (result == ERROR_SUCCESS) return true;
+    ReportSystemFailure(std::string("cannot write the value \"") + name + "\"", (DWORD)result);
+    return false;
+}
+
+// Copies the monitor DLL into the system directory, where the spooler loads monitors from,
+// and registers it there with AddMonitorA.
+bool RegisterWithSpooler(const OptionsDATA& options, const std::string& monitorName) {
+    std::string dll = MonitorDllPath(options.dll);
+    size_t slash = dll.find_last_of("\\/");
+    std::string file = slash == std::string::npos ? dll : dll.substr(slash + 1);
+    char system[MAX_PATH];
+    UINT n = GetSystemDirectoryA(system, sizeof system);
+    if (n == 0 || n >= sizeof system) {
+        ReportSystemFailure("cannot find the system directory", GetLastError());
+        return false;
+    }
+    std::string target = std::string(system) + "\\" + file;
+    if (lstrcmpiA(target.c_str(), dll.c_str()) != 0) {
+        if (!CopyFileA(dll.c_str(), target.c_str(), FALSE)) {
+            ReportSystemFailure("cannot copy " + dll + " to " + target, GetLastError());
+            return false;
+        }
+        printf("copied %s to %s\n", dll.c_str(), target.c_str());
+    }
+    MONITOR_INFO_2A info;
+    info.pName = const_cast<LPSTR>(monitorName.c_str());
+    info.pEnvironment = NULL;  // the spooler's own
+    info.pDLLName = const_cast<LPSTR>(file.c_str());
+    SetLastError(0);
+    if (AddMonitorA(NULL, 2, (LPBYTE)&info)) {
+        printf("registered the monitor \"%s\" (%s) with the spooler\n", monitorName.c_str(), file.c_str());
+        return true;
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_PRINT_MONITOR_ALREADY_INSTALLED) {
+        printf("the spooler already knows the monitor \"%s\"\n", monitorName.c_str());
+        return true;
+    }
+    ReportSystemFailure("AddMonitor", error);
+    return false;
+}
+
+}  // namespace
+
+int InstallCommand(const OptionsDATA& options) {
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(options.jobManager.c_str(), sizeof full, full, NULL);
+    std::string jobManager = (n > 0 && n < sizeof full) ? full : options.jobManager;
+    DWORD attributes = GetFileAttributesA(jobManager.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ReportError("install: the job manager's program was not found: " + jobManager);
+        return kExitFailed;
+    }
+    if (jobManager.size() > kMaxJobManagerPath) {
+        ReportError("install: the job manager's path has " + std::to_string(jobManager.size()) +
+                    " characters; the monitor can start one of at most " + std::to_string(kMaxJobManagerPath));
+        return kExitFailed;
+    }
+
+    const std::string& root = options.root;
+    std::string monitorName = LastPathPart(root);
+    bool wine = RunningUnderWine();
+    if (!wine && !RegisterWithSpooler(options, monitorName)) return kExitFailed;
+
+    HKEY key, ports;
+    LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, root.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  NULL, &key, NULL);
+    if (result != ERROR_SUCCESS) {
+        ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + root, (DWORD)result);
+        return kExitFailed;
+    }
+    bool ok = SetString(key, "ExePath", jobManager);
+    result = RegCreateKeyExA(key, "Ports", 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &ports, NULL);
+    if (result == ERROR_SUCCESS) {
+        RegCloseKey(ports);
+    } else {
+        ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + root + "\\Ports", (DWORD)result);
+        ok = false;
+    }
+    RegCloseKey(key);
+    if (!ok) return kExitFailed;
+
+    printf("installed the monitor \"%s\": HKEY_LOCAL_MACHINE\\%s\n", monitorName.c_str(), root.c_str());
+    printf("  ExePath = %s\n", jobManager.c_str());
+    printf("  Ports   (one subkey per port)\n");
+    if (wine) printf("Wine: its spooler does not load this kind of monitor; drive it with volaxctl\n");
+    return kExitDone;
+}
+
+int UninstallCommand(const OptionsDATA& options) {
+    const std::string& root = options.root;
+    std::string monitorName = LastPathPart(root);
+    HKEY key;
+    bool present = RegOpenKeyExA(HKEY_LOCAL_MACHINE, root.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (present) {
+        // Only a key that looks like a monitor's is removed with all below it.
+        HKEY ports;
+        bool hasPorts = RegOpenKeyExA(key, "Ports", 0, KEY_READ, &ports) == ERROR_SUCCESS;
+        if (hasPorts) RegCloseKey(ports);
+        bool hasExePath = RegQueryValueExA(key, "ExePath", NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        if (!hasPorts && !hasExePath) {
+            ReportError("uninstall: HKEY_LOCAL_MACHINE\\" + root +
+                        " has neither \"ExePath\" nor \"Ports\"; it is not removed");
+            return kExitFailed;
+        }
+    }
+
+    if (!RunningUnderWine()) {
+        SetLastError(0);
+        if (DeleteMonitorA(NULL, NULL, const_cast<LPSTR>(monitorName.c_str()))) {
+            printf("took the monitor \"%s\" off the spooler\n", monitorName.c_str());
+        } else {
+            DWORD error = GetLastError();
+            if (error != ERROR_UNKNOWN_PRINT_MONITOR) {
+                ReportSystemFailure("DeleteMonitor", error);
+                return kExitFailed;
+            }
+        }
+    }
+    if (!present) {
+        printf("nothing to remove: HKEY_LOCAL_MACHINE\\%s does not exist\n", root.c_str());
+        return kExitDone;
+    }
+    LONG result = DeleteKeyTree(HKEY_LOCAL_MACHINE, root.c_str());
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {  // the spooler may have removed it
+        ReportSystemFailure("cannot remove HKEY_LOCAL_MACHINE\\" + root, (DWORD)result);
+        return kExitFailed;
+    }
+    printf("removed HKEY_LOCAL_MACHINE\\%s with its ports\n", root.c_str());
+    return kExitDone;
+}

@@ -1,0 +1,44 @@
+// volaxctl: loads a port monitor DLL and drives it as the Windows 9x spooler does.
+#include "commands.h"
+#include "help.h"
+#include "report.h"
+
+#include <stdio.h>
+
+int main(int argc, char** argv) {
+    OptionsDATA options;
+    std::string error;
+    if (!ParseOptions(argc - 1, argv + 1, &options, &error)) {
+        ReportError(error);
+        fprintf(stderr, "volaxctl: see 'volaxctl --help'\n");
+        return kExitUsage;
+    }
+    if (options.help) {
+        if (PrintHelp(options.command)) return kExitDone;
+        ReportError("unknown command '" + options.command + "'; see 'volaxctl --help'");
+        return kExitUsage;
+    }
+    if (!CheckCommand(options, &error)) {
+        ReportError(error);
+        bool known = error.compare(0, 15, "unknown command") != 0 && !options.command.empty();
+        std::string hint = known ? options.command + " --help" : "--help";
+        fprintf(stderr, "volaxctl: see 'volaxctl %s'\n", hint.c_str());
+        return kExitUsage;
+    }
+
+    const std::string& command = options.command;
+    if (command == "install") return InstallCommand(options);
+    if (command == "uninstall") return UninstallCommand(options);
+
+    MonitorHOST monitor;
+    if (!LoadMonitor(options.dll, options.root, &monitor)) return kExitFailed;
+    int result = kExitFailed;
+    if (command == "enum") result = EnumCommand(monitor, options);
+    else if (command == "add") result = AddCommand(monitor, options);
+    else if (command == "configure") result = ConfigureCommand(monitor, options);
+    else if (command == "delete") result = DeleteCommand(monitor, options);
+    else if (command == "print") result = PrintCommand(monitor, options);
+    fflush(stdout);
+    UnloadMonitor(&monitor);
+    return result;
+}

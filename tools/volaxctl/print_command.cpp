@@ -1,0 +1,154 @@
+// print: one job through a port, with the spooler's sequence of calls.
+#include "commands.h"
+#include "report.h"
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Seconds on the performance counter (GetTickCount is too coarse under Wine).
+struct StopWATCH {
+    LARGE_INTEGER frequency, start;
+    StopWATCH() {
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+    }
+    double Seconds() const {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return frequency.QuadPart ? double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart) : 0.0;
+    }
+};
+
+// Files from this size on get a progress line.
+const unsigned long long kLargeFile = 1024 * 1024;
+
+// A line that rewrites itself on a console and is printed every tenth of the way elsewhere.
+struct ProgressLINE {
+    unsigned long long total;
+    bool console;
+    int lastTenth = -1;
+    double lastShown = -1;
+    explicit ProgressLINE(unsigned long long size) : total(size) {
+        DWORD mode;
+        console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    }
+    void Show(unsigned long long done, double seconds, bool last) {
+        if (total < kLargeFile) return;
+        int tenth = (int)(done * 10 / total);
+        if (console ? (!last && seconds - lastShown < 0.2) : tenth == lastTenth) return;
+        lastTenth = tenth;
+        lastShown = seconds;
+        printf("%s  %3d%%  %.1f of %.1f MiB%s", console ? "\r" : "", (int)(done * 100 / total), done / 1048576.0,
+               total / 1048576.0, console && !last ? "" : "\n");
+        fflush(stdout);
+    }
+};
+
+std::string FileName(const std::string& path) {
+    size_t slash = path.find_last_of("\\/:");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options) {
+    const MONITOR& t = monitor.table;
+    const char* missing = !t.pfnOpenPort       ? "OpenPort"
+                          : !t.pfnStartDocPort ? "StartDocPort"
+                          : !t.pfnWritePort    ? "WritePort"
+                          : !t.pfnEndDocPort   ? "EndDocPort"
+                          : !t.pfnClosePort    ? "ClosePort"
+                                               : NULL;
+    if (missing) {
+        ReportError(std::string("the monitor offers no ") + missing + " (its table slot is empty)");
+        return kExitFailed;
+    }
+
+    std::string port = options.operands[0];
+    const std::string& path = options.operands[1];
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        ReportSystemFailure("cannot open " + path, GetLastError());
+        return kExitFailed;
+    }
+    DWORD sizeHigh = 0;
+    DWORD sizeLow = GetFileSize(file, &sizeHigh);
+    unsigned long long size = ((unsigned long long)sizeHigh << 32) | sizeLow;
+    std::vector<BYTE> chunk(options.chunk);
+    std::string printer = options.printerGiven ? options.printer : "volaxctl";
+    std::string document = options.documentGiven ? options.document : FileName(path);
+    std::string datatype = "RAW";
+
+    StopWATCH watch;
+    HANDLE handle = NULL;
+    SetLastError(0);
+    if (!t.pfnOpenPort(&port[0], &handle)) {
+        ReportEntryFailure("OpenPort", GetLastError());
+        CloseHandle(file);
+        return kExitFailed;
+    }
+    bool failed = false;
+    DOC_INFO_1A info = {&document[0], NULL, &datatype[0]};
+    SetLastError(0);
+    if (!t.pfnStartDocPort(handle, &printer[0], 1, 1, (LPBYTE)&info)) {
+        ReportEntryFailure("StartDocPort", GetLastError());
+        failed = true;
+    }
+
+    unsigned long long written = 0;
+    unsigned long writes = 0;
+    ProgressLINE progress(size);
+    while (!failed) {
+        DWORD got = 0;
+        if (!ReadFile(file, chunk.data(), (DWORD)chunk.size(), &got, NULL)) {
+            ReportSystemFailure("reading " + path, GetLastError());
+            failed = true;
+            break;
+        }
+        if (got == 0) break;
+        // The spooler hands the rest again when a port takes less than it was given.
+        for (DWORD offset = 0; offset < got && !failed;) {
+            DWORD done = 0;
+            SetLastError(0);
+            ++writes;
+            if (!t.pfnWritePort(handle, chunk.data() + offset, got - offset, &done)) {
+                ReportEntryFailure("WritePort", GetLastError());
+                failed = true;
+            } else if (done == 0 || done > got - offset) {
+                ReportError("WritePort succeeded but reported " + std::to_string(done) + " of " +
+                            std::to_string(got - offset) + " bytes written");
+                failed = true;
+            } else {
+                offset += done;
+                written += done;
+            }
+        }
+        progress.Show(written, watch.Seconds(), false);
+    }
+    if (!failed) progress.Show(written, watch.Seconds(), true);
+
+    // The spooler ends the document and closes the port whatever happened before.
+    SetLastError(0);
+    if (!t.pfnEndDocPort(handle)) {
+        ReportEntryFailure("EndDocPort", GetLastError());
+        failed = true;
+    }
+    SetLastError(0);
+    if (!t.pfnClosePort(handle)) {
+        ReportEntryFailure("ClosePort", GetLastError());
+        failed = true;
+    }
+    double seconds = watch.Seconds();
+    CloseHandle(file);
+
+    double mib = written / 1048576.0;
+    printf("%s %llu bytes of %s to %s in %.3f s (%.1f MiB/s, %lu writes of up to %lu bytes)\n",
+           failed ? "failed after" : "printed", written, path.c_str(), options.operands[0].c_str(), seconds,
+           seconds > 0 ? mib / seconds : 0.0, writes, options.chunk);
+    return failed ? kExitFailed : kExitDone;
+}

@@ -1,0 +1,50 @@
+#include "report.h"
+
+#include <stdio.h>
+
+struct KnownERROR {
+    DWORD code;
+    const char* text;
+};
+
+// Codes that the monitor uses and that the system may have no text for (Wine has none for the
+// registry HRESULT).
+static const KnownERROR kKnown[] = {
+    {0x80040152, "The registry key could not be found (REGDB_E_KEYMISSING)."},
+};
+
+std::string ErrorText(DWORD code) {
+    char buffer[512];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0, buffer,
+                             sizeof buffer, NULL);
+    while (n > 0 && (buffer[n - 1] == '\r' || buffer[n - 1] == '\n' || buffer[n - 1] == ' ')) --n;
+    if (n > 0) return std::string(buffer, n);
+    for (const KnownERROR& k : kKnown)
+        if (k.code == code) return k.text;
+    return "(the system has no text for this code)";
+}
+
+std::string ErrorCode(DWORD code) {
+    char buffer[32];
+    if (code >= 0x10000) wsprintfA(buffer, "0x%08lX", (unsigned long)code);
+    else wsprintfA(buffer, "%lu", (unsigned long)code);
+    return buffer;
+}
+
+void ReportEntryFailure(const char* entry, DWORD code) {
+    if (code == 0)
+        fprintf(stderr, "volaxctl: %s failed (the monitor gave no error code)\n", entry);
+    else
+        fprintf(stderr, "volaxctl: %s failed: error %s: %s\n", entry, ErrorCode(code).c_str(), ErrorText(code).c_str());
+    fflush(stderr);
+}
+
+void ReportSystemFailure(const std::string& what, DWORD code) {
+    fprintf(stderr, "volaxctl: %s: error %s: %s\n", what.c_str(), ErrorCode(code).c_str(), ErrorText(code).c_str());
+    fflush(stderr);
+}
+
+void ReportError(const std::string& text) {
+    fprintf(stderr, "volaxctl: %s\n", text.c_str());
+    fflush(stderr);
+}

@@ -1,0 +1,23 @@
+// How volaxctl reports failures: what failed, the Win32 error code and its text.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The system's text for a Win32 error code (or HRESULT), without the trailing line end; a
+// text of our own for codes the system cannot describe.
+std::string ErrorText(DWORD code);
+
+// The code as people look it up: decimal for Win32 codes, hexadecimal for HRESULTs.
+std::string ErrorCode(DWORD code);
+
+// "volaxctl: ENTRY failed: error CODE: TEXT" on stderr, for a monitor entry that returned
+// FALSE with `code` as the thread's last error. A code of 0 is reported as no code.
+void ReportEntryFailure(const char* entry, DWORD code);
+
+// "volaxctl: WHAT: error CODE: TEXT" on stderr, for a failed system call.
+void ReportSystemFailure(const std::string& what, DWORD code);
+
+// "volaxctl: TEXT" on stderr.
+void ReportError(const std::string& text);
