@@ -14,3 +14,9 @@ target_link_options(runhaven PRIVATE ${VOLAX_PROGRAM_LINK})
 
 # The job path test drives the monitor DLL against runhaven.exe and checks digests with the core.
 set(VOLAX_WINE_TEST_LIBRARIES_job_path_test volax_jobmanager_win32)
+
+# The transport benchmark (scripts/bench-transport): not a test.
+add_executable(bench_transport ${CMAKE_SOURCE_DIR}/tests/bench/transport_bench.cpp)
+target_include_directories(bench_transport PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_link_options(bench_transport PRIVATE ${VOLAX_PROGRAM_LINK})
+add_dependencies(bench_transport volaxmon runhaven)
