@@ -51,13 +51,14 @@ TEST_F(JobTest, OpenPortRefusesWhatItCannotFind) {
     SetLastError(kUntouched);
     EXPECT_FALSE(table.pfnOpenPort(NULL, &h));
     EXPECT_EQ(GetLastError(), kUntouched);
-    Open("VOLAX1");
+    HANDLE open = Open("VOLAX1");
     SetLastError(kUntouched);
     EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX2"), &h));
     EXPECT_EQ(GetLastError(), kUntouched) << "a missing key sets no code";
     EXPECT_STREQ(monitorState.lastPortName, "");
     EXPECT_EQ(h, (HANDLE)0x77);
     EXPECT_EQ(host::LiveGlobalBlocks(), 1u) << "a failed OpenPort leaves no record";
+    table.pfnClosePort(open);
 }
 
 TEST_F(JobTest, PortNameEndingInTplIsLookedUpWithAColon) {

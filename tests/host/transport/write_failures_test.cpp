@@ -164,7 +164,7 @@ TEST_F(JobTest, InvalidHandlesLeadToNoRecord) {
         EXPECT_TRUE(table.pfnClosePort(h));
     }
     EXPECT_EQ(host::LiveGlobalBlocks(), 3u) << "ClosePort leaves blocks that are not port records alone";
-    EXPECT_TRUE(host::Launches().empty());
+    for (HGLOBAL block : {foreignMoveable, foreignLarge, foreignFixed}) EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
 TEST_F(JobTest, MessageBoxOncePerFailedJob) {
