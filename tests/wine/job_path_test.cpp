@@ -193,6 +193,28 @@ static void RunJobs(const std::string& bin, const std::string& spool) {
     CHECK(table.pfnClosePort(a));
     CHECK(table.pfnClosePort(b));
 
+    // Handles that lead to no record, against the real GlobalLock: closed ones, an invented
+    // one, and blocks that are not port records.
+    HGLOBAL foreignMoveable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
+    HGLOBAL foreignFixed = GlobalAlloc(GMEM_ZEROINIT, 4096);
+    HANDLE invalid[] = {a, b, (HANDLE)0x12345678, foreignMoveable, foreignFixed};
+    int refused = 0;
+    for (HANDLE h : invalid) {
+        DOC_INFO_1A info = {(LPSTR)"Stale", NULL, NULL};
+        BYTE byte = 0;
+        DWORD count = 0xDEAD;
+        SetLastError(0);
+        bool start = !table.pfnStartDocPort(h, (LPSTR)"P", 1, 1, (LPBYTE)&info) && GetLastError() == ERROR_INVALID_HANDLE;
+        SetLastError(0);
+        bool write = !table.pfnWritePort(h, &byte, 1, &count) && count == 0 && GetLastError() == ERROR_INVALID_HANDLE;
+        SetLastError(0);
+        bool end = !table.pfnEndDocPort(h) && GetLastError() == ERROR_INVALID_HANDLE;
+        refused += start && write && end;
+    }
+    CHECK_EQ(refused, 5);
+    GlobalFree(foreignMoveable);
+    GlobalFree(foreignFixed);
+
     int prnFiles = 0;
     auto records = ReadRecords(spool, &prnFiles);
     CHECK_EQ(records.size(), (size_t)3);
