@@ -34,7 +34,7 @@ struct Launch {
 // Registers a stand-in for the program at `path` (compared without case). WinExec of a command
 // line that starts with the path, followed by a space or by nothing, runs the stand-in with the
 // rest of the line (after the space) and returns 33; any other command line returns
-// ERROR_FILE_NOT_FOUND (2).
+// ERROR_FILE_NOT_FOUND (2). A path in double quotes is read without them, as Windows reads it.
 void RegisterProgram(const std::string& path, std::function<void(const std::string& arguments)> run);
 const std::vector<Launch>& Launches();
 

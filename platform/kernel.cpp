@@ -470,8 +470,17 @@ void WINAPI Sleep(DWORD milliseconds) {
 // ---- Programs ----
 
 UINT WINAPI WinExec(LPCSTR commandLine, UINT show) {
-    std::string line = commandLine ? commandLine : "";
-    launches.push_back(Launch{line, show});
+    std::string recorded = commandLine ? commandLine : "";
+    launches.push_back(Launch{recorded, show});
+    // A program path in quotes is the text between them, as Windows reads it.
+    std::string line = recorded;
+    if (!line.empty() && line[0] == '"') {
+        size_t close = line.find('"', 1);
+        if (close == std::string::npos) return ERROR_FILE_NOT_FOUND;
+        std::string rest = line.substr(close + 1);
+        if (!rest.empty() && rest[0] != ' ') return ERROR_FILE_NOT_FOUND;
+        line = line.substr(1, close - 1) + rest;
+    }
     const Program* best = NULL;
     for (const Program& p : programs) {
         if (line.size() < p.path.size()) continue;

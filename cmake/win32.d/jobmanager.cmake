@@ -1,0 +1,22 @@
+# The reference job manager: its portable core as a library (also for Wine tests and the
+# transport benchmark), and runhaven.exe around it.
+file(GLOB VOLAX_JOBMANAGER_CORE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/peers/jobmanager/core/*.cpp)
+add_library(volax_jobmanager_win32 STATIC ${VOLAX_JOBMANAGER_CORE})
+target_include_directories(volax_jobmanager_win32 PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_compile_options(volax_jobmanager_win32 PRIVATE -Wall -Wextra -Wno-unused-parameter)
+target_link_libraries(volax_jobmanager_win32 PUBLIC user32 advapi32)
+
+file(GLOB VOLAX_RUNHAVEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/peers/jobmanager/win32/*.cpp)
+add_executable(runhaven WIN32 ${VOLAX_RUNHAVEN_SOURCES})
+target_link_libraries(runhaven PRIVATE volax_jobmanager_win32)
+target_compile_options(runhaven PRIVATE -Wall -Wextra -Wno-unused-parameter)
+target_link_options(runhaven PRIVATE ${VOLAX_PROGRAM_LINK})
+
+# The job path test drives the monitor DLL against runhaven.exe and checks digests with the core.
+set(VOLAX_WINE_TEST_LIBRARIES_job_path_test volax_jobmanager_win32)
+
+# The transport benchmark (scripts/bench-transport): not a test.
+add_executable(bench_transport ${CMAKE_SOURCE_DIR}/tests/bench/transport_bench.cpp)
+target_include_directories(bench_transport PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_link_options(bench_transport PRIVATE ${VOLAX_PROGRAM_LINK})
+add_dependencies(bench_transport volaxmon runhaven)

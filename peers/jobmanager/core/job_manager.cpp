@@ -1,0 +1,224 @@
+#include "peers/jobmanager/core/job_manager.h"
+
+#include <string.h>
+
+namespace jobmanager {
+
+namespace {
+
+std::string FieldText(const BYTE* field, DWORD size) {
+    DWORD n = 0;
+    while (n < size && field[n]) ++n;
+    return std::string((const char*)field, n);
+}
+
+}  // namespace
+
+bool ParseHeader(const BYTE* data, DWORD size, HeaderNames* names) {
+    if (!data || size != kHeaderSize) return false;
+    DWORD magic = (DWORD)data[0] | ((DWORD)data[1] << 8) | ((DWORD)data[2] << 16) | ((DWORD)data[3] << 24);
+    if (magic != kHeaderMagic) return false;
+    names->document = FieldText(data + kDocumentOffset, kDocumentSize);
+    names->printer = FieldText(data + kPrinterOffset, kPrinterSize);
+    names->port = FieldText(data + kPortOffset, kPortSize);
+    return true;
+}
+
+JobManager::~JobManager() {
+    events = JobEvents();  // nothing is reported from a manager that is going away
+    Vanish();
+}
+
+bool JobManager::Create(HINSTANCE instance, bool visible) {
+    if (window_) return true;
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = kWindowClass;
+    if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    window_ = CreateWindowExA(0, kWindowClass, kWindowClass, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                              360, 120, NULL, NULL, instance, this);
+    if (!window_) return false;
+    if (visible) ShowWindow(window_, SW_SHOWNORMAL);
+    return true;
+}
+
+void JobManager::Vanish() {
+    if (window_) DestroyWindow(window_);
+    window_ = NULL;
+}
+
+LRESULT CALLBACK JobManager::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
+        SetWindowLongA(window, GWL_USERDATA, (LONG)(LONG_PTR)cs->lpCreateParams);
+    }
+    JobManager* self = (JobManager*)(LONG_PTR)GetWindowLongA(window, GWL_USERDATA);
+    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+
+    if (message == kPortCommand || message == WM_COPYDATA) {
+        TraceEntry entry;
+        entry.message = message;
+        entry.wParam = wParam;
+        if (message == kPortCommand) {
+            entry.lParam = lParam;
+            entry.answer = self->OnCommand(entry);
+        } else {
+            entry.answer = self->OnPacket(entry, (const COPYDATASTRUCT*)lParam);
+        }
+        DWORD answer = entry.answer;
+        self->Record(entry);
+        return (LRESULT)answer;
+    }
+    if (message == WM_DESTROY) {
+        SetWindowLongA(window, GWL_USERDATA, 0);
+        self->window_ = NULL;
+        if (self->events.destroyed) self->events.destroyed();
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void JobManager::Record(TraceEntry& entry) {
+    std::function<void(const TraceEntry&)> after = behaviour.afterMessage;
+    if (behaviour.keepTrace) {
+        trace_.push_back(std::move(entry));
+        if (after) after(trace_.back());
+    } else if (after) {
+        after(entry);
+    }
+}
+
+BYTE JobManager::NewChannel() {
+    // Channels 1 to 255 in turn, skipping open ones; 0 is not handed out, since a send to a
+    // window that is gone also answers 0.
+    for (int tries = 0; tries < 255; ++tries) {
+        lastChannel_ = (BYTE)(lastChannel_ % 255 + 1);
+        if (!channels_.count(lastChannel_)) return lastChannel_;
+    }
+    return 0;  // every channel is open: this job gets none that works
+}
+
+void JobManager::Drop(Channel& channel, BYTE number) {
+    if (channel.started && !channel.finished && events.dropped) events.dropped(number);
+    channel.finished = true;
+    channel.data.clear();
+}
+
+DWORD JobManager::OnCommand(TraceEntry& entry) {
+    entry.command = LOWORD(entry.wParam);
+    entry.channel = (BYTE)((entry.wParam >> 16) & 0xFF);
+    auto it = channels_.find(entry.channel);
+    Channel* channel = it == channels_.end() ? nullptr : &it->second;
+
+    switch (entry.command) {
+    case kOpenChannel: {
+        DWORD answer;
+        if (!behaviour.openChannelAnswers.empty()) {
+            answer = behaviour.openChannelAnswers.front();
+            behaviour.openChannelAnswers.pop_front();
+        } else {
+            answer = NewChannel();
+            if (answer == 0) return 0;  // none free: the job fails at its first packet
+        }
+        BYTE number = (BYTE)(answer & 0xFF);
+        auto old = channels_.find(number);
+        if (old != channels_.end()) {
+            Drop(old->second, number);
+            channels_.erase(old);
+        }
+        channels_[number] = Channel();
+        return answer;
+    }
+    case kBeginJob: {
+        DWORD answer = channel && !channel->begun ? 0 : 0xFFFFFFFFUL;
+        if (!behaviour.beginJobAnswers.empty()) {
+            answer = behaviour.beginJobAnswers.front();
+            behaviour.beginJobAnswers.pop_front();
+        }
+        if (channel && answer != 0xFFFFFFFFUL) channel->begun = true;
+        return answer;
+    }
+    case kQueryWait: {
+        LONG answer = 0;
+        if (!behaviour.queryWaitAnswers.empty()) {
+            answer = behaviour.queryWaitAnswers.front();
+            behaviour.queryWaitAnswers.pop_front();
+        }
+        return (DWORD)answer;
+    }
+    case kQueryReceived: {
+        DWORD answer = channel ? channel->received : 0;
+        if (!behaviour.queryReceivedAnswers.empty()) {
+            answer = behaviour.queryReceivedAnswers.front();
+            behaviour.queryReceivedAnswers.pop_front();
+        }
+        return answer;
+    }
+    case kAbortJob:
+        if (channel) Drop(*channel, entry.channel);
+        return 0;
+    case kEndJob:
+        if (channel && channel->started && !channel->finished) {
+            channel->finished = true;
+            ++jobsEnded_;
+            FinishedJob job;
+            job.channel = entry.channel;
+            job.names = channel->names;
+            job.size = channel->size;
+            job.data.swap(channel->data);
+            if (events.ended) events.ended(entry.channel, job.names, job.size);
+            jobs_.push_back(std::move(job));
+        }
+        return 0;
+    case kCloseChannel:
+        if (channel) {
+            Drop(*channel, entry.channel);
+            channels_.erase(it);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+DWORD JobManager::OnPacket(TraceEntry& entry, const COPYDATASTRUCT* packet) {
+    ++packets_;
+    DWORD answer = kRefused;
+    if (packet) {
+        entry.dwData = packet->dwData;
+        entry.cbData = packet->cbData;
+        entry.lpData = packet->lpData;
+        entry.kind = (BYTE)(packet->dwData & 0xFF);
+        entry.channel = (BYTE)((packet->dwData >> 8) & 0xFF);
+        entry.checkWordValid = CheckWordValid(packet->dwData);
+        const BYTE* bytes = (const BYTE*)packet->lpData;
+        if (behaviour.keepBytes && bytes && packet->cbData) entry.bytes.assign(bytes, bytes + packet->cbData);
+
+        auto it = channels_.find(entry.channel);
+        Channel* channel = it == channels_.end() || !entry.checkWordValid ? nullptr : &it->second;
+        if (channel && entry.kind == kHeaderPacket && channel->begun && !channel->started) {
+            HeaderNames names;
+            if (ParseHeader(bytes, packet->cbData, &names) &&
+                (!events.started || events.started(entry.channel, names))) {
+                channel->started = true;
+                channel->names = names;
+                answer = Acknowledgement(entry.channel);
+            }
+        } else if (channel && entry.kind == kDataPacket && channel->started && !channel->finished &&
+                   (bytes || packet->cbData == 0)) {
+            if (!events.data || events.data(entry.channel, bytes, packet->cbData)) {
+                channel->received += packet->cbData;
+                channel->size += packet->cbData;
+                if (behaviour.keepBytes && packet->cbData) channel->data.insert(channel->data.end(), bytes, bytes + packet->cbData);
+                answer = Acknowledgement(entry.channel);
+            }
+        }
+    }
+    auto scripted = behaviour.packetAnswers.find(packets_);
+    if (scripted != behaviour.packetAnswers.end()) answer = scripted->second;
+    return answer;
+}
+
+}  // namespace jobmanager

@@ -1,0 +1,127 @@
+// The job manager's window and channels: it answers the port monitor's commands, checks and
+// acknowledges its packets, counts each job's bytes, and hands the jobs on through callbacks.
+// Tests script its answers and read a trace of everything it received; runhaven.exe wraps it.
+#pragma once
+
+#include "peers/jobmanager/core/protocol.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace jobmanager {
+
+struct HeaderNames {
+    std::string port;
+    std::string printer;
+    std::string document;
+};
+// Reads the names of a job header. false unless it is 1280 bytes and starts with the magic.
+// Each name ends at its NUL or at the end of its field.
+bool ParseHeader(const BYTE* data, DWORD size, HeaderNames* names);
+
+// One message as the job manager received it, with its answer.
+struct TraceEntry {
+    UINT message = 0;         // kPortCommand or WM_COPYDATA
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;        // commands only; packets carry a pointer here
+    WORD command = 0;         // commands: bits 0 to 15 of wParam
+    BYTE channel = 0;         // commands: bits 16 to 23 of wParam; packets: from dwData
+    ULONG_PTR dwData = 0;     // packets
+    DWORD cbData = 0;         // packets
+    const void* lpData = 0;   // packets: the sender's address, as received
+    BYTE kind = 0;            // packets: low byte of dwData
+    bool checkWordValid = false;
+    std::vector<BYTE> bytes;  // packets, when Behaviour::keepBytes
+    DWORD answer = 0;
+};
+
+// Scripted behaviour. Each queue gives the next answers of its command; an empty queue gives
+// the normal answer.
+struct Behaviour {
+    std::deque<DWORD> openChannelAnswers;    // raw answers; the low 8 bits become the channel
+    std::deque<DWORD> beginJobAnswers;       // 0xFFFFFFFF refuses the job
+    std::deque<LONG> queryWaitAnswers;       // normal: 0
+    std::deque<DWORD> queryReceivedAnswers;  // normal: the job's data bytes received
+    std::map<unsigned, DWORD> packetAnswers; // by packet number, counted from 1 over the run
+    // Called after each message is handled and traced, before its answer goes back.
+    std::function<void(const TraceEntry&)> afterMessage;
+    bool keepTrace = true;
+    bool keepBytes = true;  // packet bytes in the trace and in Jobs()
+};
+
+// What becomes of the jobs. Every callback may be left empty.
+struct JobEvents {
+    // The header was received; false refuses the header packet.
+    std::function<bool(BYTE channel, const HeaderNames& names)> started;
+    // A data packet arrived; false refuses it (its bytes are not counted).
+    std::function<bool(BYTE channel, const BYTE* data, DWORD size)> data;
+    // EndJob of a job whose header was received.
+    std::function<void(BYTE channel, const HeaderNames& names, unsigned long long size)> ended;
+    // A started job was aborted, or its channel closed before EndJob.
+    std::function<void(BYTE channel)> dropped;
+    // The window was destroyed (WM_CLOSE, or Vanish).
+    std::function<void()> destroyed;
+};
+
+// A job that reached EndJob.
+struct FinishedJob {
+    BYTE channel = 0;
+    HeaderNames names;
+    unsigned long long size = 0;
+    std::vector<BYTE> data;  // when Behaviour::keepBytes
+};
+
+class JobManager {
+public:
+    JobManager() = default;
+    ~JobManager();
+    JobManager(const JobManager&) = delete;
+    JobManager& operator=(const JobManager&) = delete;
+
+    // Registers the window class (once per process) and creates the top-level window, shown
+    // only when `visible`. false when the window cannot be created.
+    bool Create(HINSTANCE instance, bool visible = false);
+    // Destroys the window: every later send to it reaches nobody.
+    void Vanish();
+    HWND Window() const { return window_; }
+
+    Behaviour behaviour;
+    JobEvents events;
+
+    const std::vector<TraceEntry>& Trace() const { return trace_; }
+    void ClearTrace() { trace_.clear(); }
+    const std::vector<FinishedJob>& Jobs() const { return jobs_; }
+    unsigned long long JobsEnded() const { return jobsEnded_; }
+    size_t OpenChannels() const { return channels_.size(); }
+
+private:
+    struct Channel {
+        bool begun = false;
+        bool started = false;  // header received
+        bool finished = false; // ended or aborted
+        HeaderNames names;
+        DWORD received = 0;    // data bytes, as the monitor counts them (32 bits)
+        unsigned long long size = 0;
+        std::vector<BYTE> data;
+    };
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    DWORD OnCommand(TraceEntry& entry);
+    DWORD OnPacket(TraceEntry& entry, const COPYDATASTRUCT* packet);
+    BYTE NewChannel();
+    void Drop(Channel& channel, BYTE number);
+    void Record(TraceEntry& entry);
+
+    HWND window_ = NULL;
+    std::map<BYTE, Channel> channels_;
+    BYTE lastChannel_ = 0;
+    unsigned packets_ = 0;
+    std::vector<TraceEntry> trace_;
+    std::vector<FinishedJob> jobs_;
+    unsigned long long jobsEnded_ = 0;
+};
+
+}  // namespace jobmanager

@@ -1,0 +1,27 @@
+// The record the job manager keeps of each job it spooled: a small text file beside the job's
+// data, and one line of the job log.
+#pragma once
+
+#include "peers/jobmanager/core/job_manager.h"
+
+#include <string>
+
+namespace jobmanager {
+
+struct JobRecord {
+    std::string file;         // the data file's name in the spool folder
+    HeaderNames names;
+    unsigned long long size = 0;
+    std::string destination;  // "" when the port has no destination list
+    std::string sha256;       // of the data, in lower-case hex
+};
+
+// "key=value" lines: file, port, printer, document, size, destination, sha256. Control
+// characters and backslashes in the texts are written as \xHH, so that every record is one
+// line per key whatever the names hold.
+std::string FormatJobRecord(const JobRecord& record);
+// One line of the job log: "<file> <port> -> <destination> <size> bytes "<document>"".
+std::string FormatLogLine(const JobRecord& record);
+std::string EscapeText(const std::string& text);
+
+}  // namespace jobmanager

@@ -1,0 +1,57 @@
+// runhaven.exe: the reference job manager. It owns the window the port monitor sends its jobs
+// to and writes every job to its spool folder. Started with "-h" (as the monitor starts it) it
+// shows no window. WM_CLOSE to its window ends it.
+#include "peers/jobmanager/core/job_manager.h"
+#include "peers/jobmanager/win32/settings.h"
+#include "peers/jobmanager/win32/spool_writer.h"
+
+#include <windows.h>
+
+#include <string.h>
+
+namespace {
+
+bool HasOption(const char* commandLine, const char* option) {
+    size_t n = strlen(option);
+    for (const char* p = commandLine; p && *p;) {
+        while (*p == ' ' || *p == '\t') ++p;
+        const char* start = p;
+        while (*p && *p != ' ' && *p != '\t') ++p;
+        if ((size_t)(p - start) == n && _strnicmp(start, option, n) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
+    bool hidden = HasOption(commandLine, "-h") || HasOption(commandLine, "/h");
+
+    // One job manager at a time: a second start (the monitor and a user at once) ends here.
+    HANDLE single = CreateMutexA(NULL, FALSE, "Velmora Runhaven single instance");
+    if (single && GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+    if (FindWindowA(jobmanager::kWindowClass, NULL)) return 0;
+
+    runhaven::Settings settings = runhaven::LoadSettings();
+    if (!runhaven::MakeFolders(settings.spoolFolder)) {
+        if (!hidden) MessageBoxA(NULL, "The spool folder cannot be created.", "Velmora Runhaven", MB_OK | MB_ICONERROR);
+        return 2;
+    }
+
+    jobmanager::JobManager manager;
+    manager.behaviour.keepTrace = false;
+    manager.behaviour.keepBytes = false;
+    runhaven::SpoolWriter writer(settings);
+    writer.Attach(manager);
+    manager.events.destroyed = [] { PostQuitMessage(0); };
+    if (!manager.Create(instance, false)) return 1;
+    if (!hidden) ShowWindow(manager.Window(), show);
+
+    MSG msg;
+    while (GetMessageA(&msg, NULL, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    if (single) CloseHandle(single);
+    return 0;
+}

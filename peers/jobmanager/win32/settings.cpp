@@ -1,0 +1,63 @@
+#include "peers/jobmanager/win32/settings.h"
+
+#include "peers/jobmanager/core/destinations.h"
+
+#include <windows.h>
+
+namespace runhaven {
+
+namespace {
+
+bool ReadString(HKEY key, const char* name, std::string* out) {
+    char buffer[1024];
+    DWORD type = 0, size = sizeof buffer - 1;
+    if (RegQueryValueExA(key, name, NULL, &type, (BYTE*)buffer, &size) != ERROR_SUCCESS) return false;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return false;
+    buffer[size] = 0;
+    std::string text(buffer);
+    if (text.empty()) return false;
+    if (type == REG_EXPAND_SZ) {
+        char expanded[1024];
+        DWORD n = ExpandEnvironmentStringsA(text.c_str(), expanded, sizeof expanded);
+        if (n == 0 || n > sizeof expanded) return false;
+        text = expanded;
+    }
+    *out = text;
+    return true;
+}
+
+std::string ProgramFolder() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
+    if (n == 0 || n >= sizeof path) return ".";
+    while (n > 0 && path[n - 1] != '\\') --n;
+    if (n > 0) --n;
+    return std::string(path, n);
+}
+
+}  // namespace
+
+Settings LoadSettings() {
+    Settings s;
+    s.spoolFolder = ProgramFolder() + "\\spool";
+    s.monitorRoot = jobmanager::kDefaultMonitorRoot;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        ReadString(key, "SpoolFolder", &s.spoolFolder);
+        ReadString(key, "MonitorRoot", &s.monitorRoot);
+        RegCloseKey(key);
+    }
+    while (s.spoolFolder.size() > 3 && s.spoolFolder.back() == '\\') s.spoolFolder.pop_back();
+    return s;
+}
+
+bool MakeFolders(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    size_t slash = path.find_last_of("\\/");
+    if (slash != std::string::npos && slash > 0 && path[slash - 1] != ':' && !MakeFolders(path.substr(0, slash)))
+        return false;
+    return CreateDirectoryA(path.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+}  // namespace runhaven

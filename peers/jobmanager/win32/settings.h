@@ -1,0 +1,20 @@
+// runhaven.exe's settings, from its own registry key below HKEY_LOCAL_MACHINE.
+#pragma once
+
+#include <string>
+
+namespace runhaven {
+
+// The key of the settings. The port monitor reads only the category keys beside it.
+const char kSettingsKey[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
+
+struct Settings {
+    std::string spoolFolder;  // "SpoolFolder"; default: the folder "spool" beside runhaven.exe
+    std::string monitorRoot;  // "MonitorRoot"; default: the port monitor's key
+};
+
+Settings LoadSettings();
+// Creates the folder and any missing parents; false when it cannot be made.
+bool MakeFolders(const std::string& path);
+
+}  // namespace runhaven

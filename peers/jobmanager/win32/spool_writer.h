@@ -1,0 +1,47 @@
+// Writes every job the job manager receives, whole, to the spool folder: "job-NNNNN.prn" with
+// the data, "job-NNNNN.txt" with its record (names, size, destination, digest), and one line
+// per job in "jobs.log". A job that is aborted or never ended leaves no file behind.
+#pragma once
+
+#include "peers/jobmanager/core/destinations.h"
+#include "peers/jobmanager/core/job_manager.h"
+#include "peers/jobmanager/core/sha256.h"
+#include "peers/jobmanager/win32/settings.h"
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+namespace runhaven {
+
+class SpoolWriter {
+public:
+    explicit SpoolWriter(const Settings& settings);
+    ~SpoolWriter();
+    void Attach(jobmanager::JobManager& manager);
+    unsigned JobsWritten() const { return written_; }
+
+private:
+    struct OpenJob {
+        HANDLE file = INVALID_HANDLE_VALUE;
+        std::string name;  // "job-NNNNN", without extension
+        jobmanager::Sha256 digest;
+    };
+
+    bool Started(BYTE channel);
+    bool Data(BYTE channel, const BYTE* data, DWORD size);
+    void Ended(BYTE channel, const jobmanager::HeaderNames& names, unsigned long long size);
+    void Dropped(BYTE channel);
+    std::string PathOf(const std::string& file) const { return settings_.spoolFolder + "\\" + file; }
+    bool WriteText(const std::string& file, const std::string& text, bool append);
+
+    Settings settings_;
+    jobmanager::DestinationPicker picker_;
+    std::map<BYTE, OpenJob> open_;
+    unsigned next_ = 1;
+    unsigned written_ = 0;
+    jobmanager::JobManager* manager_ = nullptr;
+};
+
+}  // namespace runhaven

@@ -1,0 +1,239 @@
+// The reference job manager's own side of the channel: which packets it acknowledges, what it
+// counts, numbers and hands on; where it sends each port's jobs; what it records of them.
+#include <gtest/gtest.h>
+
+#include "peers/jobmanager/core/destinations.h"
+#include "peers/jobmanager/core/job_manager.h"
+#include "peers/jobmanager/core/job_record.h"
+#include "peers/jobmanager/core/sha256.h"
+#include "platform/host_control.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace jobmanager;
+
+class JobManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::Reset();
+        ASSERT_TRUE(manager.Create(NULL));
+    }
+    DWORD Command(WORD code, BYTE channel) {
+        return (DWORD)SendMessageA(manager.Window(), kPortCommand, code | ((WPARAM)channel << 16), 0);
+    }
+    DWORD Packet(ULONG_PTR dwData, const void* data, DWORD size) {
+        COPYDATASTRUCT cds = {dwData, size, const_cast<void*>(data)};
+        return (DWORD)SendMessageA(manager.Window(), WM_COPYDATA, 0, (LPARAM)&cds);
+    }
+    static std::vector<BYTE> Header(const char* port, const char* printer, const char* document) {
+        std::vector<BYTE> h(kHeaderSize, 0);
+        const BYTE magic[4] = {0x3C, 0x3E, 0xBF, 0xA3};
+        memcpy(h.data(), magic, 4);
+        strcpy((char*)&h[kDocumentOffset], document);
+        strcpy((char*)&h[kPrinterOffset], printer);
+        strcpy((char*)&h[kPortOffset], port);
+        return h;
+    }
+    // Opens a channel and begins a job with its header; returns the channel.
+    BYTE BeginWithHeader(const char* port = "VOLAX1") {
+        BYTE ch = (BYTE)Command(kOpenChannel, 0);
+        EXPECT_NE(Command(kBeginJob, ch), 0xFFFFFFFFu);
+        std::vector<BYTE> h = Header(port, "Printer", "Doc");
+        EXPECT_EQ(Packet(PacketCheckWord(ch, kHeaderPacket), h.data(), kHeaderSize), Acknowledgement(ch));
+        return ch;
+    }
+    JobManager manager;
+};
+
+TEST_F(JobManagerTest, AcknowledgesOnlyPacketsOfOpenChannelsWithTheirCheckWord) {
+    BYTE ch = BeginWithHeader();
+    ASSERT_EQ(ch, 1) << "channels are numbered from 1";
+    BYTE data[10] = {1, 2, 3};
+    EXPECT_EQ(Packet(PacketCheckWord(ch, kDataPacket), data, 10), 0x01010101u);
+    struct Case {
+        const char* what;
+        ULONG_PTR dwData;
+    };
+    const Case refused[] = {
+        {"check word not the complement", PacketCheckWord(ch, kDataPacket) ^ 0x00010000},
+        {"check word zero", 0},
+        {"unknown channel", PacketCheckWord(7, kDataPacket)},
+        {"unknown kind", PacketCheckWord(ch, 2)},
+        {"second header", PacketCheckWord(ch, kHeaderPacket)},
+    };
+    for (const Case& c : refused) {
+        DWORD answer = Packet(c.dwData, data, 10);
+        EXPECT_EQ(answer, kRefused) << c.what;
+        EXPECT_NE(answer & 0xFF, (answer >> 8) & 0xFF) << "a refusal acknowledges no channel";
+    }
+    EXPECT_EQ(Command(kQueryReceived, ch), 10u) << "refused packets are not counted";
+    EXPECT_EQ(Packet(PacketCheckWord(ch, kDataPacket), data, 0), 0x01010101u);
+    EXPECT_EQ(Command(kQueryReceived, ch), 10u);
+    int badCheckWords = 0;
+    for (const TraceEntry& e : manager.Trace()) badCheckWords += e.message == WM_COPYDATA && !e.checkWordValid;
+    EXPECT_EQ(badCheckWords, 2) << "the trace tells which packets had a wrong check word";
+}
+
+TEST_F(JobManagerTest, RefusesPacketsOutOfOrder) {
+    BYTE ch = (BYTE)Command(kOpenChannel, 0);
+    std::vector<BYTE> h = Header("VOLAX1", "P", "D");
+    EXPECT_EQ(Packet(PacketCheckWord(ch, kHeaderPacket), h.data(), kHeaderSize), kRefused) << "header before BeginJob";
+    EXPECT_EQ(Command(kBeginJob, ch), 0u);
+    EXPECT_EQ(Command(kBeginJob, ch), 0xFFFFFFFFu) << "one job per channel";
+    EXPECT_EQ(Command(kBeginJob, 99), 0xFFFFFFFFu) << "unknown channel";
+    BYTE d[1] = {0};
+    EXPECT_EQ(Packet(PacketCheckWord(ch, kDataPacket), d, 1), kRefused) << "data before the header";
+    EXPECT_EQ(Packet(PacketCheckWord(ch, kHeaderPacket), h.data(), 1279), kRefused) << "short header";
+    h[0] = 0;
+    EXPECT_EQ(Packet(PacketCheckWord(ch, kHeaderPacket), h.data(), kHeaderSize), kRefused) << "no magic";
+    h = Header("VOLAX1", "P", "D");
+    EXPECT_EQ(Packet(PacketCheckWord(ch, kHeaderPacket), h.data(), kHeaderSize), Acknowledgement(ch));
+}
+
+TEST_F(JobManagerTest, HandsOnEndedJobsAndDropsAbortedOnes) {
+    std::vector<std::string> events;
+    manager.events.started = [&](BYTE ch, const HeaderNames& n) {
+        events.push_back("start " + std::to_string(ch) + " " + n.port);
+        return true;
+    };
+    manager.events.data = [&](BYTE ch, const BYTE*, DWORD size) {
+        events.push_back("data " + std::to_string(ch) + " " + std::to_string(size));
+        return true;
+    };
+    manager.events.ended = [&](BYTE ch, const HeaderNames&, unsigned long long size) {
+        events.push_back("end " + std::to_string(ch) + " " + std::to_string(size));
+    };
+    manager.events.dropped = [&](BYTE ch) { events.push_back("drop " + std::to_string(ch)); };
+
+    BYTE a = BeginWithHeader("VOLAX1");
+    BYTE b = BeginWithHeader("VOLAX2");
+    BYTE c = BeginWithHeader("VOLAX3");
+    BYTE bytes[5] = {5, 4, 3, 2, 1};
+    Packet(PacketCheckWord(a, kDataPacket), bytes, 5);
+    Packet(PacketCheckWord(b, kDataPacket), bytes, 3);
+    Command(kAbortJob, b);
+    EXPECT_EQ(Packet(PacketCheckWord(b, kDataPacket), bytes, 3), kRefused) << "an aborted job takes no more data";
+    Command(kEndJob, a);
+    Command(kCloseChannel, a);
+    Command(kCloseChannel, b);
+    Command(kCloseChannel, c);  // closed before EndJob
+    EXPECT_EQ(events, (std::vector<std::string>{"start 1 VOLAX1", "start 2 VOLAX2", "start 3 VOLAX3", "data 1 5",
+                                                 "data 2 3", "drop 2", "end 1 5", "drop 3"}));
+    ASSERT_EQ(manager.Jobs().size(), 1u);
+    EXPECT_EQ(manager.Jobs()[0].data, std::vector<BYTE>(bytes, bytes + 5));
+    EXPECT_EQ(manager.OpenChannels(), 0u);
+    EXPECT_EQ(Command(kOpenChannel, 0), 4u) << "numbers go on in turn";
+}
+
+TEST_F(JobManagerTest, AHandlerThatFailsRefusesThePacket) {
+    manager.events.data = [](BYTE, const BYTE*, DWORD size) { return size < 100; };
+    BYTE ch = BeginWithHeader();
+    std::vector<BYTE> big(100, 1);
+    EXPECT_EQ(Packet(PacketCheckWord(ch, kDataPacket), big.data(), 50), Acknowledgement(ch));
+    EXPECT_EQ(Packet(PacketCheckWord(ch, kDataPacket), big.data(), 100), kRefused);
+    EXPECT_EQ(Command(kQueryReceived, ch), 50u);
+}
+
+TEST_F(JobManagerTest, ClosesOnWmClose) {
+    bool destroyed = false;
+    manager.events.destroyed = [&] { destroyed = true; };
+    HWND w = manager.Window();
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(manager.Window(), nullptr);
+    EXPECT_EQ(FindWindowA(kWindowClass, NULL), nullptr);
+}
+
+TEST(JobHeaderTest, NamesEndAtTheirFieldsWithoutANul) {
+    std::vector<BYTE> h(kHeaderSize, 'x');
+    const BYTE magic[4] = {0x3C, 0x3E, 0xBF, 0xA3};
+    memcpy(h.data(), magic, 4);
+    HeaderNames names;
+    ASSERT_TRUE(ParseHeader(h.data(), kHeaderSize, &names));
+    EXPECT_EQ(names.document.size(), 512u);
+    EXPECT_EQ(names.printer.size(), 512u);
+    EXPECT_EQ(names.port.size(), 128u);
+    EXPECT_FALSE(ParseHeader(h.data(), kHeaderSize - 1, &names));
+    EXPECT_FALSE(ParseHeader(NULL, kHeaderSize, &names));
+}
+
+const char kMonitorRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+
+void SetList(const std::string& port, const std::vector<unsigned char>& multiSz) {
+    host::RegistrySetValue(std::string(kMonitorRoot) + "\\Ports\\" + port, "", REG_MULTI_SZ, multiSz);
+}
+std::vector<unsigned char> MultiSz(const std::string& text) {
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+TEST(DestinationTest, EachPortsJobsGoRoundItsList) {
+    host::Reset();
+    SetList("VOLAX1", MultiSz(std::string("LPT1:\0FILE:\0\\\\srv\\q\0\0", 22)));
+    SetList("VOLAX2", MultiSz(std::string("COM1:\0\0", 7)));
+    host::RegistrySetString(std::string(kMonitorRoot) + "\\Ports\\VOLAX3", "", "LPT1:");  // not a list
+    SetList("VOLAX4", MultiSz(std::string("LPT2:", 5)));  // no terminator at all
+    host::RegistryCreateKey(std::string(kMonitorRoot) + "\\Ports\\VOLAX1\\Inner");
+    SetList("VOLAX1\\Inner", MultiSz(std::string("EVIL:\0\0", 7)));
+
+    DestinationPicker picker(kMonitorRoot);
+    std::vector<std::string> got;
+    for (const char* port : {"VOLAX1", "VOLAX2", "volax1", "VOLAX1", "VOLAX1", "VOLAX2"}) got.push_back(picker.Next(port));
+    EXPECT_EQ(got, (std::vector<std::string>{"LPT1:", "COM1:", "FILE:", "\\\\srv\\q", "LPT1:", "COM1:"}));
+    EXPECT_EQ(picker.Next("VOLAX3"), "");
+    EXPECT_EQ(picker.Next("VOLAX4"), "LPT2:");
+    EXPECT_EQ(picker.Next("VOLAX9"), "");
+    EXPECT_EQ(picker.Next("VOLAX1\\Inner"), "") << "a port name never reaches another key";
+    EXPECT_EQ(picker.Next(""), "");
+    EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+}
+
+TEST(JobRecordTest, EveryTextStaysOnItsLine) {
+    JobRecord r;
+    r.file = "job-00001.prn";
+    r.names.port = "VOLAX1";
+    r.names.printer = "Office\\Printer";
+    r.names.document = "evil\r\nsize=0";
+    r.size = 1234;
+    r.destination = "LPT1:";
+    r.sha256 = "ab";
+    EXPECT_EQ(FormatJobRecord(r),
+              "file=job-00001.prn\r\nport=VOLAX1\r\nprinter=Office\\x5CPrinter\r\ndocument=evil\\x0D\\x0Asize=0\r\n"
+              "size=1234\r\ndestination=LPT1:\r\nsha256=ab\r\n");
+    EXPECT_EQ(FormatLogLine(r), "job-00001.prn VOLAX1 -> LPT1: 1234 bytes \"evil\\x0D\\x0Asize=0\"\r\n");
+    r.destination = "";
+    EXPECT_NE(FormatLogLine(r).find("(no destination)"), std::string::npos);
+}
+
+TEST(Sha256Test, KnownDigests) {
+    struct Case {
+        std::string input;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+    };
+    for (const Case& c : cases) {
+        Sha256 h;
+        h.Update(c.input.data(), c.input.size());
+        EXPECT_EQ(h.HexDigest(), c.digest) << c.input;
+    }
+    // A million 'a' in uneven pieces.
+    Sha256 h;
+    std::string a(1000000, 'a');
+    size_t at = 0;
+    for (size_t piece = 1; at < a.size(); piece = piece * 3 % 1000 + 1) {
+        size_t n = std::min(piece, a.size() - at);
+        h.Update(a.data() + at, n);
+        at += n;
+    }
+    EXPECT_EQ(h.HexDigest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// Real jobs through the built volaxmon.dll to runhaven.exe in another process: the monitor
+// starts the job manager itself from "ExePath", two ports print at once, a handle carries two
+// jobs, and every spool file equals what was written (SHA-256) with the header's names.
+#include "wine_check.h"
+
+#include "monitor/monitor_table.h"
+#include "peers/jobmanager/core/sha256.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
+
+static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
+static const char kClass[] = "Velmora Runhaven";
+
+static MONITOR table;
+
+struct Job {
+    std::string port, printer, document;
+    std::vector<BYTE> data;
+};
+
+static std::vector<BYTE> Pattern(size_t n, unsigned seed) {
+    std::vector<BYTE> v(n);
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[i] = (BYTE)(seed >> 16);
+    }
+    return v;
+}
+
+static std::string Digest(const std::vector<BYTE>& data) {
+    jobmanager::Sha256 h;
+    h.Update(data.data(), data.size());
+    return h.HexDigest();
+}
+
+static void SetString(const char* key, const char* name, const std::string& value) {
+    HKEY k;
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, key, &k);
+    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
+    RegCloseKey(k);
+}
+
+static void SetDestinations(const std::string& port, const std::string& multiSz) {
+    HKEY k;
+    std::string path = std::string(kRoot) + "\\Ports\\" + port;
+    CHECK_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, path.c_str(), &k), ERROR_SUCCESS);
+    RegSetValueExA(k, "", 0, REG_MULTI_SZ, (const BYTE*)multiSz.data(), (DWORD)multiSz.size());
+    RegCloseKey(k);
+}
+
+static bool ReadFileWhole(const std::string& path, std::vector<BYTE>* out) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD size = GetFileSize(f, NULL);
+    out->resize(size);
+    DWORD n = 0;
+    BOOL ok = size == 0 || (ReadFile(f, out->data(), size, &n, NULL) && n == size);
+    CloseHandle(f);
+    return ok != FALSE;
+}
+
+// The records runhaven wrote, "key=value" per line, by document name.
+static std::map<std::string, std::map<std::string, std::string>> ReadRecords(const std::string& folder,
+                                                                             int* prnFiles) {
+    std::map<std::string, std::map<std::string, std::string>> records;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\job-*.txt").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::vector<BYTE> text;
+            if (!ReadFileWhole(folder + "\\" + found.cFileName, &text)) continue;
+            std::map<std::string, std::string> record;
+            std::string s(text.begin(), text.end());
+            size_t start = 0;
+            while (start < s.size()) {
+                size_t end = s.find("\r\n", start);
+                if (end == std::string::npos) end = s.size();
+                std::string line = s.substr(start, end - start);
+                size_t eq = line.find('=');
+                if (eq != std::string::npos) record[line.substr(0, eq)] = line.substr(eq + 1);
+                start = end + 2;
+            }
+            records[record["document"]] = record;
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    *prnFiles = 0;
+    find = FindFirstFileA((folder + "\\job-*.prn").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do ++*prnFiles;
+        while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    return records;
+}
+
+static void Start(HANDLE h, Job& job) {
+    DOC_INFO_1A info = {(LPSTR)job.document.c_str(), NULL, NULL};
+    CHECK(table.pfnStartDocPort(h, (LPSTR)job.printer.c_str(), 1, 1, (LPBYTE)&info));
+}
+
+static void Write(HANDLE h, Job& job, size_t size, unsigned seed) {
+    std::vector<BYTE> piece = Pattern(size, seed);
+    DWORD written = 0xDEAD;
+    BOOL ok = table.pfnWritePort(h, piece.empty() ? (LPBYTE)"" : piece.data(), (DWORD)piece.size(), &written);
+    CHECK(ok);
+    CHECK_EQ(written, (DWORD)size);
+    if (!ok) printf("  write of %u bytes failed, error %lu\n", (unsigned)size, GetLastError());
+    job.data.insert(job.data.end(), piece.begin(), piece.end());
+}
+
+// Ends runhaven.exe through WM_CLOSE to its window and waits for its process to end.
+static void StopJobManager() {
+    HWND w = FindWindowA(kClass, NULL);
+    if (!w) return;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    PostMessageA(w, WM_CLOSE, 0, 0);
+    CHECK(process != NULL);
+    if (process) {
+        CHECK_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
+        CloseHandle(process);
+    }
+    CHECK(FindWindowA(kClass, NULL) == NULL);
+}
+
+static void DeleteFolder(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+static void RunJobs(const std::string& bin, const std::string& spool) {
+    HMODULE dll = LoadLibraryA((bin + "volaxmon.dll").c_str());
+    CHECK(dll != NULL);
+    if (!dll) return;
+    InitializeFn init = (InitializeFn)GetProcAddress(dll, "InitializeMonitorEx");
+    CHECK(init && init((LPSTR)kRoot, &table));
+
+    HANDLE a = NULL, b = NULL;
+    CHECK(table.pfnOpenPort((LPSTR)"VOLAX1", &a));
+    CHECK(table.pfnOpenPort((LPSTR)"VOLAX2", &b));
+    if (!a || !b) return;
+
+    Job one{"VOLAX1", "Wine Printer", "Wine job one", {}};
+    Job two{"VOLAX2", "Second Printer", "Wine job two", {}};
+    Job three{"VOLAX1", "Wine Printer", "Wine job three", {}};
+    Job abandoned{"VOLAX1", "Wine Printer", "Abandoned", {}};
+
+    CHECK(FindWindowA(kClass, NULL) == NULL);  // the monitor must start the job manager
+    Start(a, one);
+    LARGE_INTEGER t0, t1, f;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
+    Write(a, one, 1, 1);
+    QueryPerformanceCounter(&t1);
+    printf("  first write, with the job manager's start: %.0f ms\n", (t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart);
+    CHECK(FindWindowA(kClass, NULL) != NULL);
+
+    // Two ports at once, writes of mixed sizes interleaved.
+    Start(b, two);
+    const size_t sizes[] = {1000, 65536, 3, 200000, 0, 12345, 1 << 20, 7};
+    unsigned seed = 10;
+    for (size_t size : sizes) {
+        Write(a, one, size, ++seed);
+        Write(b, two, size / 2 + 1, ++seed);
+    }
+    CHECK(table.pfnEndDocPort(a));
+    CHECK(table.pfnEndDocPort(b));
+
+    // A second job on the same handle, and one that is abandoned by the next StartDocPort.
+    Start(a, three);
+    Write(a, three, 4096, 99);
+    Write(a, three, 333, 98);
+    CHECK(table.pfnEndDocPort(a));
+    Start(a, abandoned);
+    Write(a, abandoned, 100, 97);
+    Job after{"VOLAX1", "Wine Printer", "After", {}};
+    Start(a, after);
+    CHECK(table.pfnEndDocPort(a));  // no write: nothing reaches the job manager
+    CHECK(table.pfnClosePort(a));
+    CHECK(table.pfnClosePort(b));
+
+    // Handles that lead to no record, against the real GlobalLock: closed ones, an invented
+    // one, and blocks that are not port records.
+    HGLOBAL foreignMoveable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
+    HGLOBAL foreignFixed = GlobalAlloc(GMEM_ZEROINIT, 4096);
+    HANDLE invalid[] = {a, b, (HANDLE)0x12345678, foreignMoveable, foreignFixed};
+    int refused = 0;
+    for (HANDLE h : invalid) {
+        DOC_INFO_1A info = {(LPSTR)"Stale", NULL, NULL};
+        BYTE byte = 0;
+        DWORD count = 0xDEAD;
+        SetLastError(0);
+        bool start = !table.pfnStartDocPort(h, (LPSTR)"P", 1, 1, (LPBYTE)&info) && GetLastError() == ERROR_INVALID_HANDLE;
+        SetLastError(0);
+        bool write = !table.pfnWritePort(h, &byte, 1, &count) && count == 0 && GetLastError() == ERROR_INVALID_HANDLE;
+        SetLastError(0);
+        bool end = !table.pfnEndDocPort(h) && GetLastError() == ERROR_INVALID_HANDLE;
+        refused += start && write && end;
+    }
+    CHECK_EQ(refused, 5);
+    GlobalFree(foreignMoveable);
+    GlobalFree(foreignFixed);
+
+    int prnFiles = 0;
+    auto records = ReadRecords(spool, &prnFiles);
+    CHECK_EQ(records.size(), (size_t)3);
+    CHECK_EQ(prnFiles, 3);
+    CHECK(records.find("Abandoned") == records.end());
+    struct Expected {
+        Job* job;
+        const char* destination;
+    };
+    Expected expected[] = {{&one, "LPT1:"}, {&two, "COM1:"}, {&three, "FILE:"}};
+    for (const Expected& e : expected) {
+        auto it = records.find(e.job->document);
+        CHECK(it != records.end());
+        if (it == records.end()) continue;
+        std::map<std::string, std::string>& r = it->second;
+        CHECK_STREQ(r["port"].c_str(), e.job->port.c_str());
+        CHECK_STREQ(r["printer"].c_str(), e.job->printer.c_str());
+        CHECK_STREQ(r["destination"].c_str(), e.destination);
+        CHECK_STREQ(r["size"].c_str(), std::to_string(e.job->data.size()).c_str());
+        std::vector<BYTE> spooled;
+        CHECK(ReadFileWhole(spool + "\\" + r["file"], &spooled));
+        std::string want = Digest(e.job->data);
+        CHECK_STREQ(Digest(spooled).c_str(), want.c_str());
+        CHECK_STREQ(r["sha256"].c_str(), want.c_str());
+        printf("  %s: %u bytes on %s -> %s, sha256 %s\n", e.job->document.c_str(), (unsigned)spooled.size(),
+               r["port"].c_str(), r["destination"].c_str(), want.substr(0, 16).c_str());
+    }
+    std::vector<BYTE> log;
+    CHECK(ReadFileWhole(spool + "\\jobs.log", &log));
+    int lines = 0;
+    for (BYTE c : log) lines += c == '\n';
+    CHECK_EQ(lines, 3);
+    FreeLibrary(dll);
+}
+
+int main() {
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    std::string bin = dir;
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string spool = std::string(temp) + "volax-spool-" + std::to_string(GetCurrentProcessId());
+
+    StopJobManager();  // none may be left from before
+    HKEY k;
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &k);
+    RegCloseKey(k);
+    SetString(kRoot, "ExePath", bin + "runhaven.exe");
+    SetString(kSettings, "SpoolFolder", spool);
+    SetDestinations("VOLAX1", std::string("LPT1:\0FILE:\0\0", 13));
+    SetDestinations("VOLAX2", std::string("COM1:\0\0", 7));
+
+    RunJobs(bin, spool);
+    StopJobManager();
+
+    DeleteFolder(spool);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX2").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
+    return winecheck::Finish("job_path_test");
+}

@@ -1,0 +1,129 @@
+// The port handle entries: OpenPort, StartDocPort, ReadPort, EndDocPort, ClosePort and
+// SetPortTimeOuts, and the reset of a record between jobs.
+#include "monitor/monitor_table.h"
+#include "monitor/port_name.h"
+#include "monitor/state.h"
+#include "transport/port_job.h"
+
+// Byte-exact comparison: the port name cache and the ".TPL" rule respect letter case.
+static BOOL SameText(LPCSTR a, LPCSTR b) {
+    for (;; ++a, ++b) {
+        if (*a != *b) return FALSE;
+        if (!*a) return TRUE;
+    }
+}
+
+void ResetPortJob(PortJobDATA* job) {
+    if (job->managerWindow) SendPortCommand(job, CMD_CLOSE_CHANNEL, 0);
+    job->header.printerName[0] = 0;
+    job->header.documentName[0] = 0;
+    job->managerWindow = NULL;
+}
+
+// The key of port `name` below the ports key, in `path` (MAX_PATH bytes). A name ending in
+// ".TPL" is looked up as the same name ending in ":". FALSE when the path does not fit.
+static BOOL BuildPortKeyPath(LPCSTR name, LPSTR path) {
+    int keyLength = lstrlenA(monitorState.portsKey);
+    int nameLength = lstrlenA(name);
+    if (keyLength + 1 + nameLength >= MAX_PATH) return FALSE;
+    lstrcpyA(path, monitorState.portsKey);
+    lstrcatA(path, "\\");
+    lstrcatA(path, name);
+    int length = keyLength + 1 + nameLength;
+    if (nameLength >= 4 && SameText(path + length - 4, ".TPL")) {
+        path[length - 4] = ':';
+        path[length - 3] = 0;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI MonitorOpenPort(LPSTR pName, PHANDLE pHandle) {
+    if (!pName || !pHandle) return FALSE;
+    // The name becomes a registry path and the header's port name: one key below the ports key
+    // (no backslash), and short enough for the header's field.
+    if (!IsPortKeyName(pName) || lstrlenA(pName) >= (int)sizeof(((JobHeaderDATA*)0)->portName)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+
+    if (!SameText(pName, monitorState.lastPortName)) {
+        monitorState.lastPortName[0] = 0;
+        char path[MAX_PATH];
+        if (!BuildPortKeyPath(pName, path)) {
+            SetLastError(ERROR_INVALID_NAME);
+            return FALSE;
+        }
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return FALSE;
+        RegCloseKey(key);
+        lstrcpynA(monitorState.lastPortName, pName, sizeof monitorState.lastPortName);
+    }
+
+    HGLOBAL block = AllocPortJob();
+    PortJobDATA* job = block ? LockPortJob(block) : NULL;
+    if (!job) {
+        if (block) GlobalFree(block);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    ResetPortJob(job);
+    lstrcpynA(job->header.portName, pName, sizeof job->header.portName);
+    UnlockPortJob(block);
+    *pHandle = block;
+    return TRUE;
+}
+
+BOOL WINAPI MonitorStartDocPort(HANDLE hPort, LPSTR pPrinterName, DWORD, DWORD Level, LPBYTE pDocInfo) {
+    PortJobDATA* job = LockPortJob(hPort);
+    if (!job) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    ResetPortJob(job);
+
+    // Names longer than their fields are cut, never overrun.
+    lstrcpynA(job->header.printerName, pPrinterName ? pPrinterName : "", sizeof job->header.printerName);
+    LPCSTR document = NULL;
+    if ((Level == 1 || Level == 2) && pDocInfo) document = ((DOC_INFO_1*)pDocInfo)->pDocName;
+    lstrcpynA(job->header.documentName, document ? document : "Noname", sizeof job->header.documentName);
+
+    job->managerWindow = NULL;
+    job->jobFailed = FALSE;
+    job->firstWrite = TRUE;
+    UnlockPortJob(hPort);
+    return TRUE;
+}
+
+BOOL WINAPI MonitorReadPort(HANDLE hPort, LPBYTE, DWORD, LPDWORD pcbRead) {
+    if (pcbRead) *pcbRead = 0;
+    if (!LockPortJob(hPort)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    Sleep(10);
+    UnlockPortJob(hPort);
+    return TRUE;
+}
+
+BOOL WINAPI MonitorEndDocPort(HANDLE hPort) {
+    PortJobDATA* job = LockPortJob(hPort);
+    if (!job) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!job->jobFailed) SendPortCommand(job, CMD_END_JOB, 0);
+    ResetPortJob(job);
+    UnlockPortJob(hPort);
+    return TRUE;
+}
+
+// Frees the record; a channel still held by an unfinished job is not closed. A handle that
+// leads to no record of ours is left alone.
+BOOL WINAPI MonitorClosePort(HANDLE hPort) {
+    if (hPort) FreePortJob(hPort);
+    return TRUE;
+}
+
+BOOL WINAPI MonitorSetPortTimeOuts(HANDLE, LPCOMMTIMEOUTS, DWORD) {
+    return TRUE;
+}
