@@ -1,0 +1,112 @@
+// AddPort's free-name search (FindFreePortName) when every name from VOLAX1 to VOLAX1023 is
+// taken: the odd ones are this monitor's own ports, which the spooler lists after the machine's
+// printer ports, the even ones are job manager ports spread over its five categories. The
+// lists are the ones AddPort hands to the search (EnumPortsA at level 2, GatherManagerPorts).
+//
+// The bare work is what any search that compares names cannot avoid: each of the 1023 names
+// formatted once and compared once, with the entry that bears it. The search itself tries the
+// names in rising order and compares each with the lists from their start, so its comparisons
+// grow with the square of the taken names; the "comparisons" counter gives their number.
+#include "admin/catalogue.h"
+#include "admin/port_dialog_run.h"
+#include "bench_rows.h"
+#include "bench_world.h"
+#include "monitor/enum_ports.h"
+#include "platform/host_spooler.h"
+
+#include <vector>
+
+namespace {
+
+const int kTaken = LAST_PORT_NUMBER - FIRST_PORT_NUMBER + 1;  // 1023
+
+struct NameListsDATA {
+    MONITOR table;
+    std::vector<BYTE> printerBlock;
+    const PORT_INFO_2A* printers = nullptr;
+    int printerCount = 0;
+    EnumPortDATA managers;
+};
+
+bool MakeLists(NameListsDATA* lists) {
+    if (!LoadMonitor(&lists->table)) return false;
+    for (const char* port : {"LPT1:", "LPT2:", "COM1:", "COM2:", "COM3:", "COM4:", "FILE:"}) host::AddPrinterPort(port);
+    host::LoadPortMonitor(kMonitorName, lists->table.pfnEnumPorts);
+    for (int n = FIRST_PORT_NUMBER; n <= LAST_PORT_NUMBER; ++n) {
+        std::string name = Numbered("VOLAX", n);
+        if (n % 2) {
+            host::RegistryCreateKey(std::string(monitorState.portsKey) + "\\" + name);
+            continue;
+        }
+        DWORD category = (DWORD)(n / 2) % MANAGER_CATEGORY_COUNT;
+        std::string key = std::string(MANAGER_KEY) + managerCategories[category].suffix + "\\" + name;
+        if (managerCategories[category].needsAddress) host::RegistrySetString(key, "Tcp/Ip address", "10.0.0.1");
+        else host::RegistryCreateKey(key);
+    }
+
+    DWORD needed = 0, returned = 0;
+    EnumPortsA(NULL, 2, NULL, 0, &needed, &returned);
+    lists->printerBlock.resize(needed);
+    if (!EnumPortsA(NULL, 2, lists->printerBlock.data(), needed, &needed, &returned)) return false;
+    lists->printers = (const PORT_INFO_2A*)lists->printerBlock.data();
+    lists->printerCount = (int)returned;
+    GatherManagerPorts(&lists->managers);
+    return lists->printerCount == 7 + (kTaken + 1) / 2 && lists->managers.count == kTaken / 2;
+}
+
+// The entry that bears `name`, or null.
+LPCSTR Holder(const NameListsDATA& lists, LPCSTR name, long* comparisons) {
+    for (int i = 0; i < lists.printerCount; ++i) {
+        ++*comparisons;
+        if (lstrcmpiA(name, lists.printers[i].pPortName) == 0) return lists.printers[i].pPortName;
+    }
+    for (int i = 0; i < lists.managers.count; ++i) {
+        ++*comparisons;
+        if (lstrcmpiA(name, lists.managers.ports[i].pPortName) == 0) return lists.managers.ports[i].pPortName;
+    }
+    return nullptr;
+}
+
+void Search(benchmark::State& state) {
+    NameListsDATA lists;
+    BENCH_CHECK(state, MakeLists(&lists));
+    char name[PORT_NAME_SIZE];
+    BOOL found = TRUE;
+    for (auto _ : state) {
+        found = FindFreePortName(lists.printers, lists.printerCount, lists.managers.ports, lists.managers.count, name);
+        benchmark::DoNotOptimize(found);
+        benchmark::ClobberMemory();
+    }
+    BENCH_CHECK(state, !found);
+    long comparisons = 0;
+    for (int n = FIRST_PORT_NUMBER; n <= LAST_PORT_NUMBER; ++n) Holder(lists, Numbered("VOLAX", n).c_str(), &comparisons);
+    state.counters["comparisons"] = (double)comparisons;
+}
+
+void BareComparisons(benchmark::State& state) {
+    NameListsDATA lists;
+    BENCH_CHECK(state, MakeLists(&lists));
+    std::vector<LPCSTR> holders;
+    long unused = 0;
+    for (int n = FIRST_PORT_NUMBER; n <= LAST_PORT_NUMBER; ++n) {
+        holders.push_back(Holder(lists, Numbered("VOLAX", n).c_str(), &unused));
+        BENCH_CHECK(state, holders.back() != nullptr);
+    }
+    int equal = 0;
+    for (auto _ : state) {
+        char name[PORT_NAME_SIZE];
+        equal = 0;
+        for (int n = FIRST_PORT_NUMBER; n <= LAST_PORT_NUMBER; ++n) {
+            wsprintfA(name, "VOLAX%d", n);
+            equal += lstrcmpiA(name, holders[n - FIRST_PORT_NUMBER]) == 0;
+        }
+        benchmark::DoNotOptimize(equal);
+    }
+    BENCH_CHECK(state, equal == kTaken);
+    state.counters["comparisons"] = kTaken;
+}
+
+BenchRowREGISTRAR row(4, "AddPort's name search, 1023 names taken", "NameSearch/FindFreePortName", Search,
+                      "NameSearch/bare_one_comparison_per_name", BareComparisons);
+
+}  // namespace
