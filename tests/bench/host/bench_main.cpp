@@ -70,13 +70,20 @@ private:
     std::map<std::string, bool> failed;
 };
 
+// Three significant figures at most, in the largest unit that keeps the value at 1 or more.
 std::string Duration(double ns) {
-    char text[32];
-    if (ns < 1e3) snprintf(text, sizeof text, "%.0f ns", ns);
-    else if (ns < 1e6) snprintf(text, sizeof text, "%.1f us", ns / 1e3);
-    else if (ns < 1e9) snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
-    else snprintf(text, sizeof text, "%.3f s", ns / 1e9);
-    return text;
+    static const struct {
+        double size;
+        const char* name;
+    } kUnits[] = {{1e9, "s"}, {1e6, "ms"}, {1e3, "us"}, {1, "ns"}};
+    for (const auto& unit : kUnits) {
+        if (ns < unit.size && unit.size > 1) continue;
+        double value = ns / unit.size;
+        char text[32];
+        snprintf(text, sizeof text, "%.*f %s", value < 10 ? 2 : value < 100 ? 1 : 0, value, unit.name);
+        return text;
+    }
+    return "";
 }
 
 }  // namespace
