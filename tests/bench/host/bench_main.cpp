@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<BenchROW> table = BenchRows();
-    std::stable_sort(table.begin(), table.end(), [](const BenchROW& a, const BenchROW& b) { return a.order < b.order; });
+    std::stable_sort(table.begin(), table.end(),
+                     [](const BenchROW& a, const BenchROW& b) { return a.order < b.order; });
     int status = 0;
     if (!rows) printf("\n%-52s %12s %12s %8s\n", "benchmark", "system", "bare", "ratio");
     for (const BenchROW& row : table) {

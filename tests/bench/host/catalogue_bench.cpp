@@ -27,8 +27,9 @@ bool MakeSources(MONITOR* table) {
         std::string path = CategoryPath(c) + "\\";
         for (int n = 1; n <= kPortsPerCategory; ++n) {
             std::string port = path + Numbered(kCategoryPrefix[c], n);
+            std::string address = "10.0." + std::to_string(n / 256) + "." + std::to_string(n % 256);
             if (managerCategories[c].needsAddress)
-                host::RegistrySetString(port, "Tcp/Ip address", "10.0." + std::to_string(n / 256) + "." + std::to_string(n % 256));
+                host::RegistrySetString(port, "Tcp/Ip address", address);
             else
                 host::RegistryCreateKey(port);
         }

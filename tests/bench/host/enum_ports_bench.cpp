@@ -11,7 +11,8 @@ const int kPorts = 1000;
 
 bool MakePorts(MONITOR* table) {
     if (!LoadMonitor(table)) return false;
-    for (int n = 1; n <= kPorts; ++n) host::RegistryCreateKey(std::string(monitorState.portsKey) + "\\" + Numbered("VOLAX", n));
+    for (int n = 1; n <= kPorts; ++n)
+        host::RegistryCreateKey(std::string(monitorState.portsKey) + "\\" + Numbered("VOLAX", n));
     return true;
 }
 

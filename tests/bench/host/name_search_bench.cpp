@@ -79,7 +79,8 @@ void Search(benchmark::State& state) {
     }
     BENCH_CHECK(state, !found);
     long comparisons = 0;
-    for (int n = FIRST_PORT_NUMBER; n <= LAST_PORT_NUMBER; ++n) Holder(lists, Numbered("VOLAX", n).c_str(), &comparisons);
+    for (int n = FIRST_PORT_NUMBER; n <= LAST_PORT_NUMBER; ++n)
+        Holder(lists, Numbered("VOLAX", n).c_str(), &comparisons);
     state.counters["comparisons"] = (double)comparisons;
 }
 
