@@ -24,6 +24,8 @@ struct ResetHook {
 bool AllocationAllowed();
 // Called by every registry function: true when a fault is due; `error` receives its code.
 bool RegistryFaultDue(const char* function, LONG* error);
+// Called by RegistryFaultDue before anything else, with the function's name (one observer).
+void SetRegistryCallObserver(void (*observer)(const char* function));
 
 // Case-insensitive comparison of ASCII names, as Windows compares key, class and file names.
 bool SameName(const std::string& a, const std::string& b);

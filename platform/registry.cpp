@@ -34,6 +34,7 @@ unsigned faultAt = 0;
 unsigned faultSeen = 0;
 LONG faultError = ERROR_ACCESS_DENIED;
 unsigned registryCalls = 0;
+void (*callObserver)(const char*) = nullptr;
 
 std::shared_ptr<Key> Root(int i) {
     if (!roots[i]) roots[i] = std::make_shared<Key>();
@@ -124,7 +125,12 @@ std::shared_ptr<Key> Resolve(const std::string& path, bool create) {
 
 }  // namespace
 
+void SetRegistryCallObserver(void (*observer)(const char*)) {
+    callObserver = observer;
+}
+
 bool RegistryFaultDue(const char* function, LONG* error) {
+    if (callObserver) callObserver(function);
     ++registryCalls;
     if (faultAt == 0) return false;
     if (!faultFunction.empty() && faultFunction != function) return false;

@@ -1,0 +1,147 @@
+// The destination list store: read, build and write each port's list of destination ports.
+#include "admin/destination_store.h"
+
+#include "admin/bounded_text.h"
+#include "monitor/port_name.h"
+#include "monitor/state.h"
+
+BOOL BuildPortKeyPath(LPSTR path, LPCSTR portName) {
+    path[0] = 0;
+    if (!IsPortKeyName(portName)) return FALSE;
+    if (AppendBounded(path, PORT_KEY_PATH_SIZE, monitorState.registryRoot) &&
+        AppendBounded(path, PORT_KEY_PATH_SIZE, "\\Ports\\") && AppendBounded(path, PORT_KEY_PATH_SIZE, portName))
+        return TRUE;
+    path[0] = 0;
+    return FALSE;
+}
+
+// The index of the first entry named exactly `name`, or -1.
+static int FindEntry(const PORT_INFO_2A* ports, int count, LPCSTR name) {
+    for (int i = 0; i < count; ++i)
+        if (ports[i].pPortName && lstrcmpA(ports[i].pPortName, name) == 0) return i;
+    return -1;
+}
+
+static BOOL AppendIndex(int* selectedCount, int** selected, int index) {
+    SIZE_T bytes = (SIZE_T)(*selectedCount + 1) * sizeof(int);
+    int* grown = *selected ? (int*)HeapReAlloc(GetProcessHeap(), 0, *selected, bytes)
+                           : (int*)HeapAlloc(GetProcessHeap(), 0, bytes);
+    if (!grown) return FALSE;
+    grown[*selectedCount] = index;
+    *selected = grown;
+    ++*selectedCount;
+    return TRUE;
+}
+
+// Matches the names of `data` (`size` bytes, followed by a NUL the caller added) against the
+// catalogue. The first name is always taken, even an empty one; a NUL followed by another NUL,
+// or by the end of the data, ends the list.
+static BOOL SelectStoredNames(LPCSTR data, DWORD size, int count, const PORT_INFO_2A* ports, int* selectedCount,
+                              int** selected) {
+    DWORD position = 0;
+    for (int names = 0; names < DESTINATION_READ_LIMIT; ++names) {
+        LPCSTR name = data + position;
+        int index = FindEntry(ports, count, name);
+        if (index >= 0 && !AppendIndex(selectedCount, selected, index)) return FALSE;
+        DWORD end = position + (DWORD)lstrlenA(name);
+        if (end + 1 >= size || data[end + 1] == 0) break;
+        position = end + 1;
+    }
+    return TRUE;
+}
+
+BOOL ReadDestinationList(LPCSTR portName, int count, const PORT_INFO_2A* ports, int* selectedCount,
+                         int** selected) {
+    *selectedCount = 0;
+    *selected = NULL;
+    char path[PORT_KEY_PATH_SIZE];
+    if (!BuildPortKeyPath(path, portName)) return FALSE;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return FALSE;
+
+    BOOL result = FALSE;
+    DWORD longest = 0;
+    if (RegQueryInfoKeyA(key, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, &longest, NULL, NULL) == ERROR_SUCCESS) {
+        // One byte more than the longest value, for a NUL after whatever is read.
+        LPSTR data = (LPSTR)HeapAlloc(GetProcessHeap(), 0, longest + 1);
+        if (data) {
+            DWORD size = longest;
+            if (RegQueryValueExA(key, NULL, NULL, NULL, (LPBYTE)data, &size) == ERROR_SUCCESS && size <= longest) {
+                data[size] = 0;
+                result = SelectStoredNames(data, size, count, ports, selectedCount, selected);
+            }
+            HeapFree(GetProcessHeap(), 0, data);
+        }
+    }
+    RegCloseKey(key);
+    if (!result && *selected) {
+        HeapFree(GetProcessHeap(), 0, *selected);
+        *selected = NULL;
+        *selectedCount = 0;
+    }
+    return result;
+}
+
+LPBYTE BuildDestinationList(const PORT_INFO_2A* ports, int selectedCount, const int* selected, int* length) {
+    *length = 0;
+    LPBYTE block = (LPBYTE)HeapAlloc(GetProcessHeap(), 0, DESTINATION_BLOCK_SIZE);
+    if (!block) return NULL;
+    int position = 0;
+    for (int i = 0; i < selectedCount; ++i) {
+        LPCSTR name = ports[selected[i]].pPortName;
+        int bytes = lstrlenA(name) + 1;
+        if (position + bytes + 1 > DESTINATION_BLOCK_SIZE) {  // the name, and the final NUL after it
+            HeapFree(GetProcessHeap(), 0, block);
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return NULL;
+        }
+        lstrcpyA((LPSTR)block + position, name ? name : "");
+        position += bytes;
+    }
+    block[position++] = 0;
+    *length = position;
+    return block;
+}
+
+void ReleaseDestinationList(LPBYTE block) {
+    if (block) HeapFree(GetProcessHeap(), 0, block);
+}
+
+static BOOL ValidBlock(const BYTE* block, int length) {
+    return block && length >= 1 && length <= DESTINATION_BLOCK_SIZE;
+}
+
+BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length) {
+    BOOL result = FALSE;
+    char path[PORT_KEY_PATH_SIZE];
+    HKEY key;
+    if (ValidBlock(block, length) && BuildPortKeyPath(path, portName) &&
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &key,
+                        NULL) == ERROR_SUCCESS) {
+        result = RegSetValueExA(key, NULL, 0, REG_MULTI_SZ, block, (DWORD)length) == ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
+    ReleaseDestinationList(block);
+    return result;
+}
+
+BOOL CreatePortKey(LPCSTR portName, const BYTE* block, int length) {
+    monitorState.lastPortName[0] = 0;
+    if (!IsPortKeyName(portName)) return FALSE;
+    if (block && !ValidBlock(block, length)) return FALSE;
+    char path[PORT_KEY_PATH_SIZE];
+    lstrcpyA(path, "Ports\\");
+    if (!AppendBounded(path, sizeof path, portName)) return FALSE;
+
+    HKEY monitorKey;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, monitorState.registryRoot, 0, KEY_ALL_ACCESS, &monitorKey) != ERROR_SUCCESS)
+        return FALSE;
+    BOOL result = FALSE;
+    HKEY portKey;
+    if (RegCreateKeyA(monitorKey, path, &portKey) == ERROR_SUCCESS) {
+        result = !block || RegSetValueExA(portKey, NULL, 0, REG_MULTI_SZ, block, (DWORD)length) == ERROR_SUCCESS;
+        RegCloseKey(portKey);
+    }
+    RegCloseKey(monitorKey);
+    return result;
+}

@@ -1,0 +1,39 @@
+// Each port's destination list in the registry: the default value of the port's key, of type
+// REG_MULTI_SZ, holding the names of the destination ports (each with its NUL) and one more NUL;
+// an empty list is a single NUL. In memory a list is a selection: indices into one catalogue.
+#pragma once
+
+#include "winapi.h"
+
+#define PORT_KEY_PATH_SIZE 256
+#define DESTINATION_BLOCK_SIZE 5120  // the longest list that can be built, final NUL included
+#define DESTINATION_READ_LIMIT 256   // names of a stored list that reading considers
+
+// The port key's path below HKEY_LOCAL_MACHINE: registryRoot \ "Ports" \ port name, in a buffer
+// of PORT_KEY_PATH_SIZE bytes. FALSE (and an empty buffer) when the name is not a single key
+// name (empty, or holding a backslash that would reach other keys) or the path does not fit.
+BOOL BuildPortKeyPath(LPSTR path, LPCSTR portName);
+
+// Reads the port's stored list as a selection: for each of the first 256 stored names, the index
+// of the first catalogue entry of exactly that name (case counts); a name without one is dropped.
+// The selection is emptied first. TRUE when the stored value could be read; FALSE when the key,
+// its information or its default value cannot be read, or no memory can be had (the selection is
+// then empty). The array comes from the process heap; release it with HeapFree.
+BOOL ReadDestinationList(LPCSTR portName, int count, const PORT_INFO_2A* ports, int* selectedCount,
+                         int** selected);
+
+// Builds the stored layout of a selection in a block of DESTINATION_BLOCK_SIZE bytes and gives
+// its length. Null (length 0) when the block cannot be allocated, or when the names would not fit
+// in it: such a list is refused whole, with ERROR_INSUFFICIENT_BUFFER, rather than cut.
+// Release the block with ReleaseDestinationList (WriteDestinationList does so itself).
+LPBYTE BuildDestinationList(const PORT_INFO_2A* ports, int selectedCount, const int* selected, int* length);
+void ReleaseDestinationList(LPBYTE block);
+
+// Stores the block as the port's list, creating the port's key when it is missing. Takes the
+// block over and releases it in every case. TRUE when the value was written.
+BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length);
+
+// Creates (or opens) the port's key below the monitor's key and, when a block is given, stores
+// it as the port's list; the block stays the caller's. Empties lastPortName first, whatever
+// follows. TRUE when the key was created and the list, if any, written.
+BOOL CreatePortKey(LPCSTR portName, const BYTE* block, int length);
