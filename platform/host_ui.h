@@ -93,7 +93,8 @@ void AddDialog(Resources& resources, int id, const std::vector<unsigned char>& d
 // nothing (the step counts as refused). A dialog that waits when no step is left stops the test
 // (the host cannot wait for ever).
 namespace user {
-// Gives the control the focus, selects its whole text and types `text`, one WM_CHAR a character.
+// Gives the control the focus, selects its whole text and types `text`, one WM_CHAR a character
+// (an empty text: backspace, which clears the field).
 void Type(int controlId, const std::string& text);
 // Gives the control the focus and presses a key (WM_KEYDOWN, WM_KEYUP); the loop's
 // TranslateMessage makes the characters of printable keys and the space key.

@@ -59,6 +59,7 @@ void Type(int controlId, const std::string& text) {
         if (!control) return;
         SetFocus(control);
         PostMessageA(control, EM_SETSEL, 0, -1);
+        if (text.empty()) PostMessageA(control, WM_CHAR, VK_BACK, 1);  // clears the field
         for (unsigned char c : text) PostMessageA(control, WM_CHAR, c, 1);
     });
 }
