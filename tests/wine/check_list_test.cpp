@@ -211,5 +211,5 @@ int main() {
     CheckEntryPicture(CHECK_CHECKED, 1, ODS_SELECTED | ODS_FOCUS);
 
     DestroyWindow(parent);
-    return winecheck::Finish("check_list");
+    return winecheck::Finish("check_list_test");
 }

@@ -215,5 +215,5 @@ int main() {
     CHECK(dialogItems == NULL);
 
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, managerPortKey.c_str());
-    return winecheck::Finish("port_dialog");
+    return winecheck::Finish("port_dialog_test");
 }

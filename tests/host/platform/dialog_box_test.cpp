@@ -103,6 +103,18 @@ TEST_P(DialogBoxTest, TheUserTypesAndPresses) {
     EXPECT_EQ(seen.commands.back(), MAKEWPARAM(IDOK, BN_CLICKED));
 }
 
+TEST_P(DialogBoxTest, MessageBoxesGetTheScriptedAnswers) {
+    host::user::AnswerMessageBox(IDNO);
+    host::user::Then([](HWND dialog) {
+        EXPECT_EQ(MessageBoxA(dialog, "Replace?", "Port", MB_YESNO), IDNO);
+        EXPECT_EQ(MessageBoxA(dialog, "Done.", "Port", MB_OK), IDOK) << "without an answer left, IDOK";
+    });
+    host::user::Cancel();
+    EXPECT_EQ(Run(), IDCANCEL);
+    ASSERT_EQ(host::MessageBoxes().size(), 2u);
+    EXPECT_NE(host::MessageBoxes()[0].owner, nullptr);
+}
+
 TEST_P(DialogBoxTest, ReturnAndEscape) {
     host::user::Key(101, VK_RETURN);
     EXPECT_EQ(Run(), 77) << "Return presses the default button";
