@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace host {
 namespace internal {
@@ -36,6 +37,10 @@ void SetIdleHandler(std::function<bool()> handler);
 
 // The virtual clock's current value, and dispatch of due events (used by Sleep).
 void AdvanceClockBy(DWORD milliseconds);
+
+// The live windows whose parent (or owner) is `parent`, in creation order (for GetDlgItem and
+// the dialog manager's tab order).
+std::vector<HWND> ChildWindows(HWND parent);
 
 }  // namespace internal
 }  // namespace host

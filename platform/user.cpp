@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace host {
@@ -72,6 +73,16 @@ void ResetUser() {
 
 void SetIdleHandler(std::function<bool()> handler) {
     idleHandler = std::move(handler);
+}
+
+std::vector<HWND> ChildWindows(HWND parent) {
+    std::vector<std::pair<unsigned long long, HWND>> found;
+    for (auto& w : windows)
+        if (w.second.parent == parent) found.push_back({w.second.order, (HWND)w.first});
+    std::sort(found.begin(), found.end());
+    std::vector<HWND> children;
+    for (auto& f : found) children.push_back(f.second);
+    return children;
 }
 
 }  // namespace internal

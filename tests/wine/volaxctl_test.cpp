@@ -1,56 +1,16 @@
 // volaxctl against the real volaxmon.dll and the real registry: its commands, what it writes
 // and how it reports the monitor's failures.
+#include "program_runner.h"
 #include "wine_check.h"
 
 #include <string>
 
 static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Volaxctl Test Port";
 
-struct RunRESULT {
-    DWORD exitCode;
-    std::string output;  // stdout and stderr together
-};
-
 // Runs volaxctl.exe (beside this program) with `arguments` and collects what it prints.
-static RunRESULT Volaxctl(const std::string& arguments) {
-    RunRESULT result = {0xFFFFFFFF, ""};
-    char dir[MAX_PATH];
-    ProgramDirectory(dir, sizeof dir);
-    std::string line = std::string("\"") + dir + "volaxctl.exe\" " + arguments;
+static RunRESULT Volaxctl(const std::string& arguments) { return RunProgram("volaxctl.exe", arguments); }
 
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
-    HANDLE readEnd, writeEnd;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process;
-    BOOL started = CreateProcessA(NULL, &line[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process);
-    CloseHandle(writeEnd);
-    if (started) {
-        char buffer[4096];
-        DWORD got;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &got, NULL) && got > 0) result.output.append(buffer, got);
-        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(process.hProcess, &result.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    } else {
-        result.output = "volaxctl.exe could not be started";
-    }
-    CloseHandle(readEnd);
-    return result;
-}
-
-static bool Has(const RunRESULT& r, const std::string& text) {
-    bool found = r.output.find(text) != std::string::npos;
-    if (!found) printf("  output was: %s\n", r.output.c_str());
-    return found;
-}
+static bool Has(const RunRESULT& r, const std::string& text) { return OutputHas(r, text); }
 
 static bool KeyExists(const std::string& path) {
     HKEY key;

@@ -1,0 +1,261 @@
+// AddPort, ConfigurePort and DeletePort through the MONITOR table, with the real English
+// language module, the host spooler, and a scripted user in the port dialog.
+#include "host_fixture.h"
+#include "language_modules.h"
+
+#include "admin/catalogue.h"
+#include "platform/host_spooler.h"
+#include "platform/host_ui.h"
+#include "resources/resource_ids.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class PortAdminTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        InitMonitor();
+        host::RegistrySetString(kRoot, "ExePath", "C:\\Velmora\\runhaven.exe");
+        InstallLanguageModule("C:\\Velmora\\VOLAX.ENU", "ENU");
+        // The spooler lists the machine's printer ports and, as it does for every loaded
+        // monitor, this monitor's own ports.
+        host::AddPrinterPort("LPT1:");
+        host::AddPrinterPort("COM1:");
+        host::LoadPortMonitor("Velmora Fanweave Port", table.pfnEnumPorts);
+        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\UserPorts\\Office");
+        host::RegistryCreateKey(PortsKey());
+        baseline = Counts();
+    }
+    void TearDown() override {
+        EXPECT_EQ(Counts(), baseline) << "every holder released";
+        EXPECT_EQ(monitorState.resourceModule, ownInstance);
+    }
+
+    struct Held {
+        size_t heap, global, keys;
+        int modules;
+        bool operator==(const Held& o) const {
+            return heap == o.heap && global == o.global && keys == o.keys && modules == o.modules;
+        }
+    };
+    static Held Counts() {
+        return Held{host::LiveHeapBlocks(), host::LiveGlobalBlocks(), host::OpenRegistryKeys(), host::LoadedModuleCount()};
+    }
+    static std::string PortsKey() { return std::string(kRoot) + "\\Ports"; }
+    static std::string PortKey(const std::string& name) { return PortsKey() + "\\" + name; }
+    // The stored list of a port, as bytes; "<none>" when the key or the value is missing.
+    static std::string StoredList(const std::string& port) {
+        DWORD type = 0;
+        std::vector<unsigned char> data;
+        if (!host::RegistryGetValue(PortKey(port), "", &type, &data)) return "<none>";
+        EXPECT_EQ(type, (DWORD)REG_MULTI_SZ);
+        return std::string(data.begin(), data.end());
+    }
+    // The catalogue the dialog shows here: LPT1:, COM1:, Office. A click in the box column of
+    // entry i ticks it.
+    static void Tick(int i) { host::user::Click(IDC_PORT_LIST, 5, i * 16 + 8); }
+    static std::string EditText(HWND dialog) {
+        char text[128];
+        GetDlgItemTextA(dialog, IDC_PORT_NAME, text, sizeof text);
+        return text;
+    }
+
+    BOOL Add() { return table.pfnAddPort(NULL, NULL, NULL); }
+    BOOL Configure(const char* port) { return table.pfnConfigurePort(NULL, NULL, const_cast<LPSTR>(port)); }
+
+    Held baseline;
+};
+
+TEST_F(PortAdminTest, AddProposesTheLowestFreeNameAndStoresTheTicks) {
+    host::RegistryCreateKey(PortKey("VOLAX1"));
+    host::RegistryCreateKey(PortKey("VOLAX3"));
+    std::string proposed;
+    BOOL enabled = FALSE;
+    host::user::Then([&](HWND dialog) {
+        proposed = EditText(dialog);
+        enabled = IsWindowEnabled(GetDlgItem(dialog, IDC_PORT_NAME));
+        char caption[64];
+        GetWindowTextA(dialog, caption, sizeof caption);
+        EXPECT_STRNE(caption, "") << "the title comes from string 404";
+    });
+    Tick(0);
+    Tick(2);
+    host::user::Ok();
+    SetLastError(4321);
+    EXPECT_TRUE(Add());
+    EXPECT_EQ(proposed, "VOLAX2");
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(StoredList("VOLAX2"), std::string("LPT1:\0Office\0\0", 14));
+    EXPECT_EQ(host::user::StepsLeft(), 0u);
+}
+
+TEST_F(PortAdminTest, NamesTakenInEitherListAreSkipped) {
+    struct Case {
+        const char* what;
+        std::function<void()> take;
+    } cases[] = {
+        {"another monitor's printer port, lower case", [] { host::AddPrinterPort("volax1", "Other Monitor", "Other"); }},
+        {"a job manager port", [] { host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\Device Ports\\VOLAX1"); }},
+        {"this monitor's own port", [] { host::RegistryCreateKey(PortKey("Volax1")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::Reset();
+        SetUp();
+        c.take();
+        std::string proposed;
+        host::user::Then([&](HWND dialog) { proposed = EditText(dialog); });
+        host::user::Cancel();
+        EXPECT_FALSE(Add());
+        EXPECT_EQ(proposed, "VOLAX2");
+    }
+}
+
+TEST_F(PortAdminTest, AllNamesTakenGivesFalseWithoutDialogOrCode) {
+    for (int n = 1; n <= 1023; ++n) host::RegistryCreateKey(PortKey("VOLAX" + std::to_string(n)));
+    baseline = Counts();
+    SetLastError(4321);
+    EXPECT_FALSE(Add());  // a dialog would wait for a user who has no steps, and stop the test
+    EXPECT_EQ(GetLastError(), 4321u);
+    EXPECT_FALSE(host::RegistryKeyExists(PortKey("VOLAX1024")));
+}
+
+TEST_F(PortAdminTest, AddEndings) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        BOOL result;
+        const char* createdPort;  // null: no key may be created
+        std::string list;
+    } cases[] = {
+        {"another free name typed", [] { host::user::Type(IDC_PORT_NAME, "Accounts"); host::user::Ok(); }, TRUE,
+         "Accounts", std::string("\0", 1)},
+        {"the name emptied", [] { host::user::Type(IDC_PORT_NAME, ""); host::user::Ok(); }, FALSE, NULL, ""},
+        {"cancelled after ticking", [] { Tick(1); host::user::Cancel(); }, FALSE, NULL, ""},
+        {"OK with nothing ticked", [] { host::user::Ok(); }, TRUE, "VOLAX1", std::string("\0", 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::Reset();
+        SetUp();
+        c.script();
+        EXPECT_EQ(Add(), c.result);
+        std::vector<std::string> ports = host::RegistrySubkeys(PortsKey());
+        if (c.createdPort) {
+            EXPECT_EQ(ports, std::vector<std::string>{c.createdPort});
+            EXPECT_EQ(StoredList(c.createdPort), c.list);
+        } else {
+            EXPECT_TRUE(ports.empty());
+        }
+        EXPECT_EQ(host::user::StepsLeft(), 0u);
+    }
+}
+
+TEST_F(PortAdminTest, TypedNameWithABackslashIsRefused) {
+    host::user::Type(IDC_PORT_NAME, "VOLAX1\\Evil");
+    host::user::Ok();
+    EXPECT_FALSE(Add());
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME);
+    EXPECT_TRUE(host::RegistrySubkeys(PortsKey()).empty());
+}
+
+TEST_F(PortAdminTest, ConfigureShowsTheStoredListAndRewritesIt) {
+    host::RegistrySetValue(PortKey("VOLAX1"), "", REG_MULTI_SZ, {'C', 'O', 'M', '1', ':', 0, 0});
+    std::string shown;
+    BOOL enabled = TRUE;
+    std::vector<int> ticked;
+    host::user::Then([&](HWND dialog) {
+        shown = EditText(dialog);
+        enabled = IsWindowEnabled(GetDlgItem(dialog, IDC_PORT_NAME));
+    });
+    Tick(1);  // COM1: off
+    Tick(2);  // Office on
+    Tick(0);  // LPT1: on
+    host::user::Ok();
+    EXPECT_TRUE(Configure("VOLAX1"));
+    EXPECT_EQ(shown, "VOLAX1");
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(StoredList("VOLAX1"), std::string("LPT1:\0Office\0\0", 14)) << "in catalogue order";
+}
+
+TEST_F(PortAdminTest, ConfigureWithoutListOrKey) {
+    // A port whose key holds no list opens with nothing ticked; OK stores the empty list.
+    host::RegistryCreateKey(PortKey("VOLAX1"));
+    host::user::Ok();
+    EXPECT_TRUE(Configure("VOLAX1"));
+    EXPECT_EQ(StoredList("VOLAX1"), std::string("\0", 1));
+    // A name without a key gets one on OK.
+    Tick(1);
+    host::user::Ok();
+    EXPECT_TRUE(Configure("VOLAX9"));
+    EXPECT_EQ(StoredList("VOLAX9"), std::string("COM1:\0\0", 7));
+    // Cancel leaves the registry alone.
+    Tick(0);
+    host::user::Cancel();
+    EXPECT_FALSE(Configure("VOLAX9"));
+    EXPECT_EQ(StoredList("VOLAX9"), std::string("COM1:\0\0", 7));
+}
+
+TEST_F(PortAdminTest, ConfigureRefusesNamesThatAreNotOnePortKey) {
+    for (std::string name : {std::string(64, 'P'), std::string("VOLAX1\\Sub"), std::string("")}) {
+        SetLastError(0);
+        EXPECT_FALSE(Configure(name.c_str()));  // no dialog: no user steps are scripted
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME);
+    }
+    EXPECT_TRUE(host::RegistrySubkeys(PortsKey()).empty());
+    // 63 characters are still a port name.
+    std::string longest(63, 'P');
+    host::user::Ok();
+    EXPECT_TRUE(Configure(longest.c_str()));
+    EXPECT_EQ(host::RegistrySubkeys(PortsKey()), std::vector<std::string>{longest});
+}
+
+TEST_F(PortAdminTest, NoPrinterPortGivesTheNoticeOnceAndNoDialog) {
+    host::SetSpoolerMode(host::SpoolerMode::ListsNothing);
+    host::UnloadPortMonitor("Velmora Fanweave Port");
+    SetLastError(4321);
+    EXPECT_FALSE(Add());
+    EXPECT_FALSE(Configure("VOLAX1"));
+    ASSERT_EQ(host::MessageBoxes().size(), 2u) << "one notice for each call";
+    EXPECT_EQ(host::MessageBoxes()[0].owner, nullptr);
+    EXPECT_EQ(host::MessageBoxes()[0].style, (UINT)MB_ICONINFORMATION);
+    EXPECT_FALSE(host::MessageBoxes()[0].text.empty());
+    EXPECT_EQ(GetLastError(), 4321u);
+    EXPECT_TRUE(host::RegistrySubkeys(PortsKey()).empty());
+}
+
+TEST_F(PortAdminTest, WithoutALanguageModuleTheDialogCannotOpen) {
+    host::UninstallModule("C:\\Velmora\\VOLAX.ENU");
+    EXPECT_FALSE(Add());
+    EXPECT_FALSE(Configure("VOLAX1"));
+    EXPECT_TRUE(host::RegistrySubkeys(PortsKey()).empty());
+}
+
+TEST_F(PortAdminTest, ServerNamesAreRefusedAtOnce) {
+    LPSTR server = const_cast<LPSTR>("\\\\print-server");
+    SetLastError(4321);
+    EXPECT_FALSE(table.pfnAddPort(server, NULL, NULL));
+    EXPECT_FALSE(table.pfnConfigurePort(server, NULL, const_cast<LPSTR>("VOLAX1")));
+    host::RegistryCreateKey(PortKey("VOLAX1"));
+    baseline = Counts();
+    EXPECT_FALSE(table.pfnDeletePort(server, NULL, const_cast<LPSTR>("VOLAX1")));
+    EXPECT_EQ(GetLastError(), 4321u);
+    EXPECT_TRUE(host::RegistryKeyExists(PortKey("VOLAX1")));
+    EXPECT_TRUE(host::ModuleCalls().empty());
+}
+
+TEST_F(PortAdminTest, AddedPortCanBeOpenedAndDeletedPortNot) {
+    host::user::Ok();
+    ASSERT_TRUE(Add());
+    HANDLE port = NULL;
+    ASSERT_TRUE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX1"), &port));
+    EXPECT_TRUE(table.pfnClosePort(port));
+    EXPECT_TRUE(table.pfnDeletePort(NULL, NULL, const_cast<LPSTR>("VOLAX1")));
+    EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX1"), &port)) << "the cache was emptied";
+    EXPECT_TRUE(table.pfnDeletePort(NULL, NULL, const_cast<LPSTR>("VOLAX1"))) << "a missing port is deleted all the same";
+}
+
+}  // namespace

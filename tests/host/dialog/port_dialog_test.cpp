@@ -1,0 +1,251 @@
+// The port dialog: what it shows, the ticks it starts with and returns, the name check on OK,
+// and Cancel.
+#include "port_dialog_fixture.h"
+
+namespace {
+
+using host::user::Cancel;
+using host::user::Click;
+using host::user::Ok;
+using host::user::Then;
+using host::user::Type;
+
+TEST_F(PortDialogTest, ShowsTheRecord) {
+    for (int editable : {1, 0}) {
+        SCOPED_TRACE(editable);
+        Then([&](HWND dialog) {
+            char text[80];
+            GetWindowTextA(dialog, text, sizeof text);
+            EXPECT_STREQ(text, config.title);
+            GetDlgItemTextA(dialog, IDC_PORT_NAME, text, sizeof text);
+            EXPECT_STREQ(text, "VOLAX2");
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDC_PORT_NAME)), editable);
+            GetDlgItemTextA(dialog, IDC_MONITOR_NAME, text, sizeof text);
+            EXPECT_STREQ(text, "Velmora Fanweave Port");
+            EXPECT_EQ(dialogConfig, &config);
+            EXPECT_EQ(dialogList, GetDlgItem(dialog, IDC_PORT_LIST));
+            EXPECT_EQ(SendMessageA(dialogList, LB_GETCOUNT, 0, 0), (LRESULT)names.size());
+            for (size_t i = 0; i < names.size(); ++i) {
+                EXPECT_EQ(GetCheckListItem(dialogList, (int)i), &dialogItems[i]);
+                EXPECT_STREQ(dialogItems[i].text, names[i].c_str());
+            }
+            EXPECT_EQ(SendMessageA(dialogList, LB_GETCURSEL, 0, 0), LB_ERR) << "no entry is selected";
+            EXPECT_EQ(SendMessageA(dialogList, LB_GETTOPINDEX, 0, 0), 0);
+        });
+        Ok();
+        EXPECT_EQ(Run(editable), IDOK);
+        EXPECT_EQ(dialogItems, nullptr) << "the items are gone with the dialog";
+    }
+}
+
+TEST_F(PortDialogTest, BringsTheOwnersTopWindowAndItselfToTheFront) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "Printer Properties";
+    RegisterClassA(&wc);
+    HWND top = CreateWindowExA(0, "Printer Properties", "", WS_VISIBLE, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
+    HWND page = CreateWindowExA(0, "Printer Properties", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, top, NULL, NULL, NULL);
+    HWND shown = NULL;
+    Then([&](HWND dialog) { shown = dialog; });
+    Cancel();
+    EXPECT_EQ(Run(1, {}, page), IDCANCEL);
+    EXPECT_EQ(host::BroughtToTop(), (std::vector<HWND>{top, shown}));
+}
+
+TEST_F(PortDialogTest, StartsWithTheStoredTicksAndReturnsThemInOrder) {
+    struct Case {
+        std::vector<int> stored, ticked;
+    } cases[] = {
+        {{5, 2}, {2, 5}},
+        {{3, 3}, {3}},  // an index that stands twice ticks once, and comes back once
+        {{8, 0, 4}, {0, 4, 8}},
+        {{}, {}},
+        {{-1, 9, 1}, {1}},  // indices without a candidate tick nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.stored));
+        Then([&](HWND) { EXPECT_EQ(Ticked(), c.ticked); });
+        Ok();
+        EXPECT_EQ(Run(0, c.stored), IDOK);
+        EXPECT_EQ(Selected(), c.ticked);
+        EXPECT_EQ(config.selectedCount, (int)c.ticked.size());
+        if (c.ticked.empty()) EXPECT_EQ(config.selected, nullptr) << "no array for an empty choice";
+    }
+}
+
+TEST_F(PortDialogTest, TheUsersTicksComeBackInCandidateOrder) {
+    Click(IDC_PORT_LIST, 5, EntryY(7));                // box of LPT3: ticks it
+    Click(IDC_PORT_LIST, 60, EntryY(3));               // the label selects \\server\laser
+    host::user::Key(IDC_PORT_LIST, VK_SPACE);          // and the space key ticks it
+    host::user::DoubleClick(IDC_PORT_LIST, 5, EntryY(1));  // a double click ticks COM1: once
+    Click(IDC_PORT_LIST, 5, EntryY(5));                // DevPort was ticked: now it is not
+    Then([](HWND) {
+        EXPECT_EQ(Ticked(), (std::vector<int>{1, 3, 7}));
+        GetCheckListItem(dialogList, 0)->SetThirdState();  // a third state does not count
+    });
+    Ok();
+    EXPECT_EQ(Run(0, {5}), IDOK);
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 3, 7}));
+    EXPECT_EQ(host::user::RefusedInputs(), 0u);
+}
+
+TEST_F(PortDialogTest, AFreeNameIsTakenOverAndTheFixedOneIsNotChecked) {
+    Type(IDC_PORT_NAME, "VOLAX9");
+    Ok();
+    EXPECT_EQ(Run(1), IDOK);
+    EXPECT_STREQ(portName, "VOLAX9");
+    EXPECT_TRUE(host::MessageBoxes().empty());
+
+    // Configuring: the name is fixed, neither typed, nor checked, nor copied.
+    lstrcpyA(portName, "LPT1:");
+    unsigned spoolerCalls = host::SpoolerCallCount();
+    Type(IDC_PORT_NAME, "OTHER");
+    Ok();
+    EXPECT_EQ(Run(0), IDOK);
+    EXPECT_STREQ(portName, "LPT1:");
+    EXPECT_EQ(host::user::RefusedInputs(), 1u) << "the disabled field took no input";
+    EXPECT_EQ(host::SpoolerCallCount(), spoolerCalls);
+    EXPECT_TRUE(host::MessageBoxes().empty());
+}
+
+TEST_F(PortDialogTest, ATakenNameIsRefusedAndTheDialogStaysOpen) {
+    for (const char* typed : {"lpt1:", "COM1:", "devport"}) {
+        SCOPED_TRACE(typed);
+        host::Reset();
+        SetUp();
+        Type(IDC_PORT_NAME, typed);
+        Click(IDC_PORT_LIST, 5, EntryY(2));
+        HWND shown = NULL;
+        Then([&](HWND dialog) { shown = dialog; });
+        Ok();
+        Then([&](HWND dialog) {
+            EXPECT_EQ(dialog, shown) << "still open";
+            ASSERT_EQ(host::MessageBoxes().size(), 1u);
+            const host::MessageBoxCall& box = host::MessageBoxes()[0];
+            EXPECT_EQ(box.owner, dialog);
+            EXPECT_EQ(box.text, std::string("The port ") + typed + " already exists.");
+            EXPECT_EQ(box.caption, "Velmora Fanweave Port");
+            EXPECT_EQ(box.style, (UINT)MB_OK);
+            EXPECT_EQ(Ticked(), (std::vector<int>{2, 4})) << "the ticks stay";
+            EXPECT_STREQ(portName, "VOLAX2");
+        });
+        Type(IDC_PORT_NAME, "VOLAX3");
+        Ok();
+        EXPECT_EQ(Run(1, {4}), IDOK);
+        EXPECT_STREQ(portName, "VOLAX3");
+        EXPECT_EQ(Selected(), (std::vector<int>{2, 4}));
+        EXPECT_EQ(host::MessageBoxes().size(), 1u);
+        TearDown();
+    }
+}
+
+TEST_F(PortDialogTest, ALongNameIsCheckedAndReturnedAsItsFirst63Characters) {
+    std::string typed(70, 'N'), kept(63, 'N');
+    host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\UserPorts\\" + kept);
+    Type(IDC_PORT_NAME, typed);
+    Ok();
+    Then([](HWND) { EXPECT_EQ(host::MessageBoxes().size(), 1u) << "the cut name is the one checked"; });
+    Cancel();
+    EXPECT_EQ(Run(1), IDCANCEL);
+
+    host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\UserPorts\\X");  // nothing bears the name now
+    Install(PortDialogResources());
+    std::string other(70, 'M');
+    Type(IDC_PORT_NAME, other);
+    Ok();
+    EXPECT_EQ(Run(1), IDOK);
+    EXPECT_EQ(std::string(portName), std::string(63, 'M'));
+}
+
+TEST_F(PortDialogTest, ANameThatCannotBeCheckedIsAccepted) {
+    struct Case {
+        const char* typed;
+        bool spoolerFails;
+    } cases[] = {{"", false}, {"LPT1:", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.spoolerFails) host::SetSpoolerMode(host::SpoolerMode::Fails);
+        Type(IDC_PORT_NAME, c.typed);
+        Ok();
+        EXPECT_EQ(Run(1), IDOK);
+        EXPECT_STREQ(portName, c.typed);
+        EXPECT_TRUE(host::MessageBoxes().empty());
+    }
+}
+
+TEST_F(PortDialogTest, CancelLeavesTheRecordAsItWas) {
+    Type(IDC_PORT_NAME, "CHANGED");
+    Click(IDC_PORT_LIST, 5, EntryY(0));
+    Click(IDC_PORT_LIST, 5, EntryY(6));
+    int* before = NULL;
+    Then([&](HWND) { before = config.selected; });
+    Cancel();
+    EXPECT_EQ(Run(1, {6, 2}), IDCANCEL);
+    EXPECT_STREQ(portName, "VOLAX2");
+    EXPECT_EQ(config.selected, before);
+    EXPECT_EQ(Selected(), (std::vector<int>{6, 2}));
+    EXPECT_EQ(dialogItems, nullptr);
+}
+
+TEST_F(PortDialogTest, AnOverlongMessageIsCutToTheBuffer) {
+    // 250 characters before the name: the message would need 250 + 63 characters.
+    Install(PortDialogResources(std::string(250, 'x') + "%s"));
+    std::string name(63, 'N');
+    host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\UserPorts\\" + name);
+    Type(IDC_PORT_NAME, name);
+    Ok();
+    Cancel();
+    EXPECT_EQ(Run(1), IDCANCEL);
+    ASSERT_EQ(host::MessageBoxes().size(), 1u);
+    EXPECT_EQ(host::MessageBoxes()[0].text, std::string(250, 'x') + "NNNNN") << "255 characters";
+}
+
+TEST_F(PortDialogTest, AnEmptyCatalogue) {
+    names.clear();
+    Then([](HWND) { EXPECT_EQ(SendMessageA(dialogList, LB_GETCOUNT, 0, 0), 0); });
+    host::user::Key(IDC_PORT_LIST, VK_SPACE);
+    Ok();
+    EXPECT_EQ(Run(1, {0}), IDOK);
+    EXPECT_EQ(config.selectedCount, 0);
+    EXPECT_EQ(config.selected, nullptr);
+}
+
+TEST_F(PortDialogTest, TheListIsPaintedThroughTheDialog) {
+    Click(IDC_PORT_LIST, 60, EntryY(4));
+    Then([](HWND) {
+        host::PaintNow();
+        host::Picture p = host::WindowPicture(dialogList);
+        for (COLORREF c : p.pixels) ASSERT_NE(c, host::kUnpainted);
+        EXPECT_EQ(p.At(7, 2 * 16 + 10), RGB(0, 0, 0)) << "COM2: is ticked";
+        EXPECT_EQ(p.At(7, 1 * 16 + 10), RGB(255, 255, 255)) << "COM1: is not";
+        EXPECT_EQ(p.At(40, 4 * 16 + 2), GetSysColor(COLOR_HIGHLIGHT)) << "RAW1 is selected";
+        EXPECT_TRUE(host::SavePng(p, testing::TempDir() + "port_dialog_list.png"));
+    });
+    Ok();
+    EXPECT_EQ(Run(0, {2, 8}), IDOK);
+}
+
+TEST_F(PortDialogTest, ADialogThatCannotShowTheCandidatesEndsAtOnce) {
+    // No memory for the item array (the first allocation the dialog makes), or a template without
+    // the check list: the dialog ends with -1, which its caller takes as a cancel.
+    Then([](HWND) { ADD_FAILURE() << "the dialog should not wait for input"; });
+    Fill(1, {3});
+    host::FailAllocation(1);
+    EXPECT_EQ(DialogBoxParamA(monitorState.resourceModule, MAKEINTRESOURCEA(IDD_PORT_DIALOG), NULL, PortDialogProc,
+                              (LPARAM)&config),
+              -1);
+    host::FailAllocation(0);
+
+    host::DialogTemplate noList("", 0, 0, 220, 150);
+    noList.Control("Edit", IDC_PORT_NAME, "", WS_VISIBLE | WS_TABSTOP, 50, 7, 100, 12)
+        .Control("Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP, 163, 7, 50, 14);
+    host::Resources r = PortDialogResources();
+    host::AddDialog(r, IDD_PORT_DIALOG, noList.Classic());
+    Install(r);
+    EXPECT_EQ(Run(1, {3}), -1);
+    EXPECT_EQ(Selected(), (std::vector<int>{3}));
+    EXPECT_STREQ(portName, "VOLAX2");
+    host::user::Then(nullptr);  // the step above was never taken
+}
+
+}  // namespace

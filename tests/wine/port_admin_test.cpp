@@ -1,0 +1,191 @@
+// Adding, configuring and deleting a port through volaxctl, the real DLL and the real port
+// dialog from VOLAX.ENU, worked by the scripted user (dialog_user.exe); then a job printed to the
+// new port reaches runhaven.exe and goes to the port's destination.
+#include "program_runner.h"
+#include "wine_check.h"
+
+#include "admin/catalogue.h"
+#include "monitor/monitor_table.h"
+#include "monitor/state.h"
+
+#include <string>
+#include <vector>
+
+static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Port Admin Test Port";
+static const char* kSettings = "Software\\Velmora\\Velmora Runhaven\\Settings";
+static const char* kDestinations[2] = {"Admin Test Archive", "Admin Test Front"};
+
+static std::string Root() { return std::string("--root \"") + kRoot + "\" "; }
+static std::string PortKey(const std::string& port) { return std::string(kRoot) + "\\Ports\\" + port; }
+static std::string UserPortKey(const char* name) { return std::string(MANAGER_KEY) + "\\UserPorts\\" + name; }
+
+static bool ReadDefault(const std::string& path, std::string* data, DWORD* type) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    char buffer[512];
+    DWORD size = sizeof buffer;
+    LONG r = RegQueryValueExA(key, NULL, NULL, type, (LPBYTE)buffer, &size);
+    RegCloseKey(key);
+    if (r != ERROR_SUCCESS) return false;
+    data->assign(buffer, size);
+    return true;
+}
+
+static void SetString(const char* path, const char* name, const std::string& value) {
+    HKEY key;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, path, &key) != ERROR_SUCCESS) return;
+    RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
+    RegCloseKey(key);
+}
+
+// The catalogue indices of the two test destinations, as the dialog will list them: the test's
+// own code gathers the same catalogue the monitor does.
+static std::string TickArgument() {
+    EnumPortDATA catalogue;
+    std::string ticks;
+    if (!GatherDestinations(&catalogue)) return "";
+    for (const char* wanted : kDestinations)
+        for (int i = 0; i < catalogue.count; ++i)
+            if (lstrcmpA(catalogue.ports[i].pPortName, wanted) == 0)
+                ticks += (ticks.empty() ? "" : ",") + std::to_string(i);
+    return ticks;
+}
+
+// Runs volaxctl with the scripted user working its dialog; `exitCode` is what volaxctl must
+// end with (dialog_user passes it on): 0 after OK, 1 after Cancel (the entry returns FALSE).
+static std::string Dialog(const std::string& userArguments, const std::string& volaxctlArguments, DWORD exitCode = 0) {
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    RunRESULT r = RunProgram("dialog_user.exe", "--timeout 30000 " + userArguments + " -- \"" + dir + "volaxctl.exe\" " +
+                                                    Root() + volaxctlArguments);
+    CHECK_EQ(r.exitCode, exitCode);
+    if (r.exitCode != exitCode) printf("  output was: %s\n", r.output.c_str());
+    return r.output;
+}
+
+static void StopJobManager() {
+    HWND w = FindWindowA("Velmora Runhaven", NULL);
+    if (!w) return;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    PostMessageA(w, WM_CLOSE, 0, 0);
+    if (process) {
+        CHECK_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
+        CloseHandle(process);
+    }
+}
+
+// Prints one job through the real DLL to `port`; returns the bytes written.
+static std::string PrintJob(const std::string& dllPath, const char* port) {
+    HMODULE dll = LoadLibraryA(dllPath.c_str());
+    CHECK(dll != NULL);
+    if (!dll) return "";
+    typedef BOOL(WINAPI * InitFn)(LPSTR, LPMONITOR);
+    InitFn init = (InitFn)GetProcAddress(dll, "InitializeMonitorEx");
+    MONITOR table;
+    CHECK(init && init((LPSTR)kRoot, &table));
+    std::string data;
+    for (int i = 0; i < 100000; ++i) data += (char)('A' + (i * 31) % 26);
+    HANDLE h = NULL;
+    CHECK(table.pfnOpenPort((LPSTR)port, &h));
+    DOC_INFO_1A info = {(LPSTR) "Admin test job", NULL, NULL};
+    CHECK(table.pfnStartDocPort(h, (LPSTR) "Admin test printer", 1, 1, (LPBYTE)&info));
+    DWORD written = 0;
+    CHECK(table.pfnWritePort(h, (LPBYTE)&data[0], (DWORD)data.size(), &written));
+    CHECK_EQ(written, (DWORD)data.size());
+    CHECK(table.pfnEndDocPort(h));
+    CHECK(table.pfnClosePort(h));
+    FreeLibrary(dll);
+    return data;
+}
+
+static bool ReadWhole(const std::string& path, std::string* data) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    char buffer[65536];
+    DWORD got;
+    data->clear();
+    while (ReadFile(f, buffer, sizeof buffer, &got, NULL) && got > 0) data->append(buffer, got);
+    CloseHandle(f);
+    return true;
+}
+
+int main() {
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    std::string bin = dir;
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string spool = std::string(temp) + "volax-admin-spool-" + std::to_string(GetCurrentProcessId());
+    StopJobManager();
+
+    // Installed as a person would: volaxctl install, the job manager's two user ports.
+    RunRESULT r = RunProgram("volaxctl.exe", Root() + "install --job-manager \"" + bin + "runhaven.exe\"");
+    CHECK_EQ(r.exitCode, 0u);
+    for (const char* d : kDestinations) SetString(UserPortKey(d).c_str(), NULL, "");
+    SetString(kSettings, "SpoolFolder", spool);
+    SetString(kSettings, "MonitorRoot", kRoot);  // where runhaven finds the ports' destinations
+
+    // The monitor's code in this program reads the same registry, for the catalogue indices.
+    memset(&monitorState, 0, sizeof monitorState);
+    MONITOR own;
+    InitializeMonitorEx((LPSTR)kRoot, &own);
+    std::string ticks = TickArgument();
+    CHECK(ticks.find(',') != std::string::npos);
+
+    // Add: both destinations ticked, OK.
+    std::string out = Dialog("--tick " + ticks, "add");
+    CHECK(out.find("port VOLAX1 added") != std::string::npos);
+    std::string stored;
+    DWORD type = 0;
+    CHECK(ReadDefault(PortKey("VOLAX1"), &stored, &type));
+    CHECK_EQ(type, (DWORD)REG_MULTI_SZ);
+    std::string expected = std::string(kDestinations[0]) + '\0' + kDestinations[1] + '\0' + '\0';
+    CHECK(stored == expected);
+
+    // EnumPorts of the real DLL lists it.
+    r = RunProgram("volaxctl.exe", Root() + "enum 2");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "VOLAX1"));
+    CHECK(OutputHas(r, "Velmora Fanweave Port"));
+
+    // Configure: the second destination unticked (the dialog shows both ticked), OK.
+    std::string second = ticks.substr(ticks.find(',') + 1);
+    Dialog("--tick " + second, "configure VOLAX1");
+    CHECK(ReadDefault(PortKey("VOLAX1"), &stored, &type));
+    CHECK(stored == std::string(kDestinations[0]) + '\0' + '\0');
+
+    // Cancel changes nothing.
+    Dialog("--tick " + second + " --cancel", "configure VOLAX1", 1);
+    CHECK(ReadDefault(PortKey("VOLAX1"), &stored, &type));
+    CHECK(stored == std::string(kDestinations[0]) + '\0' + '\0');
+
+    // A job printed to the port reaches runhaven.exe, which the monitor starts, and goes to the
+    // port's one destination.
+    std::string data = PrintJob(bin + "volaxmon.dll", "VOLAX1");
+    std::string record, spooled;
+    for (int i = 0; i < 200 && !ReadWhole(spool + "\\job-00001.txt", &record); ++i) Sleep(50);
+    CHECK(record.find("port=VOLAX1\r\n") != std::string::npos);
+    CHECK(record.find(std::string("destination=") + kDestinations[0] + "\r\n") != std::string::npos);
+    CHECK(ReadWhole(spool + "\\job-00001.prn", &spooled));
+    CHECK(spooled == data);
+    StopJobManager();
+
+    // Delete: the key goes, and a second delete still succeeds.
+    r = RunProgram("volaxctl.exe", Root() + "delete VOLAX1");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(!ReadDefault(PortKey("VOLAX1"), &stored, &type));
+    r = RunProgram("volaxctl.exe", Root() + "delete VOLAX1");
+    CHECK_EQ(r.exitCode, 0u);
+
+    // Clean up what this test wrote.
+    RunProgram("volaxctl.exe", Root() + "uninstall");
+    for (const char* d : kDestinations) RegDeleteKeyA(HKEY_LOCAL_MACHINE, UserPortKey(d).c_str());
+    DeleteFileA((spool + "\\job-00001.txt").c_str());
+    DeleteFileA((spool + "\\job-00001.prn").c_str());
+    DeleteFileA((spool + "\\jobs.log").c_str());
+    RemoveDirectoryA(spool.c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
+    return winecheck::Finish("port_admin_test");
+}
