@@ -111,9 +111,20 @@ BOOL WINAPI MonitorEndDocPort(HANDLE hPort) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (!job->jobFailed) SendPortCommand(job, CMD_END_JOB, 0);
+    // EndJob's answer means nothing, but a send that reached no window means the job manager
+    // went away after the last write: the job never ended there and must not pass as printed.
+    BOOL lost = FALSE;
+    if (!job->jobFailed && job->managerWindow) {
+        SetLastError(NO_ERROR);
+        DWORD answer = SendPortCommand(job, CMD_END_JOB, 0);
+        lost = answer == 0 && GetLastError() == ERROR_INVALID_WINDOW_HANDLE;
+    }
     ResetPortJob(job);
     UnlockPortJob(hPort);
+    if (lost) {
+        SetLastError(ERROR_PRINT_CANCELLED);
+        return FALSE;
+    }
     return TRUE;
 }
 

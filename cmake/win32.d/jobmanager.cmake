@@ -10,7 +10,10 @@ file(GLOB VOLAX_RUNHAVEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/peers/job
 add_executable(runhaven WIN32 ${VOLAX_RUNHAVEN_SOURCES})
 target_link_libraries(runhaven PRIVATE volax_jobmanager_win32)
 target_compile_options(runhaven PRIVATE -Wall -Wextra -Wno-unused-parameter)
-target_link_options(runhaven PRIVATE ${VOLAX_PROGRAM_LINK})
+# Under Wine a window procedure runs on a stack that must also hold the message's data: a
+# WM_COPYDATA packet larger than the free stack ends the process before it is handled. The
+# default reserve (2 MiB) would limit a write to about 2 MiB; 64 MiB are reserved, not used.
+target_link_options(runhaven PRIVATE ${VOLAX_PROGRAM_LINK} -Wl,--stack,67108864)
 
 # The job path test drives the monitor DLL against runhaven.exe and checks digests with the core.
 set(VOLAX_WINE_TEST_LIBRARIES_job_path_test volax_jobmanager_win32)

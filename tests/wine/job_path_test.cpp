@@ -184,6 +184,7 @@ static void RunJobs(const std::string& bin, const std::string& spool) {
     Start(a, three);
     Write(a, three, 4096, 99);
     Write(a, three, 333, 98);
+    Write(a, three, 6 << 20, 96);  // one packet larger than a program's default stack
     CHECK(table.pfnEndDocPort(a));
     Start(a, abandoned);
     Write(a, abandoned, 100, 97);

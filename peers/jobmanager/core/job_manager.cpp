@@ -6,6 +6,19 @@ namespace jobmanager {
 
 namespace {
 
+const char* CommandName(WORD command) {
+    switch (command) {
+    case kBeginJob: return "BeginJob";
+    case kQueryReceived: return "QueryReceived";
+    case kAbortJob: return "AbortJob";
+    case kEndJob: return "EndJob";
+    case kQueryWait: return "QueryWait";
+    case kOpenChannel: return "OpenChannel";
+    case kCloseChannel: return "CloseChannel";
+    default: return "unknown";
+    }
+}
+
 std::string FieldText(const BYTE* field, DWORD size) {
     DWORD n = 0;
     while (n < size && field[n]) ++n;
@@ -69,6 +82,10 @@ LRESULT CALLBACK JobManager::WindowProc(HWND window, UINT message, WPARAM wParam
         }
         DWORD answer = entry.answer;
         self->Record(entry);
+        if (self->restartPending_) {
+            self->restartPending_ = false;
+            self->Vanish();  // the answer still goes back; every later send reaches nobody
+        }
         return (LRESULT)answer;
     }
     if (message == WM_DESTROY) {
@@ -106,11 +123,64 @@ void JobManager::Drop(Channel& channel, BYTE number) {
     channel.data.clear();
 }
 
+bool JobManager::Inject(Channel& channel, BYTE number, bool packet, WORD command, const char* message, DWORD* answer) {
+    FaultInjector* faults = behaviour.faults;
+    if (!faults) return false;
+    ++channel.messages;
+    if (packet) ++channel.packets;
+    if (!packet && command == kQueryReceived) ++channel.queries;
+    if (channel.injected != Fault::kNone) return false;
+
+    const FaultPlan& plan = channel.plan;
+    bool replaces = false;
+    bool falls = false;
+    switch (plan.fault) {
+    case Fault::kRefuseJob:
+        falls = replaces = !packet && command == kBeginJob;
+        if (falls) *answer = 0xFFFFFFFFUL;
+        break;
+    case Fault::kWrongAck:
+        falls = replaces = packet && channel.packets == plan.at;
+        if (falls) *answer = faults->WrongAck(number);
+        break;
+    case Fault::kWrongCount:
+        falls = replaces = !packet && command == kQueryReceived && channel.queries == plan.at;
+        if (falls) *answer = faults->WrongCount(channel.received);
+        break;
+    case Fault::kRestart:
+        falls = channel.messages == plan.at || (!packet && command == kCloseChannel);
+        break;
+    default:
+        break;
+    }
+    if (!falls) return false;
+
+    channel.injected = plan.fault;
+    if (plan.fault == Fault::kRestart) restartPending_ = true;
+    if (events.faulted) {
+        FaultEvent event;
+        event.channel = number;
+        event.fault = plan.fault;
+        event.message = message;
+        event.received = channel.received;
+        event.answer = replaces ? *answer : 0;
+        event.abrupt = plan.fault == Fault::kRestart && plan.abrupt;
+        event.started = channel.started;
+        event.names = channel.names;
+        events.faulted(event);
+    }
+    return replaces;
+}
+
 DWORD JobManager::OnCommand(TraceEntry& entry) {
     entry.command = LOWORD(entry.wParam);
     entry.channel = (BYTE)((entry.wParam >> 16) & 0xFF);
     auto it = channels_.find(entry.channel);
     Channel* channel = it == channels_.end() ? nullptr : &it->second;
+    if (channel && entry.command != kOpenChannel) {
+        DWORD answer = 0;
+        if (Inject(*channel, entry.channel, false, entry.command, CommandName(entry.command), &answer)) return answer;
+    }
 
     switch (entry.command) {
     case kOpenChannel: {
@@ -128,7 +198,13 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
             Drop(old->second, number);
             channels_.erase(old);
         }
-        channels_[number] = Channel();
+        Channel& opened = channels_[number];
+        opened = Channel();
+        if (behaviour.faults) {
+            opened.plan = behaviour.faults->PlanJob();
+            DWORD ignored = 0;
+            Inject(opened, number, false, kOpenChannel, CommandName(kOpenChannel), &ignored);
+        }
         return answer;
     }
     case kBeginJob: {
@@ -198,7 +274,9 @@ DWORD JobManager::OnPacket(TraceEntry& entry, const COPYDATASTRUCT* packet) {
 
         auto it = channels_.find(entry.channel);
         Channel* channel = it == channels_.end() || !entry.checkWordValid ? nullptr : &it->second;
-        if (channel && entry.kind == kHeaderPacket && channel->begun && !channel->started) {
+        if (channel && Inject(*channel, entry.channel, true, 0, entry.kind == kHeaderPacket ? "header" : "data", &answer)) {
+            // the fault's answer stands; the packet is not taken
+        } else if (channel && entry.kind == kHeaderPacket && channel->begun && !channel->started) {
             HeaderNames names;
             if (ParseHeader(bytes, packet->cbData, &names) &&
                 (!events.started || events.started(entry.channel, names))) {

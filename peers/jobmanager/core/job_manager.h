@@ -3,6 +3,7 @@
 // Tests script its answers and read a trace of everything it received; runhaven.exe wraps it.
 #pragma once
 
+#include "peers/jobmanager/core/faults.h"
 #include "peers/jobmanager/core/protocol.h"
 
 #include <deque>
@@ -50,6 +51,20 @@ struct Behaviour {
     std::function<void(const TraceEntry&)> afterMessage;
     bool keepTrace = true;
     bool keepBytes = true;  // packet bytes in the trace and in Jobs()
+    // Random faults, one plan per job (null: none). Not owned.
+    FaultInjector* faults = nullptr;
+};
+
+// A fault injected into a job, reported before the message it falls on is handled.
+struct FaultEvent {
+    BYTE channel = 0;
+    Fault fault = Fault::kNone;
+    const char* message = "";  // the command's name, "header" or "data"
+    DWORD received = 0;        // the job's data bytes received before this message
+    DWORD answer = 0;          // the wrong answer given; 0 for a restart
+    bool abrupt = false;       // a restart that ends the process without cleaning up
+    bool started = false;      // the header was received: `names` holds its names
+    HeaderNames names;
 };
 
 // What becomes of the jobs. Every callback may be left empty.
@@ -64,6 +79,9 @@ struct JobEvents {
     std::function<void(BYTE channel)> dropped;
     // The window was destroyed (WM_CLOSE, or Vanish).
     std::function<void()> destroyed;
+    // A fault of Behaviour::faults falls on a job. For a restart the message is then handled
+    // as usual and the window destroyed before its answer goes back.
+    std::function<void(const FaultEvent& event)> faulted;
 };
 
 // A job that reached EndJob.
@@ -106,6 +124,9 @@ private:
         DWORD received = 0;    // data bytes, as the monitor counts them (32 bits)
         unsigned long long size = 0;
         std::vector<BYTE> data;
+        FaultPlan plan;
+        Fault injected = Fault::kNone;  // at most one fault per job
+        unsigned messages = 0, packets = 0, queries = 0;
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -114,11 +135,16 @@ private:
     BYTE NewChannel();
     void Drop(Channel& channel, BYTE number);
     void Record(TraceEntry& entry);
+    // Applies the channel's fault plan to one of its messages, a packet or the command
+    // `command`. true when the fault takes the place of handling the message, with `*answer`
+    // as its answer; a restart only marks the window to go once the message is handled.
+    bool Inject(Channel& channel, BYTE number, bool packet, WORD command, const char* message, DWORD* answer);
 
     HWND window_ = NULL;
     std::map<BYTE, Channel> channels_;
     BYTE lastChannel_ = 0;
     unsigned packets_ = 0;
+    bool restartPending_ = false;
     std::vector<TraceEntry> trace_;
     std::vector<FinishedJob> jobs_;
     unsigned long long jobsEnded_ = 0;

@@ -14,14 +14,20 @@ struct JobRecord {
     unsigned long long size = 0;
     std::string destination;  // "" when the port has no destination list
     std::string sha256;       // of the data, in lower-case hex
+    std::string fault;        // the fault injected into the job; "" when faults are off
 };
 
-// "key=value" lines: file, port, printer, document, size, destination, sha256. Control
+// "key=value" lines: file, port, printer, document, size, destination, sha256, and fault when
+// faults are injected. Control
 // characters and backslashes in the texts are written as \xHH, so that every record is one
 // line per key whatever the names hold.
 std::string FormatJobRecord(const JobRecord& record);
 // One line of the job log: "<file> <port> -> <destination> <size> bytes "<document>"".
 std::string FormatLogLine(const JobRecord& record);
 std::string EscapeText(const std::string& text);
+// One line of the fault log: the fault, the message it fell on, the channel, the bytes
+// received before it, the wrong answer, how a restart ends, the job's file ("-" before its
+// header) and document.
+std::string FormatFaultLine(const FaultEvent& event, const std::string& file);
 
 }  // namespace jobmanager

@@ -1,6 +1,7 @@
 // runhaven.exe: the reference job manager. It owns the window the port monitor sends its jobs
 // to and writes every job to its spool folder. Started with "-h" (as the monitor starts it) it
-// shows no window. WM_CLOSE to its window ends it.
+// shows no window. WM_CLOSE to its window ends it. With fault injection set (see settings.h) it
+// spoils jobs on purpose and now and then ends itself in the middle of one.
 #include "peers/jobmanager/core/job_manager.h"
 #include "peers/jobmanager/win32/settings.h"
 #include "peers/jobmanager/win32/spool_writer.h"
@@ -44,6 +45,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     runhaven::SpoolWriter writer(settings);
     writer.Attach(manager);
     manager.events.destroyed = [] { PostQuitMessage(0); };
+
+    jobmanager::FaultInjector faults(settings.faults);
+    bool abrupt = false;  // an injected restart that ends the process as a crash would
+    if (settings.faults.Any()) {
+        runhaven::StoreFaultSeed(jobmanager::FaultInjector::NextSeed(settings.faults.seed));
+        manager.behaviour.faults = &faults;
+        auto logFault = manager.events.faulted;
+        manager.events.faulted = [&abrupt, logFault](const jobmanager::FaultEvent& event) {
+            logFault(event);
+            if (event.fault == jobmanager::Fault::kRestart && event.abrupt) abrupt = true;
+        };
+    }
     if (!manager.Create(instance, false)) return 1;
     if (!hidden) ShowWindow(manager.Window(), show);
 
@@ -52,6 +65,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    // Unfinished jobs stay behind as bare .prn files, which no record marks complete.
+    if (abrupt) TerminateProcess(GetCurrentProcess(), 3);
     if (single) CloseHandle(single);
     return 0;
 }

@@ -26,6 +26,14 @@ bool ReadString(HKEY key, const char* name, std::string* out) {
     return true;
 }
 
+unsigned ReadRate(HKEY key, const char* name) {
+    DWORD value = 0, type = 0, size = sizeof value;
+    if (RegQueryValueExA(key, name, NULL, &type, (BYTE*)&value, &size) != ERROR_SUCCESS || type != REG_DWORD ||
+        size != sizeof value)
+        return 0;
+    return value > 1000 ? 1000 : (unsigned)value;
+}
+
 std::string ProgramFolder() {
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
@@ -45,10 +53,30 @@ Settings LoadSettings() {
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
         ReadString(key, "SpoolFolder", &s.spoolFolder);
         ReadString(key, "MonitorRoot", &s.monitorRoot);
+        DWORD seed = 0, type = 0, size = sizeof seed;
+        if (RegQueryValueExA(key, "FaultSeed", NULL, &type, (BYTE*)&seed, &size) == ERROR_SUCCESS && type == REG_DWORD &&
+            size == sizeof seed)
+            s.faults.seed = seed;
+        // The rates count in this order and together cover at most every job.
+        unsigned* rates[] = {&s.faults.refuseJob, &s.faults.wrongAck, &s.faults.wrongCount, &s.faults.restart};
+        const char* names[] = {"FaultRefuseJob", "FaultWrongAck", "FaultWrongCount", "FaultRestart"};
+        unsigned left = 1000;
+        for (int i = 0; i < 4; ++i) {
+            unsigned rate = ReadRate(key, names[i]);
+            *rates[i] = rate < left ? rate : left;
+            left -= *rates[i];
+        }
         RegCloseKey(key);
     }
     while (s.spoolFolder.size() > 3 && s.spoolFolder.back() == '\\') s.spoolFolder.pop_back();
     return s;
+}
+
+void StoreFaultSeed(DWORD seed) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegSetValueExA(key, "FaultSeed", 0, REG_DWORD, (const BYTE*)&seed, sizeof seed);
+    RegCloseKey(key);
 }
 
 bool MakeFolders(const std::string& path) {

@@ -1,6 +1,8 @@
 // runhaven.exe's settings, from its own registry key below HKEY_LOCAL_MACHINE.
 #pragma once
 
+#include "peers/jobmanager/core/faults.h"
+
 #include <string>
 
 namespace runhaven {
@@ -11,9 +13,15 @@ const char kSettingsKey[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
 struct Settings {
     std::string spoolFolder;  // "SpoolFolder"; default: the folder "spool" beside runhaven.exe
     std::string monitorRoot;  // "MonitorRoot"; default: the port monitor's key
+    // Fault injection, for soak tests; off unless a rate is set (REG_DWORD values "FaultSeed",
+    // "FaultRefuseJob", "FaultWrongAck", "FaultWrongCount", "FaultRestart", rates in jobs per
+    // thousand).
+    jobmanager::FaultRates faults;
 };
 
 Settings LoadSettings();
+// Stores the seed the next start takes ("FaultSeed").
+void StoreFaultSeed(DWORD seed);
 // Creates the folder and any missing parents; false when it cannot be made.
 bool MakeFolders(const std::string& path);
 

@@ -23,6 +23,7 @@ void SpoolWriter::Attach(jobmanager::JobManager& manager) {
         Ended(ch, names, size);
     };
     manager.events.dropped = [this](BYTE ch) { Dropped(ch); };
+    manager.events.faulted = [this](const jobmanager::FaultEvent& event) { Faulted(event); };
 }
 
 bool SpoolWriter::Started(BYTE channel) {
@@ -72,6 +73,7 @@ void SpoolWriter::Ended(BYTE channel, const jobmanager::HeaderNames& names, unsi
     record.size = size;
     record.destination = picker_.Next(names.port);
     record.sha256 = job.digest.HexDigest();
+    if (settings_.faults.Any()) record.fault = job.fault.empty() ? "none" : job.fault;
     WriteText(job.name + ".txt", jobmanager::FormatJobRecord(record), false);
     WriteText("jobs.log", jobmanager::FormatLogLine(record), true);
     ++written_;
@@ -88,6 +90,17 @@ void SpoolWriter::Dropped(BYTE channel) {
     CloseHandle(it->second.file);
     DeleteFileA(PathOf(it->second.name + ".prn").c_str());
     open_.erase(it);
+}
+
+void SpoolWriter::Faulted(const jobmanager::FaultEvent& event) {
+    auto it = open_.find(event.channel);
+    std::string file;
+    if (it != open_.end()) {
+        it->second.fault = jobmanager::FaultName(event.fault);
+        file = it->second.name + ".prn";
+    }
+    // Written before the fault takes effect, so that the line is there whatever follows.
+    WriteText("faults.log", jobmanager::FormatFaultLine(event, file), true);
 }
 
 bool SpoolWriter::WriteText(const std::string& file, const std::string& text, bool append) {

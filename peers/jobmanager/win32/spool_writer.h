@@ -1,6 +1,8 @@
 // Writes every job the job manager receives, whole, to the spool folder: "job-NNNNN.prn" with
 // the data, "job-NNNNN.txt" with its record (names, size, destination, digest), and one line
-// per job in "jobs.log". A job that is aborted or never ended leaves no file behind.
+// per job in "jobs.log". A job that is aborted or never ended leaves no file behind: only the
+// record marks a job complete, and it is written on EndJob, after all the data. With faults
+// injected, each record names its job's fault and "faults.log" has one line per fault.
 #pragma once
 
 #include "peers/jobmanager/core/destinations.h"
@@ -27,12 +29,14 @@ private:
         HANDLE file = INVALID_HANDLE_VALUE;
         std::string name;  // "job-NNNNN", without extension
         jobmanager::Sha256 digest;
+        std::string fault;  // the fault injected into the job, if any
     };
 
     bool Started(BYTE channel);
     bool Data(BYTE channel, const BYTE* data, DWORD size);
     void Ended(BYTE channel, const jobmanager::HeaderNames& names, unsigned long long size);
     void Dropped(BYTE channel);
+    void Faulted(const jobmanager::FaultEvent& event);
     std::string PathOf(const std::string& file) const { return settings_.spoolFolder + "\\" + file; }
     bool WriteText(const std::string& file, const std::string& text, bool append);
 
