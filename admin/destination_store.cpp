@@ -115,11 +115,14 @@ BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length) {
     BOOL result = FALSE;
     char path[PORT_KEY_PATH_SIZE];
     HKEY key;
+    DWORD disposition = 0;
     if (ValidBlock(block, length) && BuildPortKeyPath(path, portName) &&
         RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &key,
-                        NULL) == ERROR_SUCCESS) {
+                        &disposition) == ERROR_SUCCESS) {
         result = RegSetValueExA(key, NULL, 0, REG_MULTI_SZ, block, (DWORD)length) == ERROR_SUCCESS;
         RegCloseKey(key);
+        // A key made for a list that could not be written would be a port without a list.
+        if (!result && disposition == REG_CREATED_NEW_KEY) RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
     }
     ReleaseDestinationList(block);
     return result;
@@ -138,9 +141,15 @@ BOOL CreatePortKey(LPCSTR portName, const BYTE* block, int length) {
         return FALSE;
     BOOL result = FALSE;
     HKEY portKey;
-    if (RegCreateKeyA(monitorKey, path, &portKey) == ERROR_SUCCESS) {
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(monitorKey, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &portKey,
+                        &disposition) == ERROR_SUCCESS) {
         result = !block || RegSetValueExA(portKey, NULL, 0, REG_MULTI_SZ, block, (DWORD)length) == ERROR_SUCCESS;
         RegCloseKey(portKey);
+        // The port exists only with its list: a key made here whose list could not be written
+        // goes again, so that a failed AddPort leaves no port behind. A key that was there
+        // before keeps what it held.
+        if (!result && disposition == REG_CREATED_NEW_KEY) RegDeleteKeyA(monitorKey, path);
     }
     RegCloseKey(monitorKey);
     return result;

@@ -30,10 +30,12 @@ LPBYTE BuildDestinationList(const PORT_INFO_2A* ports, int selectedCount, const 
 void ReleaseDestinationList(LPBYTE block);
 
 // Stores the block as the port's list, creating the port's key when it is missing. Takes the
-// block over and releases it in every case. TRUE when the value was written.
+// block over and releases it in every case. TRUE when the value was written; when it was not,
+// a key that this call created is removed again.
 BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length);
 
 // Creates (or opens) the port's key below the monitor's key and, when a block is given, stores
 // it as the port's list; the block stays the caller's. Empties lastPortName first, whatever
-// follows. TRUE when the key was created and the list, if any, written.
+// follows. TRUE when the key was created and the list, if any, written; when the list could not
+// be written, a key that this call created is removed again.
 BOOL CreatePortKey(LPCSTR portName, const BYTE* block, int length);

@@ -69,7 +69,8 @@ struct Module {
 std::map<ULONG_PTR, Module> modules;  // by handle
 std::map<std::string, Resources> installed;  // by lower-case path
 std::vector<ModuleCall> moduleCalls;
-ULONG_PTR nextModuleHandle = 0x00C00000;
+const ULONG_PTR kFirstModuleHandle = 0x00C00000;
+ULONG_PTR nextModuleHandle = kFirstModuleHandle;
 const ULONG_PTR ownModuleHandle = 0x00BF0000;
 
 // A resource located by FindResourceA: an index into the table below, valid until Reset.
@@ -139,6 +140,7 @@ void ResetKernel() {
     programs.clear();
     launches.clear();
     modules.clear();
+    nextModuleHandle = kFirstModuleHandle;  // 0x10000 apart, the handles would wrap to 0 in a long run
     installed.clear();
     moduleCalls.clear();
     foundResources.clear();

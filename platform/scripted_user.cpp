@@ -1,6 +1,7 @@
 // The scripted user: steps that a test queues, taken one at a time whenever the innermost modal
 // dialog's loop finds its queue empty (through the idle handler of GetMessageA).
 #include "platform/host_ui.h"
+#include "platform/host_user_script.h"
 #include "platform/host_internal.h"
 #include "platform/ui_internal.h"
 
@@ -134,6 +135,11 @@ size_t StepsLeft() {
 
 size_t RefusedInputs() {
     return refused;
+}
+
+void ForgetSteps() {
+    steps.clear();
+    answers.clear();
 }
 
 }  // namespace user

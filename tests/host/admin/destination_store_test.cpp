@@ -4,6 +4,7 @@
 
 #include "admin/destination_store.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -250,12 +251,44 @@ TEST_F(DestinationStoreTest, CreatePortKey) {
     EXPECT_STREQ(monitorState.lastPortName, "");
 
     // Failures are reported: the monitor's key, the port's key, the list.
-    for (const char* function : {"RegOpenKeyExA", "RegCreateKeyA", "RegSetValueExA"}) {
+    for (const char* function : {"RegOpenKeyExA", "RegCreateKeyExA", "RegSetValueExA"}) {
         SCOPED_TRACE(function);
         host::FailRegistryCall(function, 1);
         EXPECT_FALSE(CreatePortKey("VOLAX3", block, length));
+        EXPECT_FALSE(host::RegistryKeyExists(PortKey("VOLAX3"))) << "no port without its list";
     }
     ReleaseDestinationList(block);
+}
+
+// A list that cannot be written leaves no port key behind that the call made, and a key that
+// was there keeps its list: the registry holds the old state or the whole new port.
+TEST_F(DestinationStoreTest, AListThatCannotBeWrittenLeavesNoNewKey) {
+    SetCatalogue({"LPT1:", "COM2:"});
+    host::RegistrySetValue(PortKey("VOLAX1"), "", REG_MULTI_SZ, Multi({"COM2:"}));
+    std::vector<int> selection{0};
+    struct Case {
+        const char* what;
+        std::function<BOOL(const char* port, LPBYTE block, int length)> store;
+    } cases[] = {
+        {"CreatePortKey", [](const char* port, LPBYTE block, int length) {
+             BOOL stored = CreatePortKey(port, block, length);
+             ReleaseDestinationList(block);
+             return stored;
+         }},
+        {"WriteDestinationList", WriteDestinationList},
+    };
+    for (const Case& c : cases) {
+        for (const char* port : {"VOLAX1", "VOLAX2"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + port);
+            int length = 0;
+            LPBYTE block = BuildDestinationList(catalogue.data(), 1, selection.data(), &length);
+            host::FailRegistryCall("RegSetValueExA", 1);
+            EXPECT_FALSE(c.store(port, block, length));
+            EXPECT_EQ(Stored("VOLAX1"), Multi({"COM2:"}));
+            EXPECT_FALSE(host::RegistryKeyExists(PortKey("VOLAX2")));
+        }
+    }
+    EXPECT_EQ(host::RegistrySubkeys(std::string(kRoot) + "\\Ports"), std::vector<std::string>{"VOLAX1"});
 }
 
 }  // namespace
