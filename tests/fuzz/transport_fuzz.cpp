@@ -19,8 +19,6 @@
 
 #include "transport/port_job.h"
 
-#include <algorithm>
-
 namespace {
 
 const char kExe[] = "C:\\Velmora\\runhaven.exe";
@@ -93,7 +91,7 @@ void Vanish() {
 }
 
 // The answer a job manager that works would give.
-DWORD ProperAnswer(Job& job, UINT message, WPARAM wParam, const COPYDATASTRUCT* packet) {
+DWORD ProperAnswer(Job& job, UINT message, WPARAM wParam) {
     if (message == WM_COPYDATA) return Acknowledgement(job.channel);
     switch (LOWORD(wParam)) {
     case CMD_OPEN_CHANNEL: return 1 + world.in->Byte() % 255;
@@ -125,12 +123,12 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     DWORD answer;
     switch (how % 8) {
     case 5: answer = world.in->Dword(); break;                         // any number at all
-    case 6: answer = ProperAnswer(job, message, wParam, packet) ^ (1u << (world.in->Byte() % 32)); break;
+    case 6: answer = ProperAnswer(job, message, wParam) ^ (1u << (world.in->Byte() % 32)); break;
     case 7:                                                            // refuses, or goes away
         answer = (how & 0x08) ? 0xFFFFFFFF : 0;
         if (how & 0x10) Vanish();
         break;
-    default: answer = ProperAnswer(job, message, wParam, packet); break;
+    default: answer = ProperAnswer(job, message, wParam); break;
     }
     if (message == WM_PORTCOMMAND && LOWORD(wParam) == CMD_OPEN_CHANNEL) {
         job = Job();  // a new job begins
