@@ -72,6 +72,9 @@ std::vector<ModuleCall> moduleCalls;
 const ULONG_PTR kFirstModuleHandle = 0x00C00000;
 ULONG_PTR nextModuleHandle = kFirstModuleHandle;
 const ULONG_PTR ownModuleHandle = 0x00BF0000;
+ULONG_PTR NextModuleHandle(ULONG_PTR handle) {
+    return handle + 0x10000 >= 0x80000000UL ? 0x00C00000 : handle + 0x10000;
+}
 
 // A resource located by FindResourceA: an index into the table below, valid until Reset.
 struct FoundResource {
@@ -514,8 +517,12 @@ HMODULE WINAPI LoadLibraryA(LPCSTR path) {
             return (HMODULE)m.first;
         }
     }
+    // Handles step through [0x00C00000, 0x80000000) and start again at its bottom, skipping
+    // those in use: a long run (a fuzzer loads a module on every input) never reaches 0 or the
+    // module's own handle, which would make a loaded module look like no module at all.
     ULONG_PTR handle = nextModuleHandle;
-    nextModuleHandle += 0x10000;
+    while (modules.count(handle)) handle = NextModuleHandle(handle);
+    nextModuleHandle = NextModuleHandle(handle);
     modules[handle] = Module{p, it->second, 1};
     return (HMODULE)handle;
 }
