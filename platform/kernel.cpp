@@ -73,7 +73,7 @@ const ULONG_PTR kFirstModuleHandle = 0x00C00000;
 ULONG_PTR nextModuleHandle = kFirstModuleHandle;
 const ULONG_PTR ownModuleHandle = 0x00BF0000;
 ULONG_PTR NextModuleHandle(ULONG_PTR handle) {
-    return handle + 0x10000 >= 0x80000000UL ? 0x00C00000 : handle + 0x10000;
+    return handle + 0x10000 >= 0x80000000UL ? kFirstModuleHandle : handle + 0x10000;
 }
 
 // A resource located by FindResourceA: an index into the table below, valid until Reset.
