@@ -295,14 +295,18 @@ void EndDocPort(MONITOR& table, Slot& slot) {
         held = job->managerWindow;
         UnlockPortJob(slot.handle);
     }
+    // A job whose end reaches no window (the job manager went away after the last write) is
+    // reported lost, with ERROR_PRINT_CANCELLED; every other job on an open handle ends TRUE.
+    const bool lost = slot.open && held && !failed && !IsWindow(held);
     const size_t before = world.received.size();
     SetLastError(4321);
     BOOL ok = table.pfnEndDocPort(slot.handle);
-    FUZZ_CHECK(ok == slot.open);
-    if (!ok) {
-        FUZZ_CHECK(GetLastError() == ERROR_INVALID_HANDLE && world.received.size() == before);
+    if (!slot.open) {
+        FUZZ_CHECK(!ok && GetLastError() == ERROR_INVALID_HANDLE && world.received.size() == before);
         return;
     }
+    FUZZ_CHECK(ok == (lost ? FALSE : TRUE));
+    if (lost) FUZZ_CHECK(GetLastError() == ERROR_PRINT_CANCELLED);
     // What reached the manager: EndJob unless the job failed, then CloseChannel, both only
     // when a window is held and still there.
     std::vector<WORD> commands;
