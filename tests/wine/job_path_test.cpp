@@ -1,6 +1,7 @@
 // Real jobs through the built volaxmon.dll to runhaven.exe in another process: the monitor
 // starts the job manager itself from "ExePath", two ports print at once, a handle carries two
 // jobs, and every spool file equals what was written (SHA-256) with the header's names.
+#include "spool_folder.h"
 #include "wine_check.h"
 
 #include "monitor/monitor_table.h"
@@ -114,33 +115,8 @@ static void Write(HANDLE h, Job& job, size_t size, unsigned seed) {
     job.data.insert(job.data.end(), piece.begin(), piece.end());
 }
 
-// Ends runhaven.exe through WM_CLOSE to its window and waits for its process to end.
-static void StopJobManager() {
-    HWND w = FindWindowA(kClass, NULL);
-    if (!w) return;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-    PostMessageA(w, WM_CLOSE, 0, 0);
-    CHECK(process != NULL);
-    if (process) {
-        CHECK_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
-        CloseHandle(process);
-    }
-    CHECK(FindWindowA(kClass, NULL) == NULL);
-}
-
-static void DeleteFolder(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + "\\" + found.cFileName).c_str());
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
+// Ends runhaven.exe (WM_CLOSE to its window) and waits for its process.
+static void StopJobManager() { CHECK(spool::StopJobManager(kClass)); }
 
 static void RunJobs(const std::string& bin, const std::string& spool) {
     HMODULE dll = LoadLibraryA((bin + "volaxmon.dll").c_str());
@@ -257,21 +233,21 @@ int main() {
     std::string bin = dir;
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    std::string spool = std::string(temp) + "volax-spool-" + std::to_string(GetCurrentProcessId());
+    std::string spoolFolder = std::string(temp) + "volax-spool-" + std::to_string(GetCurrentProcessId());
 
     StopJobManager();  // none may be left from before
     HKEY k;
     RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &k);
     RegCloseKey(k);
     SetString(kRoot, "ExePath", bin + "runhaven.exe");
-    SetString(kSettings, "SpoolFolder", spool);
+    SetString(kSettings, "SpoolFolder", spoolFolder);
     SetDestinations("VOLAX1", std::string("LPT1:\0FILE:\0\0", 13));
     SetDestinations("VOLAX2", std::string("COM1:\0\0", 7));
 
-    RunJobs(bin, spool);
+    RunJobs(bin, spoolFolder);
     StopJobManager();
 
-    DeleteFolder(spool);
+    spool::DeleteFolder(spoolFolder);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX2").c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());

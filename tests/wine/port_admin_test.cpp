@@ -2,6 +2,7 @@
 // dialog from VOLAX.ENU, worked by the scripted user (dialog_user.exe); then a job printed to the
 // new port reaches runhaven.exe and goes to the port's destination.
 #include "program_runner.h"
+#include "spool_folder.h"
 #include "wine_check.h"
 
 #include "admin/catalogue.h"
@@ -63,18 +64,7 @@ static std::string Dialog(const std::string& userArguments, const std::string& v
     return r.output;
 }
 
-static void StopJobManager() {
-    HWND w = FindWindowA("Velmora Runhaven", NULL);
-    if (!w) return;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-    PostMessageA(w, WM_CLOSE, 0, 0);
-    if (process) {
-        CHECK_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
-        CloseHandle(process);
-    }
-}
+static void StopJobManager() { CHECK(spool::StopJobManager("Velmora Runhaven")); }
 
 // Prints one job through the real DLL to `port`; returns the bytes written.
 static std::string PrintJob(const std::string& dllPath, const char* port) {
@@ -100,31 +90,20 @@ static std::string PrintJob(const std::string& dllPath, const char* port) {
     return data;
 }
 
-static bool ReadWhole(const std::string& path, std::string* data) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    char buffer[65536];
-    DWORD got;
-    data->clear();
-    while (ReadFile(f, buffer, sizeof buffer, &got, NULL) && got > 0) data->append(buffer, got);
-    CloseHandle(f);
-    return true;
-}
-
 int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     std::string bin = dir;
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    std::string spool = std::string(temp) + "volax-admin-spool-" + std::to_string(GetCurrentProcessId());
+    std::string spoolFolder = std::string(temp) + "volax-admin-spool-" + std::to_string(GetCurrentProcessId());
     StopJobManager();
 
     // Installed as a person would: volaxctl install, the job manager's two user ports.
     RunRESULT r = RunProgram("volaxctl.exe", Root() + "install --job-manager \"" + bin + "runhaven.exe\"");
     CHECK_EQ(r.exitCode, 0u);
     for (const char* d : kDestinations) SetString(UserPortKey(d).c_str(), NULL, "");
-    SetString(kSettings, "SpoolFolder", spool);
+    SetString(kSettings, "SpoolFolder", spoolFolder);
     SetString(kSettings, "MonitorRoot", kRoot);  // where runhaven finds the ports' destinations
 
     // The monitor's code in this program reads the same registry, for the catalogue indices.
@@ -165,10 +144,10 @@ int main() {
     // port's one destination.
     std::string data = PrintJob(bin + "volaxmon.dll", "VOLAX1");
     std::string record, spooled;
-    for (int i = 0; i < 200 && !ReadWhole(spool + "\\job-00001.txt", &record); ++i) Sleep(50);
+    for (int i = 0; i < 200 && !spool::ReadWhole(spoolFolder + "\\job-00001.txt", &record); ++i) Sleep(50);
     CHECK(record.find("port=VOLAX1\r\n") != std::string::npos);
     CHECK(record.find(std::string("destination=") + kDestinations[0] + "\r\n") != std::string::npos);
-    CHECK(ReadWhole(spool + "\\job-00001.prn", &spooled));
+    CHECK(spool::ReadWhole(spoolFolder + "\\job-00001.prn", &spooled));
     CHECK(spooled == data);
     StopJobManager();
 
@@ -182,10 +161,7 @@ int main() {
     // Clean up what this test wrote.
     RunProgram("volaxctl.exe", Root() + "uninstall");
     for (const char* d : kDestinations) RegDeleteKeyA(HKEY_LOCAL_MACHINE, UserPortKey(d).c_str());
-    DeleteFileA((spool + "\\job-00001.txt").c_str());
-    DeleteFileA((spool + "\\job-00001.prn").c_str());
-    DeleteFileA((spool + "\\jobs.log").c_str());
-    RemoveDirectoryA(spool.c_str());
+    spool::DeleteFolder(spoolFolder);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
     return winecheck::Finish("port_admin_test");
 }
