@@ -29,8 +29,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     bool hidden = HasOption(commandLine, "-h") || HasOption(commandLine, "/h");
 
     // One job manager at a time: a second start (the monitor and a user at once) ends here.
-    HANDLE single = CreateMutexA(NULL, FALSE, "Velmora Runhaven single instance");
-    if (single && GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+    // The running one owns the mutex. A start while the previous job manager is still ending
+    // (its window gone, its mutex not yet released) waits for it, rather than leaving the
+    // monitor without a window to find.
+    HANDLE single = CreateMutexA(NULL, TRUE, "Velmora Runhaven single instance");
+    if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
+        bool owned = false;
+        for (int i = 0; i < 200 && !owned; ++i) {  // up to 20 s
+            if (FindWindowA(jobmanager::kWindowClass, NULL)) return 0;
+            DWORD wait = WaitForSingleObject(single, 100);
+            owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+        }
+        if (!owned) return 0;
+    }
     if (FindWindowA(jobmanager::kWindowClass, NULL)) return 0;
 
     runhaven::Settings settings = runhaven::LoadSettings();
