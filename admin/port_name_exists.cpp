@@ -10,8 +10,11 @@ static BOOL ListHoldsName(const PORT_INFO_2A* ports, DWORD count, LPCSTR name) {
 BOOL PortNameExists(LPCSTR name, BOOL* taken) {
     if (!name || !name[0] || !taken) return FALSE;
 
+    // The size probe fails by design (ERROR_INSUFFICIENT_BUFFER); that is not this call's result.
+    DWORD callerError = GetLastError();
     DWORD needed = 0, returned = 0;
     EnumPortsA(NULL, 2, NULL, 0, &needed, &returned);
+    SetLastError(callerError);
     HGLOBAL memory = GlobalAlloc(GMEM_ZEROINIT, needed);
     LPBYTE buffer = memory ? (LPBYTE)GlobalLock(memory) : NULL;
     if (!buffer) {

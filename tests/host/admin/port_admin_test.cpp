@@ -142,7 +142,9 @@ TEST_F(PortAdminTest, AddEndings) {
         host::Reset();
         SetUp();
         c.script();
+        SetLastError(4321);
         EXPECT_EQ(Add(), c.result);
+        if (!c.createdPort) EXPECT_EQ(GetLastError(), 4321u) << "a refused or cancelled run sets no code";
         std::vector<std::string> ports = host::RegistrySubkeys(PortsKey());
         if (c.createdPort) {
             EXPECT_EQ(ports, std::vector<std::string>{c.createdPort});
