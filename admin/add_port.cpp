@@ -11,34 +11,17 @@ BOOL WINAPI MonitorAddPort(LPSTR pName, HWND hWnd, LPSTR) {
     if (pName) return FALSE;  // only the local machine is served
 
     // The machine's printer ports, every monitor's, unfiltered.
-    // The size probe fails by design (ERROR_INSUFFICIENT_BUFFER); its code is not this call's
-    // result, so the caller's last error is put back.
-    DWORD callerError = GetLastError();
-    DWORD needed = 0, returned = 0;
-    EnumPortsA(NULL, 2, NULL, 0, &needed, &returned);
-    SetLastError(callerError);
-    HGLOBAL block = GlobalAlloc(GMEM_ZEROINIT, needed);
-    PORT_INFO_2A* printers = block ? (PORT_INFO_2A*)GlobalLock(block) : NULL;
-    if (!printers) {
-        if (block) GlobalFree(block);
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
-    }
-    if (!EnumPortsA(NULL, 2, (LPBYTE)printers, needed, &needed, &returned)) {
-        DWORD error = GetLastError();
-        GlobalUnlock(block);
-        GlobalFree(block);
-        SetLastError(error);
-        return FALSE;
-    }
+    HGLOBAL block;
+    DWORD returned;
+    PORT_INFO_2A* printers = LockPrinterPorts(&block, &returned);
+    if (!printers) return FALSE;
 
     EnumPortDATA managerPorts;
     int managerCount = GatherManagerPorts(&managerPorts);
 
     char name[PORT_NAME_SIZE];
     BOOL found = FindFreePortName(printers, (int)returned, managerPorts.ports, managerCount, name);
-    GlobalUnlock(block);
-    GlobalFree(block);
+    ReleasePrinterPorts(block);
     if (!found) return FALSE;
 
     LoadResourceModule();

@@ -83,11 +83,7 @@ static BOOL OutOfMemory(EnumPortDATA* list, LPVOID block) {
 }
 
 BOOL GatherDestinations(EnumPortDATA* list) {
-    // The size probe fails by design (ERROR_INSUFFICIENT_BUFFER); that is not this call's result.
-    DWORD callerError = GetLastError();
-    DWORD needed = 0, returned = 0;
-    EnumPortsA(NULL, 2, NULL, 0, &needed, &returned);
-    SetLastError(callerError);
+    DWORD needed = SpoolerPortListSize(), returned = 0;
     if (needed == 0) return NoDestinations(list);
 
     DWORD blockSize = needed;

@@ -12,6 +12,19 @@ static_assert(sizeof(PORT_INFO_2A) == 20, "a port list entry has the spooler's l
 struct EnumPortDATA;
 void ReleasePortList(EnumPortDATA* list);
 
+// TRUE when an entry of `ports` bears `name`, compared without case.
+BOOL PortListHoldsName(const PORT_INFO_2A* ports, int count, LPCSTR name);
+
+// The bytes that the spooler's level-2 port list needs. The probe fails by design with
+// ERROR_INSUFFICIENT_BUFFER; that code is not the caller's result, so its last error is kept.
+DWORD SpoolerPortListSize();
+// The spooler's whole level-2 port list (every monitor's ports, unfiltered) in a zero-filled
+// global block, locked; `*count` entries. Null when no memory can be had (last error
+// ERROR_NOT_ENOUGH_MEMORY) or when the spooler cannot list them (its error is kept).
+// Release it with ReleasePrinterPorts.
+PORT_INFO_2A* LockPrinterPorts(HGLOBAL* block, DWORD* count);
+void ReleasePrinterPorts(HGLOBAL block);
+
 struct EnumPortDATA {
     int count;
     PORT_INFO_2A* ports;
