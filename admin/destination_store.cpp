@@ -2,6 +2,7 @@
 #include "admin/destination_store.h"
 
 #include "admin/bounded_text.h"
+#include "admin/stored_list.h"
 #include "monitor/port_name.h"
 #include "monitor/state.h"
 
@@ -33,21 +34,19 @@ static BOOL AppendIndex(int* selectedCount, int** selected, int index) {
     return TRUE;
 }
 
-// Matches the names of `data` (`size` bytes, followed by a NUL the caller added) against the
-// catalogue. The first name is always taken, even an empty one; a NUL followed by another NUL,
-// or by the end of the data, ends the list.
-static BOOL SelectStoredNames(LPCSTR data, DWORD size, int count, const PORT_INFO_2A* ports, int* selectedCount,
-                              int** selected) {
-    DWORD position = 0;
-    for (int names = 0; names < DESTINATION_READ_LIMIT; ++names) {
-        LPCSTR name = data + position;
-        int index = FindEntry(ports, count, name);
-        if (index >= 0 && !AppendIndex(selectedCount, selected, index)) return FALSE;
-        DWORD end = position + (DWORD)lstrlenA(name);
-        if (end + 1 >= size || data[end + 1] == 0) break;
-        position = end + 1;
-    }
-    return TRUE;
+struct SelectionDATA {
+    int count;
+    const PORT_INFO_2A* ports;
+    int* selectedCount;
+    int** selected;
+};
+
+// One stored name: the index of the first catalogue entry of exactly that name joins the
+// selection; a name without one is dropped.
+static BOOL SelectStoredName(LPCSTR name, void* context) {
+    SelectionDATA* s = (SelectionDATA*)context;
+    int index = FindEntry(s->ports, s->count, name);
+    return index < 0 || AppendIndex(s->selectedCount, s->selected, index);
 }
 
 BOOL ReadDestinationList(LPCSTR portName, int count, const PORT_INFO_2A* ports, int* selectedCount,
@@ -68,7 +67,8 @@ BOOL ReadDestinationList(LPCSTR portName, int count, const PORT_INFO_2A* ports, 
             DWORD size = longest;
             if (RegQueryValueExA(key, NULL, NULL, NULL, (LPBYTE)data, &size) == ERROR_SUCCESS && size <= longest) {
                 data[size] = 0;
-                result = SelectStoredNames(data, size, count, ports, selectedCount, selected);
+                SelectionDATA selection = {count, ports, selectedCount, selected};
+                result = SplitStoredList(data, size, SelectStoredName, &selection);
             }
             HeapFree(GetProcessHeap(), 0, data);
         }

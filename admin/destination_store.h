@@ -3,11 +3,11 @@
 // an empty list is a single NUL. In memory a list is a selection: indices into one catalogue.
 #pragma once
 
+#include "admin/stored_list.h"
 #include "winapi.h"
 
 #define PORT_KEY_PATH_SIZE 256
 #define DESTINATION_BLOCK_SIZE 5120  // the longest list that can be built, final NUL included
-#define DESTINATION_READ_LIMIT 256   // names of a stored list that reading considers
 
 // The port key's path below HKEY_LOCAL_MACHINE: registryRoot \ "Ports" \ port name, in a buffer
 // of PORT_KEY_PATH_SIZE bytes. FALSE (and an empty buffer) when the name is not a single key

@@ -21,6 +21,7 @@ SIZE_T WINAPI GlobalSize(HGLOBAL block);
 
 // The process heap.
 #define HEAP_ZERO_MEMORY 0x00000008
+#define INFINITE 0xFFFFFFFF  // a wait without end
 HANDLE WINAPI GetProcessHeap();
 LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 LPVOID WINAPI HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes);

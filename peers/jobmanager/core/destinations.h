@@ -1,6 +1,6 @@
 // Where the job manager sends each job of a port: the port's destination list, kept by the
-// monitor as the default value (REG_MULTI_SZ) of the port's key below its "Ports" key, taken in
-// turn, one destination per job.
+// monitor as the default value of the port's key below its "Ports" key, taken in turn, one
+// destination per job; a destination that fails hands the job to the next one in the list.
 #pragma once
 
 #include "winapi.h"
@@ -13,10 +13,15 @@ namespace jobmanager {
 
 const char kDefaultMonitorRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
 
-// The destination list of `port` below `monitorRoot` (relative to HKEY_LOCAL_MACHINE). Empty
-// when the port name is not a plain key name, or the key or its list is missing or not a
-// REG_MULTI_SZ.
+// The destination list of `port` below `monitorRoot` (relative to HKEY_LOCAL_MACHINE), read
+// and split exactly as the monitor's list store does (any value type, at most 256 names),
+// less empty names. Empty when the port name is not a plain key name, or the key or its
+// default value is missing.
 std::vector<std::string> ReadDestinationList(const std::string& monitorRoot, const std::string& port);
+
+// The order in which a job tries the destinations of `list`: from `first` (its destination in
+// turn; the list's start when it is no longer in the list) round to the one before it.
+std::vector<std::string> DeliveryOrder(const std::vector<std::string>& list, const std::string& first);
 
 class DestinationPicker {
 public:
@@ -26,6 +31,7 @@ public:
     std::string Next(const std::string& port);
 
 private:
+    size_t Take(const std::string& port, size_t count);
     std::string root_;
     std::map<std::string, size_t> next_;  // by port name without case
 };

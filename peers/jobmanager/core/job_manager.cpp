@@ -114,7 +114,20 @@ BYTE JobManager::NewChannel() {
         lastChannel_ = (BYTE)(lastChannel_ % 255 + 1);
         if (!channels_.count(lastChannel_)) return lastChannel_;
     }
-    return 0;  // every channel is open: this job gets none that works
+    // Every channel is open. A job whose port the spooler closed without EndDocPort never
+    // closes its channel, so the channel that has been silent longest is taken back: its job
+    // is dropped (a job still alive there fails at its next write, since the new job's byte
+    // count is not its own) rather than every later job being locked out.
+    auto oldest = channels_.begin();
+    for (auto it = channels_.begin(); it != channels_.end(); ++it)
+        if ((DWORD)(GetTickCount() - it->second.lastUsed) > (DWORD)(GetTickCount() - oldest->second.lastUsed))
+            oldest = it;
+    BYTE number = oldest->first;
+    Drop(oldest->second, number);
+    channels_.erase(oldest);
+    ++reclaimed_;
+    lastChannel_ = number;
+    return number;
 }
 
 void JobManager::Drop(Channel& channel, BYTE number) {
@@ -177,6 +190,7 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
     entry.channel = (BYTE)((entry.wParam >> 16) & 0xFF);
     auto it = channels_.find(entry.channel);
     Channel* channel = it == channels_.end() ? nullptr : &it->second;
+    if (channel) channel->lastUsed = GetTickCount();
     if (channel && entry.command != kOpenChannel) {
         DWORD answer = 0;
         if (Inject(*channel, entry.channel, false, entry.command, CommandName(entry.command), &answer)) return answer;
@@ -200,6 +214,7 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
         }
         Channel& opened = channels_[number];
         opened = Channel();
+        opened.lastUsed = GetTickCount();
         if (behaviour.faults) {
             opened.plan = behaviour.faults->PlanJob();
             DWORD ignored = 0;
@@ -274,6 +289,7 @@ DWORD JobManager::OnPacket(TraceEntry& entry, const COPYDATASTRUCT* packet) {
 
         auto it = channels_.find(entry.channel);
         Channel* channel = it == channels_.end() || !entry.checkWordValid ? nullptr : &it->second;
+        if (channel) channel->lastUsed = GetTickCount();
         if (channel && Inject(*channel, entry.channel, true, 0, entry.kind == kHeaderPacket ? "header" : "data", &answer)) {
             // the fault's answer stands; the packet is not taken
         } else if (channel && entry.kind == kHeaderPacket && channel->begun && !channel->started) {

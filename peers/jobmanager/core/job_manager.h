@@ -114,6 +114,8 @@ public:
     const std::vector<FinishedJob>& Jobs() const { return jobs_; }
     unsigned long long JobsEnded() const { return jobsEnded_; }
     size_t OpenChannels() const { return channels_.size(); }
+    // Channels taken back from abandoned jobs because all 255 were open.
+    unsigned long ChannelsReclaimed() const { return reclaimed_; }
 
 private:
     struct Channel {
@@ -127,6 +129,7 @@ private:
         FaultPlan plan;
         Fault injected = Fault::kNone;  // at most one fault per job
         unsigned messages = 0, packets = 0, queries = 0;
+        DWORD lastUsed = 0;    // GetTickCount of the channel's last message
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -148,6 +151,7 @@ private:
     std::vector<TraceEntry> trace_;
     std::vector<FinishedJob> jobs_;
     unsigned long long jobsEnded_ = 0;
+    unsigned long reclaimed_ = 0;
 };
 
 }  // namespace jobmanager

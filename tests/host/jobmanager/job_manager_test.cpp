@@ -174,7 +174,8 @@ TEST(DestinationTest, EachPortsJobsGoRoundItsList) {
     host::Reset();
     SetList("VOLAX1", MultiSz(std::string("LPT1:\0FILE:\0\\\\srv\\q\0\0", 22)));
     SetList("VOLAX2", MultiSz(std::string("COM1:\0\0", 7)));
-    host::RegistrySetString(std::string(kMonitorRoot) + "\\Ports\\VOLAX3", "", "LPT1:");  // not a list
+    // A REG_SZ of one name: the port dialog shows it ticked, so its jobs go there too.
+    host::RegistrySetString(std::string(kMonitorRoot) + "\\Ports\\VOLAX3", "", "LPT1:");
     SetList("VOLAX4", MultiSz(std::string("LPT2:", 5)));  // no terminator at all
     host::RegistryCreateKey(std::string(kMonitorRoot) + "\\Ports\\VOLAX1\\Inner");
     SetList("VOLAX1\\Inner", MultiSz(std::string("EVIL:\0\0", 7)));
@@ -183,7 +184,7 @@ TEST(DestinationTest, EachPortsJobsGoRoundItsList) {
     std::vector<std::string> got;
     for (const char* port : {"VOLAX1", "VOLAX2", "volax1", "VOLAX1", "VOLAX1", "VOLAX2"}) got.push_back(picker.Next(port));
     EXPECT_EQ(got, (std::vector<std::string>{"LPT1:", "COM1:", "FILE:", "\\\\srv\\q", "LPT1:", "COM1:"}));
-    EXPECT_EQ(picker.Next("VOLAX3"), "");
+    EXPECT_EQ(picker.Next("VOLAX3"), "LPT1:");
     EXPECT_EQ(picker.Next("VOLAX4"), "LPT2:");
     EXPECT_EQ(picker.Next("VOLAX9"), "");
     EXPECT_EQ(picker.Next("VOLAX1\\Inner"), "") << "a port name never reaches another key";
@@ -202,7 +203,13 @@ TEST(JobRecordTest, EveryTextStaysOnItsLine) {
     r.sha256 = "ab";
     EXPECT_EQ(FormatJobRecord(r),
               "file=job-00001.prn\r\nport=VOLAX1\r\nprinter=Office\\x5CPrinter\r\ndocument=evil\\x0D\\x0Asize=0\r\n"
-              "size=1234\r\ndestination=LPT1:\r\nsha256=ab\r\n");
+              "size=1234\r\ndestination=LPT1:\r\nsha256=ab\r\n"
+              "state=queued\r\ndelivered_to=\r\nattempts=0\r\nrounds=0\r\nerror=\r\n");
+    JobRecord back;
+    ASSERT_TRUE(ParseJobRecord(FormatJobRecord(r), &back));
+    EXPECT_EQ(back.names.document, r.names.document) << "a record reads back as it was written";
+    EXPECT_EQ(back.names.printer, r.names.printer);
+    EXPECT_EQ(back.size, 1234u);
     EXPECT_EQ(FormatLogLine(r), "job-00001.prn VOLAX1 -> LPT1: 1234 bytes \"evil\\x0D\\x0Asize=0\"\r\n");
     r.destination = "";
     EXPECT_NE(FormatLogLine(r).find("(no destination)"), std::string::npos);

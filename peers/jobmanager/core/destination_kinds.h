@@ -1,0 +1,46 @@
+// What a destination name stands for, looked up in the job manager's own port lists below
+// "Software\Velmora\Velmora Runhaven" (one subkey per port in each category); a name found in
+// none of them is taken for one of the machine's printer ports (LPT1:, COM1:, other monitors'
+// ports), which is reached through the spooler.
+#pragma once
+
+#include "winapi.h"
+
+#include <string>
+
+namespace jobmanager {
+
+const char kManagerKey[] = "Software\\Velmora\\Velmora Runhaven";
+
+enum class DestinationKind {
+    kPrinterPort,  // through the spooler, to a printer that uses the port
+    kRaw,          // "TcpIp RAW Port": the bytes over one TCP connection
+    kLpr,          // "LPR Port": the LPR protocol
+    kDevice,       // "Device Ports": the bytes written to what CreateFileA opens
+    kUser,         // "UserPorts": no delivery of its own
+    kExtend,       // "Extend Ports": no delivery of its own
+};
+
+const unsigned short kDefaultRawPort = 9100;
+const unsigned short kDefaultLprPort = 515;
+const char kDefaultLprQueue[] = "lp";
+
+struct DestinationDATA {
+    std::string name;
+    DestinationKind kind = DestinationKind::kPrinterPort;
+    std::string address;  // RAW, LPR: "Tcp/Ip address", a host name or IPv4 address
+    unsigned port = 0;    // RAW, LPR: "Port Number"
+    std::string queue;    // LPR: "Queue"
+    std::string device;   // Device Ports: "Device"; default: the name
+    std::string problem;  // set when the entry cannot be used: why
+};
+
+// The category key of each kind below kManagerKey ("TcpIp RAW Port", ...); "" for a printer port.
+const char* CategoryName(DestinationKind kind);
+
+// Looks `name` up in the categories, in the order the port dialog lists them (RAW, LPR,
+// Device, User, Extend), and reads its values with their defaults. A RAW or LPR entry without
+// an address, or with a port number outside 1 to 65535, is returned with `problem` set.
+DestinationDATA ResolveDestination(const std::string& name);
+
+}  // namespace jobmanager

@@ -1,0 +1,248 @@
+// The job manager's delivery logic on the host layer: channels taken back from abandoned jobs,
+// destination lists read as the monitor reads them, what each destination name stands for, the
+// LPR control file, and the queue with its retry pauses.
+#include <gtest/gtest.h>
+
+#include "peers/jobmanager/core/delivery_queue.h"
+#include "peers/jobmanager/core/destination_kinds.h"
+#include "peers/jobmanager/core/destinations.h"
+#include "peers/jobmanager/core/job_manager.h"
+#include "peers/jobmanager/core/lpr_job.h"
+#include "platform/host_control.h"
+
+#include <string.h>
+
+namespace {
+
+using namespace jobmanager;
+
+const char kMonitorRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+
+class ChannelReclaimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::Reset();
+        ASSERT_TRUE(manager.Create(NULL));
+        manager.events.dropped = [this](BYTE ch) { dropped.push_back(ch); };
+    }
+    DWORD Command(WORD code, BYTE channel) {
+        return (DWORD)SendMessageA(manager.Window(), kPortCommand, code | ((WPARAM)channel << 16), 0);
+    }
+    DWORD Packet(BYTE channel, BYTE kind, const void* data, DWORD size) {
+        COPYDATASTRUCT cds = {PacketCheckWord(channel, kind), size, const_cast<void*>(data)};
+        return (DWORD)SendMessageA(manager.Window(), WM_COPYDATA, 0, (LPARAM)&cds);
+    }
+    // A job that sends its header and one data packet, then is abandoned: no EndJob, no close.
+    BYTE Abandon() {
+        BYTE ch = (BYTE)Command(kOpenChannel, 0);
+        EXPECT_NE(ch, 0);
+        EXPECT_EQ(Command(kBeginJob, ch), 0u);
+        std::vector<BYTE> h(kHeaderSize, 0);
+        const BYTE magic[4] = {0x3C, 0x3E, 0xBF, 0xA3};
+        memcpy(h.data(), magic, 4);
+        strcpy((char*)&h[kPortOffset], "VOLAX1");
+        EXPECT_EQ(Packet(ch, kHeaderPacket, h.data(), kHeaderSize), Acknowledgement(ch));
+        EXPECT_EQ(Packet(ch, kDataPacket, "abc", 3), Acknowledgement(ch));
+        host::AdvanceClock(10);
+        return ch;
+    }
+    JobManager manager;
+    std::vector<BYTE> dropped;
+};
+
+TEST_F(ChannelReclaimTest, AbandonedJobsDoNotLockLaterOnesOut) {
+    std::vector<BYTE> open;
+    for (int i = 0; i < 255; ++i) open.push_back(Abandon());
+    EXPECT_EQ(manager.OpenChannels(), 255u);
+    EXPECT_TRUE(dropped.empty());
+
+    // The 256th job and 300 after it each get a channel that works, through EndJob.
+    for (int i = 0; i < 300; ++i) {
+        BYTE ch = Abandon();
+        EXPECT_EQ(Command(kEndJob, ch), 0u);
+        EXPECT_EQ(Command(kCloseChannel, ch), 0u);
+    }
+    EXPECT_EQ(manager.JobsEnded(), 300u);
+    ASSERT_GE(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0], open[0]) << "the channel silent longest goes first";
+    EXPECT_EQ(manager.ChannelsReclaimed(), 1u) << "a closed channel is free again: one reclaim was enough";
+    EXPECT_LE(manager.OpenChannels(), 255u);
+}
+
+void SetList(const std::string& port, DWORD type, const std::string& bytes) {
+    host::RegistrySetValue(std::string(kMonitorRoot) + "\\Ports\\" + port, "", type,
+                           std::vector<unsigned char>(bytes.begin(), bytes.end()));
+}
+
+TEST(DestinationListTest, ReadAsTheMonitorsStoreReadsIt) {
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::string stored;
+        std::vector<std::string> list;
+    };
+    std::string many;
+    for (int i = 0; i < 300; ++i) many += "P" + std::to_string(i) + std::string(1, '\0');
+    const Case cases[] = {
+        {"a list", REG_MULTI_SZ, std::string("RAW1\0LPR1\0\0", 11), {"RAW1", "LPR1"}},
+        {"REG_SZ holding one name", REG_SZ, std::string("LPT1:\0", 6), {"LPT1:"}},
+        {"REG_BINARY is split the same", REG_BINARY, std::string("A\0B\0\0", 5), {"A", "B"}},
+        {"no final NUL", REG_MULTI_SZ, std::string("LPT2:", 5), {"LPT2:"}},
+        {"empty list", REG_MULTI_SZ, std::string("\0", 1), {}},
+        {"a name twice", REG_MULTI_SZ, std::string("A\0A\0\0", 5), {"A", "A"}},
+        {"an empty first name is skipped, the names after it count", REG_MULTI_SZ, std::string("\0B\0\0", 4), {"B"}},
+    };
+    for (const Case& c : cases) {
+        host::Reset();
+        SetList("VOLAX1", c.type, c.stored);
+        EXPECT_EQ(ReadDestinationList(kMonitorRoot, "VOLAX1"), c.list) << c.what;
+    }
+    host::Reset();
+    SetList("VOLAX1", REG_MULTI_SZ, many + std::string(1, '\0'));
+    std::vector<std::string> list = ReadDestinationList(kMonitorRoot, "VOLAX1");
+    ASSERT_EQ(list.size(), 256u) << "the first 256 names, as the dialog shows them";
+    EXPECT_EQ(list.back(), "P255");
+    EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+}
+
+TEST(DestinationListTest, AFailingDestinationHandsTheJobToTheNext) {
+    std::vector<std::string> list = {"RAW1", "LPR1", "LPT1:"};
+    EXPECT_EQ(DeliveryOrder(list, "LPR1"), (std::vector<std::string>{"LPR1", "LPT1:", "RAW1"}));
+    EXPECT_EQ(DeliveryOrder(list, "RAW1"), list);
+    EXPECT_EQ(DeliveryOrder(list, "GONE"), list) << "a destination taken off the list: from the start";
+    EXPECT_TRUE(DeliveryOrder({}, "RAW1").empty());
+}
+
+TEST(DestinationKindTest, EachCategoryWithItsValuesAndDefaults) {
+    host::Reset();
+    std::string base = std::string(kManagerKey) + "\\";
+    host::RegistrySetString(base + "TcpIp RAW Port\\RAW1", "Tcp/Ip address", "192.0.2.7");
+    host::RegistrySetString(base + "TcpIp RAW Port\\RAW2", "Tcp/Ip address", "printer.example");
+    DWORD port = 9101;
+    host::RegistrySetValue(base + "TcpIp RAW Port\\RAW2", "Port Number", REG_DWORD,
+                           std::vector<unsigned char>((unsigned char*)&port, (unsigned char*)&port + 4));
+    host::RegistryCreateKey(base + "TcpIp RAW Port\\NOADDR");
+    host::RegistrySetString(base + "TcpIp RAW Port\\BADPORT", "Tcp/Ip address", "h");
+    host::RegistrySetString(base + "TcpIp RAW Port\\BADPORT", "Port Number", "70000");
+    host::RegistrySetString(base + "LPR Port\\LPR1", "Tcp/Ip address", "10.0.0.1");
+    host::RegistrySetString(base + "LPR Port\\LPR2", "Tcp/Ip address", "10.0.0.2");
+    host::RegistrySetString(base + "LPR Port\\LPR2", "Port Number", "1515");
+    host::RegistrySetString(base + "LPR Port\\LPR2", "Queue", "office");
+    host::RegistryCreateKey(base + "Device Ports\\DEV1");
+    host::RegistrySetString(base + "Device Ports\\DEV2", "Device", "\\\\server\\printer");
+    host::RegistryCreateKey(base + "UserPorts\\Archive");
+    host::RegistryCreateKey(base + "Extend Ports\\EXT1");
+
+    struct Case {
+        const char* name;
+        DestinationKind kind;
+        const char* address;
+        unsigned port;
+        const char* queue;
+        const char* device;
+        bool problem;
+    };
+    const Case cases[] = {
+        {"RAW1", DestinationKind::kRaw, "192.0.2.7", 9100, "", "", false},
+        {"raw2", DestinationKind::kRaw, "printer.example", 9101, "", "", false},
+        {"NOADDR", DestinationKind::kRaw, "", 9100, "", "", true},
+        {"BADPORT", DestinationKind::kRaw, "h", 0, "", "", true},
+        {"LPR1", DestinationKind::kLpr, "10.0.0.1", 515, "lp", "", false},
+        {"LPR2", DestinationKind::kLpr, "10.0.0.2", 1515, "office", "", false},
+        {"DEV1", DestinationKind::kDevice, "", 0, "", "DEV1", false},
+        {"DEV2", DestinationKind::kDevice, "", 0, "", "\\\\server\\printer", false},
+        {"Archive", DestinationKind::kUser, "", 0, "", "", false},
+        {"EXT1", DestinationKind::kExtend, "", 0, "", "", false},
+        {"LPT1:", DestinationKind::kPrinterPort, "", 0, "", "", false},
+        {"LPR1\\..\\RAW1", DestinationKind::kPrinterPort, "", 0, "", "", false},
+    };
+    for (const Case& c : cases) {
+        DestinationDATA d = ResolveDestination(c.name);
+        EXPECT_EQ(d.kind, c.kind) << c.name;
+        EXPECT_EQ(d.address, c.address) << c.name;
+        EXPECT_EQ(d.port, c.port) << c.name;
+        EXPECT_EQ(d.queue, c.queue) << c.name;
+        EXPECT_EQ(d.device, c.device) << c.name;
+        EXPECT_EQ(!d.problem.empty(), c.problem) << c.name << ": " << d.problem;
+    }
+    EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+}
+
+TEST(LprJobTest, ControlFileCarriesSafeNamesOnly) {
+    LprJobDATA job;
+    job.host = "WIN98-PC_Office";
+    job.user = "anna\nHevil";
+    job.jobName = std::string("Report \x01\r\nldfA666evil ") + "\xE9t\xE9";
+    job.fileName = std::string(200, 'x');
+    job.number = 1042;
+    EXPECT_EQ(LprControlFileName(job), "cfA042WIN98-PCOffice");
+    EXPECT_EQ(LprDataFileName(job), "dfA042WIN98-PCOffice");
+    std::string cf = LprControlFile(job);
+    EXPECT_EQ(cf, "HWIN98-PCOffice\nPannaHevil\nJReport ldfA666evil ?t?\nN" + std::string(131, 'x') +
+                      "\nldfA042WIN98-PCOffice\nUdfA042WIN98-PCOffice\n");
+    EXPECT_EQ(LprReceiveJob("lp"), "\x02lp\n");
+    EXPECT_EQ(LprReceiveControlFile(cf.size(), job), "\x02" + std::to_string(cf.size()) + " cfA042WIN98-PCOffice\n");
+    EXPECT_EQ(LprReceiveDataFile(104857600ull, job), "\x03" "104857600 dfA042WIN98-PCOffice\n");
+    job.host = "\xFF\xFE";
+    job.user = "";
+    EXPECT_EQ(LprControlFile(job).substr(0, 18), "Hlocalhost\nPnobody") << "nothing left: a name that works";
+    EXPECT_EQ(LprSafeText(std::string(40, 'u'), 31).size(), 31u);
+    EXPECT_TRUE(LprQueueValid("lp"));
+    for (const char* bad : {"", "two words", "q\n\x02other", "caf\xE9"}) EXPECT_FALSE(LprQueueValid(bad)) << bad;
+}
+
+TEST(DeliveryQueueTest, PausesGrowToTheirCeiling) {
+    RetrySETTINGS retry;
+    retry.firstPause = 1000;
+    retry.maxPause = 5000;
+    const DWORD want[] = {1000, 1000, 2000, 4000, 5000, 5000};
+    for (unsigned r = 0; r < 6; ++r) EXPECT_EQ(PauseAfterRounds(retry, r), want[r]) << r;
+    retry.maxPause = 0xFFFFFFFFu;
+    EXPECT_EQ(PauseAfterRounds(retry, 100), 0xFFFFFFFFu) << "no overflow";
+}
+
+JobRecord Job(const std::string& file) {
+    JobRecord r;
+    r.file = file;
+    return r;
+}
+
+TEST(DeliveryQueueTest, JobsWaitTheirPauseInOrderAndFailAtTheLimit) {
+    RetrySETTINGS retry;
+    retry.firstPause = 100;
+    retry.maxPause = 1000;
+    retry.limit = 3;
+    DeliveryQueue q(retry);
+    DWORD now = 0xFFFFFF00u;  // the tick count wraps while the jobs wait
+    q.Add(Job("a"), now);
+    q.Add(Job("b"), now);
+    JobRecord r;
+    DWORD wait = 0;
+    ASSERT_TRUE(q.Take(now, &r, &wait));
+    EXPECT_EQ(r.file, "a");
+    ASSERT_TRUE(q.Take(now, &r, &wait));
+    EXPECT_EQ(r.file, "b");
+    EXPECT_FALSE(q.Take(now, &r, &wait)) << "both are being tried";
+    EXPECT_EQ(wait, INFINITE);
+
+    JobRecord a = Job("a"), b = Job("b");
+    q.Finish(&a, false, now);
+    EXPECT_EQ(a.state, "queued");
+    EXPECT_EQ(a.rounds, 1u);
+    q.Finish(&b, true, now);
+    EXPECT_EQ(b.state, "delivered");
+    EXPECT_EQ(q.Size(), 1u);
+
+    EXPECT_FALSE(q.Take(now + 99, &r, &wait));
+    EXPECT_EQ(wait, 1u);
+    ASSERT_TRUE(q.Take(now + 100, &r, &wait)) << "due across the wrap of the tick count";
+    q.Finish(&r, false, now + 100);
+    EXPECT_FALSE(q.Take(now + 299, &r, &wait)) << "the second pause is as long as the first";
+    ASSERT_TRUE(q.Take(now + 300, &r, &wait));
+    q.Finish(&r, false, now + 300);
+    EXPECT_EQ(r.state, "failed") << "the third failed round reaches the limit";
+    EXPECT_EQ(q.Size(), 0u);
+    EXPECT_FALSE(q.Take(now + 100000, &r, &wait));
+}
+
+}  // namespace
