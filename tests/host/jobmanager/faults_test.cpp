@@ -205,7 +205,7 @@ TEST(FaultRecordTest, RecordsAndLogLinesNameTheFault) {
     EXPECT_EQ(FormatJobRecord(r).find("fault="), std::string::npos) << "no line while faults are off";
     r.fault = "none";
     std::string text = FormatJobRecord(r);
-    EXPECT_EQ(text.substr(text.size() - 12), "fault=none\r\n");
+    EXPECT_NE(text.find("\r\nfault=none\r\n"), std::string::npos);
 
     FaultEvent e;
     e.channel = 3;
