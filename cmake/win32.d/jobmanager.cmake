@@ -8,9 +8,11 @@ target_include_directories(volax_jobmanager_win32 PUBLIC ${CMAKE_SOURCE_DIR} ${C
 target_compile_options(volax_jobmanager_win32 PRIVATE -Wall -Wextra -Wno-unused-parameter)
 target_link_libraries(volax_jobmanager_win32 PUBLIC user32 advapi32)
 
-file(GLOB VOLAX_RUNHAVEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/peers/jobmanager/win32/*.cpp)
+file(GLOB VOLAX_RUNHAVEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/peers/jobmanager/win32/*.cpp
+     ${CMAKE_SOURCE_DIR}/peers/jobmanager/delivery/*.cpp)
 add_executable(runhaven WIN32 ${VOLAX_RUNHAVEN_SOURCES})
-target_link_libraries(runhaven PRIVATE volax_jobmanager_win32)
+# Winsock for RAW and LPR, the spooler for printer ports.
+target_link_libraries(runhaven PRIVATE volax_jobmanager_win32 ws2_32 winspool)
 target_compile_options(runhaven PRIVATE -Wall -Wextra -Wno-unused-parameter)
 # Under Wine a window procedure runs on a stack that must also hold the message's data: a
 # WM_COPYDATA packet larger than the free stack ends the process before it is handled. The

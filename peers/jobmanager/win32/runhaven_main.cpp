@@ -1,5 +1,6 @@
 // runhaven.exe: the reference job manager. It owns the window the port monitor sends its jobs
-// to and writes every job to its spool folder. Started with "-h" (as the monitor starts it) it
+// to, writes every job to its spool folder and delivers it to one of its port's destinations
+// from a thread of its own. Started with "-h" (as the monitor starts it) it
 // shows no window. WM_CLOSE to its window ends it. With fault injection set (see settings.h) it
 // spoils jobs on purpose and now and then ends itself in the middle of one.
 #include "peers/jobmanager/core/job_manager.h"
@@ -53,7 +54,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     jobmanager::JobManager manager;
     manager.behaviour.keepTrace = false;
     manager.behaviour.keepBytes = false;
-    runhaven::SpoolWriter writer(settings);
+    // Deliveries run on their own thread; jobs left queued by an earlier run go first.
+    runhaven::DeliveryWorker worker(settings);
+    if (!worker.Start()) return 1;
+    runhaven::SpoolWriter writer(settings, &worker);
     writer.Attach(manager);
     manager.events.destroyed = [] { PostQuitMessage(0); };
 
@@ -76,8 +80,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    // Unfinished jobs stay behind as bare .prn files, which no record marks complete.
+    // Unfinished jobs stay behind as bare .prn files, which no record marks complete; jobs
+    // not yet delivered stay queued in their records.
     if (abrupt) TerminateProcess(GetCurrentProcess(), 3);
+    worker.Stop();
     if (single) CloseHandle(single);
     return 0;
 }

@@ -34,6 +34,15 @@ unsigned ReadRate(HKEY key, const char* name) {
     return value > 1000 ? 1000 : (unsigned)value;
 }
 
+bool ReadDword(HKEY key, const char* name, DWORD* out) {
+    DWORD value = 0, type = 0, size = sizeof value;
+    if (RegQueryValueExA(key, name, NULL, &type, (BYTE*)&value, &size) != ERROR_SUCCESS || type != REG_DWORD ||
+        size != sizeof value)
+        return false;
+    *out = value;
+    return true;
+}
+
 std::string ProgramFolder() {
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
@@ -57,6 +66,14 @@ Settings LoadSettings() {
         if (RegQueryValueExA(key, "FaultSeed", NULL, &type, (BYTE*)&seed, &size) == ERROR_SUCCESS && type == REG_DWORD &&
             size == sizeof seed)
             s.faults.seed = seed;
+        ReadDword(key, "RetryPause", &s.retry.firstPause);
+        ReadDword(key, "RetryPauseMax", &s.retry.maxPause);
+        DWORD limit = s.retry.limit, keep = 0;
+        if (ReadDword(key, "RetryLimit", &limit)) s.retry.limit = limit ? (unsigned)limit : 1;
+        if (ReadDword(key, "KeepDelivered", &keep)) s.keepDelivered = keep != 0;
+        ReadDword(key, "ConnectTimeout", &s.connectTimeout);
+        ReadDword(key, "IoTimeout", &s.ioTimeout);
+        if (s.retry.maxPause < s.retry.firstPause) s.retry.maxPause = s.retry.firstPause;
         // The rates count in this order and together cover at most every job.
         unsigned* rates[] = {&s.faults.refuseJob, &s.faults.wrongAck, &s.faults.wrongCount, &s.faults.restart};
         const char* names[] = {"FaultRefuseJob", "FaultWrongAck", "FaultWrongCount", "FaultRestart"};

@@ -1,6 +1,7 @@
 // runhaven.exe's settings, from its own registry key below HKEY_LOCAL_MACHINE.
 #pragma once
 
+#include "peers/jobmanager/core/delivery_queue.h"
 #include "peers/jobmanager/core/faults.h"
 
 #include <string>
@@ -17,6 +18,14 @@ struct Settings {
     // "FaultRefuseJob", "FaultWrongAck", "FaultWrongCount", "FaultRestart", rates in jobs per
     // thousand).
     jobmanager::FaultRates faults;
+    // Delivery (REG_DWORD values): "RetryPause" ms after the first round in which every
+    // destination failed, doubling up to "RetryPauseMax" ms; "RetryLimit" failed rounds, after
+    // which a job is marked failed; "KeepDelivered" 1 keeps a delivered job's data file;
+    // "ConnectTimeout" and "IoTimeout" in ms for network destinations.
+    jobmanager::RetrySETTINGS retry;
+    bool keepDelivered = false;
+    DWORD connectTimeout = 10000;
+    DWORD ioTimeout = 60000;
 };
 
 Settings LoadSettings();

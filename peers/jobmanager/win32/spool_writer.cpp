@@ -1,12 +1,14 @@
 #include "peers/jobmanager/win32/spool_writer.h"
 
 #include "peers/jobmanager/core/job_record.h"
+#include "peers/jobmanager/win32/spool_files.h"
 
 #include <stdio.h>
 
 namespace runhaven {
 
-SpoolWriter::SpoolWriter(const Settings& settings) : settings_(settings), picker_(settings.monitorRoot) {}
+SpoolWriter::SpoolWriter(const Settings& settings, DeliveryWorker* worker)
+    : settings_(settings), picker_(settings.monitorRoot), worker_(worker) {}
 
 SpoolWriter::~SpoolWriter() {
     for (auto& job : open_) {
@@ -74,8 +76,9 @@ void SpoolWriter::Ended(BYTE channel, const jobmanager::HeaderNames& names, unsi
     record.destination = picker_.Next(names.port);
     record.sha256 = job.digest.HexDigest();
     if (settings_.faults.Any()) record.fault = job.fault.empty() ? "none" : job.fault;
-    WriteText(job.name + ".txt", jobmanager::FormatJobRecord(record), false);
+    bool saved = SaveJobRecord(settings_.spoolFolder, record);
     WriteText("jobs.log", jobmanager::FormatLogLine(record), true);
+    if (worker_) worker_->Add(record, saved);
     ++written_;
     if (manager_ && manager_->Window()) {
         char title[64];

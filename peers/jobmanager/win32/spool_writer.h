@@ -1,6 +1,6 @@
 // Writes every job the job manager receives, whole, to the spool folder: "job-NNNNN.prn" with
-// the data, "job-NNNNN.txt" with its record (names, size, destination, digest), and one line
-// per job in "jobs.log". A job that is aborted or never ended leaves no file behind: only the
+// the data, "job-NNNNN.txt" with its record (names, size, destination, digest, delivery
+// state), and one line per job in "jobs.log"; then hands the job to the delivery thread. A job that is aborted or never ended leaves no file behind: only the
 // record marks a job complete, and it is written on EndJob, after all the data. With faults
 // injected, each record names its job's fault and "faults.log" has one line per fault.
 #pragma once
@@ -8,6 +8,7 @@
 #include "peers/jobmanager/core/destinations.h"
 #include "peers/jobmanager/core/job_manager.h"
 #include "peers/jobmanager/core/sha256.h"
+#include "peers/jobmanager/win32/delivery_worker.h"
 #include "peers/jobmanager/win32/settings.h"
 
 #include <windows.h>
@@ -19,7 +20,8 @@ namespace runhaven {
 
 class SpoolWriter {
 public:
-    explicit SpoolWriter(const Settings& settings);
+    // Each committed job is handed to `worker` (none: the jobs are only spooled).
+    SpoolWriter(const Settings& settings, DeliveryWorker* worker);
     ~SpoolWriter();
     void Attach(jobmanager::JobManager& manager);
     unsigned JobsWritten() const { return written_; }
@@ -46,6 +48,7 @@ private:
     unsigned next_ = 1;
     unsigned written_ = 0;
     jobmanager::JobManager* manager_ = nullptr;
+    DeliveryWorker* worker_ = nullptr;
 };
 
 }  // namespace runhaven

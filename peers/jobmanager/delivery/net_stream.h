@@ -1,0 +1,39 @@
+// One TCP connection for a delivery, over Winsock: a connect that gives up after a time-out,
+// sends and reads that give up after theirs, and errors as text for the job record.
+#pragma once
+
+#include <winsock2.h>
+
+#include <string>
+
+namespace runhaven {
+
+// Starts Winsock once for the process; false (with the reason) when it cannot.
+bool StartWinsock(std::string* error);
+
+class NetStream {
+public:
+    NetStream() = default;
+    ~NetStream() { Close(); }
+    NetStream(const NetStream&) = delete;
+    NetStream& operator=(const NetStream&) = delete;
+
+    // `address` is a host name or an IPv4 address.
+    bool Connect(const std::string& address, unsigned port, DWORD connectTimeout, DWORD ioTimeout, std::string* error);
+    bool SendAll(const void* data, size_t size, std::string* error);
+    // Reads one byte; false when the peer closes or the time-out passes.
+    bool ReadByte(unsigned char* byte, std::string* error);
+    // Ends our side of the stream and waits for the peer to close its side, so that a server
+    // that writes as it reads has taken everything: true when it closed in time.
+    bool Finish(std::string* error);
+    void Close();
+
+private:
+    SOCKET socket_ = INVALID_SOCKET;
+    std::string peer_;
+};
+
+// "error N: text" for a Winsock error code.
+std::string SocketError(int code);
+
+}  // namespace runhaven
