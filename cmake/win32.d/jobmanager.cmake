@@ -27,3 +27,8 @@ add_executable(bench_transport ${CMAKE_SOURCE_DIR}/tests/bench/transport_bench.c
 target_include_directories(bench_transport PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_link_options(bench_transport PRIVATE ${VOLAX_PROGRAM_LINK})
 add_dependencies(bench_transport volaxmon runhaven)
+
+# The delivery test checks digests with the core and starts the real servers with the script
+# real_servers, which lies beside the test programs.
+set(VOLAX_WINE_TEST_LIBRARIES_delivery_test volax_jobmanager_win32)
+configure_file(${CMAKE_SOURCE_DIR}/tests/wine/real_servers ${VOLAX_BIN}/real_servers COPYONLY)

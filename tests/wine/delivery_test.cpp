@@ -1,0 +1,308 @@
+// Jobs through the built volaxmon.dll to runhaven.exe and on to real print servers that we did
+// not write: p910nd for RAW and LPRng's lpd for LPR, each on a free local port. Port VOLAX1
+// sends to [RAW, LPR]: its jobs arrive at the two servers in turn, byte for byte; with one
+// server down they go to the other; with both down they wait and arrive when one is back. A
+// 100 MB job goes through LPR; runhaven killed in the middle of a RAW delivery and started
+// again delivers the job once more, whole.
+#include "real_servers.h"
+#include "spool_folder.h"
+#include "wine_check.h"
+
+#include "monitor/monitor_table.h"
+#include "peers/jobmanager/core/sha256.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
+
+static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+static const char kManager[] = "Software\\Velmora\\Velmora Runhaven";
+static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
+static const char kClass[] = "Velmora Runhaven";
+
+static MONITOR table;
+static std::string spoolFolder;
+
+static std::string Pattern(size_t n, unsigned seed) {
+    std::string v(n, '\0');
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[i] = (char)(seed >> 16);
+    }
+    return v;
+}
+
+static std::string Digest(const char* data, size_t size) {
+    jobmanager::Sha256 h;
+    h.Update(data, size);
+    return h.HexDigest();
+}
+
+static void SetString(const std::string& key, const char* name, const std::string& value) {
+    HKEY k;
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &k);
+    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
+    RegCloseKey(k);
+}
+static void SetDword(const std::string& key, const char* name, DWORD value) {
+    HKEY k;
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &k);
+    RegSetValueExA(k, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
+    RegCloseKey(k);
+}
+static void SetDestinations(const std::string& port, const std::string& multiSz) {
+    HKEY k;
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\" + port).c_str(), &k);
+    RegSetValueExA(k, "", 0, REG_MULTI_SZ, (const BYTE*)multiSz.data(), (DWORD)multiSz.size());
+    RegCloseKey(k);
+}
+
+struct Job {
+    std::string port, document, data;
+};
+
+// Prints one job through the monitor as the spooler would, in writes of up to 1 MiB.
+static bool Print(const Job& job) {
+    HANDLE h = NULL;
+    if (!table.pfnOpenPort((LPSTR)job.port.c_str(), &h)) return false;
+    DOC_INFO_1A info = {(LPSTR)job.document.c_str(), NULL, NULL};
+    bool ok = table.pfnStartDocPort(h, (LPSTR)"Delivery test", 1, 1, (LPBYTE)&info) != FALSE;
+    for (size_t at = 0; ok && at < job.data.size(); at += 1 << 20) {
+        DWORD n = (DWORD)std::min(job.data.size() - at, (size_t)1 << 20), written = 0;
+        ok = table.pfnWritePort(h, (LPBYTE)job.data.data() + at, n, &written) && written == n;
+    }
+    ok = table.pfnEndDocPort(h) && ok;
+    table.pfnClosePort(h);
+    return ok;
+}
+
+// The records by document name.
+static std::map<std::string, spool::Record> Records() {
+    std::map<std::string, spool::Record> byDocument;
+    for (spool::Record& r : spool::ReadRecords(spoolFolder)) byDocument[r["document"]] = r;
+    return byDocument;
+}
+
+// Waits until every job of `jobs` has a record in `state`; false after `seconds`.
+static bool WaitForState(const std::vector<const Job*>& jobs, const char* state, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        std::map<std::string, spool::Record> records = Records();
+        size_t done = 0;
+        for (const Job* job : jobs) done += records.count(job->document) && records[job->document]["state"] == state;
+        if (done == jobs.size()) return true;
+        Sleep(50);
+    }
+    for (const Job* job : jobs) {
+        spool::Record r = Records()[job->document];
+        printf("  %s: state=%s attempts=%s error=%s\n", job->document.c_str(), r["state"].c_str(), r["attempts"].c_str(),
+               r["error"].c_str());
+    }
+    return false;
+}
+
+// Waits for a server's output to reach `size` bytes and reads it.
+static std::string ServerOutput(const std::string& path, size_t size) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        if (spool::ReadWhole(path, &text) && text.size() >= size) break;
+        Sleep(50);
+    }
+    return text;
+}
+
+// Checks that what the server wrote from `from` on is exactly `expected`, each job once, in
+// any order; prints each job's size and SHA-256 as the server wrote it.
+static void CheckArrived(const char* server, const std::string& output, size_t* from, const std::vector<const Job*>& expected) {
+    size_t total = 0;
+    std::vector<const std::string*> datas;
+    for (const Job* j : expected) {
+        total += j->data.size();
+        datas.push_back(&j->data);
+    }
+    std::string stream = ServerOutput(output, *from + total);
+    CHECK_EQ(stream.size(), *from + total);
+    std::vector<int> order = SplitIntoJobs(stream, *from, datas);
+    std::vector<int> seen(expected.size(), 0);
+    size_t at = *from;
+    for (int j : order) {
+        CHECK(j >= 0);
+        if (j < 0) break;
+        ++seen[j];
+        printf("  %s wrote %-14s %9u bytes, sha256 %s\n", server, expected[j]->document.c_str(),
+               (unsigned)expected[j]->data.size(), Digest(stream.data() + at, expected[j]->data.size()).c_str());
+        at += expected[j]->data.size();
+    }
+    for (size_t j = 0; j < expected.size(); ++j) CHECK_EQ(seen[j], 1);
+    *from = stream.size();
+}
+
+static HANDLE JobManagerProcess(DWORD access) {
+    HWND w = FindWindowA(kClass, NULL);
+    DWORD pid = 0;
+    if (w) GetWindowThreadProcessId(w, &pid);
+    return pid ? OpenProcess(access, FALSE, pid) : NULL;
+}
+
+static bool StartJobManager(const std::string& bin) {
+    std::string line = "\"" + bin + "runhaven.exe\" -h";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int i = 0; i < 200 && !FindWindowA(kClass, NULL); ++i) Sleep(50);
+    return FindWindowA(kClass, NULL) != NULL;
+}
+
+static void RunCases(const std::string& bin, RealServers& servers) {
+    size_t rawSeen = 0, lprSeen = 0;
+    unsigned seed = 1;
+
+    // In turn: [RAW, LPR] takes the jobs one each.
+    std::vector<Job> turn;
+    const size_t sizes[] = {1000, 70000, 3, 300000};
+    for (size_t i = 0; i < 4; ++i) turn.push_back({"VOLAX1", "Turn " + std::to_string(i + 1), Pattern(sizes[i], ++seed)});
+    for (const Job& j : turn) CHECK(Print(j));
+    CHECK(WaitForState({&turn[0], &turn[1], &turn[2], &turn[3]}, "delivered", 20));
+    std::map<std::string, spool::Record> records = Records();
+    for (size_t i = 0; i < turn.size(); ++i) {
+        CHECK_STREQ(records[turn[i].document]["delivered_to"].c_str(), i % 2 == 0 ? "RAWT" : "LPRT");
+        CHECK_STREQ(records[turn[i].document]["attempts"].c_str(), "1");
+        std::string data;
+        CHECK(!spool::ReadWhole(spoolFolder + "\\" + records[turn[i].document]["file"], &data));  // removed once delivered
+    }
+    CheckArrived("RAW", servers.RawOutput(), &rawSeen, {&turn[0], &turn[2]});
+    CheckArrived("LPR", servers.LprOutput(), &lprSeen, {&turn[1], &turn[3]});
+
+    // The LPR server down: both jobs go to RAW, the one whose turn was LPR's after a failure.
+    CHECK(servers.StopLpr());
+    Job down1{"VOLAX1", "LPR down 1", Pattern(5000, ++seed)}, down2{"VOLAX1", "LPR down 2", Pattern(6000, ++seed)};
+    CHECK(Print(down1));
+    CHECK(Print(down2));
+    CHECK(WaitForState({&down1, &down2}, "delivered", 20));
+    records = Records();
+    CHECK_STREQ(records[down1.document]["delivered_to"].c_str(), "RAWT");
+    CHECK_STREQ(records[down2.document]["delivered_to"].c_str(), "RAWT");
+    CheckArrived("RAW", servers.RawOutput(), &rawSeen, {&down1, &down2});
+
+    // Both down: the jobs wait, tried again and again, and arrive once RAW is back.
+    CHECK(servers.StopRaw());
+    Job wait1{"VOLAX1", "Waiting 1", Pattern(7000, ++seed)}, wait2{"VOLAX1", "Waiting 2", Pattern(8000, ++seed)};
+    CHECK(Print(wait1));
+    CHECK(Print(wait2));
+    Sleep(1500);
+    records = Records();
+    for (const Job* j : {&wait1, &wait2}) {
+        spool::Record& r = records[j->document];
+        CHECK_STREQ(r["state"].c_str(), "queued");
+        CHECK(strtoul(r["attempts"].c_str(), NULL, 10) >= 4);  // two destinations, two rounds or more
+        CHECK(r["error"].find("cannot connect") != std::string::npos);
+        printf("  %s waits: %s attempts, last error: %s\n", j->document.c_str(), r["attempts"].c_str(), r["error"].c_str());
+    }
+    CHECK(servers.StartRaw(servers.RawPort()));
+    CHECK(WaitForState({&wait1, &wait2}, "delivered", 20));
+    CheckArrived("RAW", servers.RawOutput(), &rawSeen, {&wait1, &wait2});
+    CHECK(servers.StartLpr(servers.LprPort()));
+
+    // 100 MB through LPR.
+    Job big{"VOLAX2", "Big LPR", Pattern(100u << 20, ++seed)};
+    CHECK(Print(big));
+    CHECK(WaitForState({&big}, "delivered", 60));
+    CheckArrived("LPR", servers.LprOutput(), &lprSeen, {&big});
+
+    // runhaven killed in the middle of a RAW delivery, then started again: the job arrives
+    // whole after the part that reached the server before the kill.
+    Job killed{"VOLAX3", "Killed", Pattern(100u << 20, ++seed)};
+    CHECK(Print(killed));
+    bool caught = false;
+    for (int i = 0; i < 4000 && !caught; ++i) {
+        WIN32_FILE_ATTRIBUTE_DATA a;
+        if (GetFileAttributesExA(servers.RawOutput().c_str(), GetFileExInfoStandard, &a) && a.nFileSizeLow > rawSeen &&
+            a.nFileSizeLow < rawSeen + killed.data.size()) {
+            HANDLE p = JobManagerProcess(PROCESS_TERMINATE | SYNCHRONIZE);
+            caught = p && TerminateProcess(p, 9) && WaitForSingleObject(p, 10000) == WAIT_OBJECT_0;
+            if (p) CloseHandle(p);
+        } else {
+            Sleep(2);
+        }
+    }
+    CHECK(caught);
+    std::string before;
+    spool::ReadWhole(servers.RawOutput(), &before);
+    printf("  killed runhaven.exe after %u of %u bytes had reached RAW\n", (unsigned)(before.size() - rawSeen),
+           (unsigned)killed.data.size());
+    CHECK_STREQ(Records()[killed.document]["state"].c_str(), "queued");
+    CHECK(StartJobManager(bin));
+    CHECK(WaitForState({&killed}, "delivered", 60));
+    // What reached the server before the kill (some of it may still have been on its way) is
+    // a start of the job; the whole job follows it.
+    std::string stream = ServerOutput(servers.RawOutput(), before.size() + killed.data.size());
+    CHECK(stream.size() >= rawSeen + killed.data.size());
+    size_t tail = stream.size() - killed.data.size();
+    CHECK(tail > rawSeen && tail < rawSeen + killed.data.size());
+    CHECK(memcmp(stream.data() + rawSeen, killed.data.data(), tail - rawSeen) == 0);
+    CHECK(stream.compare(tail, std::string::npos, killed.data) == 0);
+    printf("  RAW wrote %u bytes of Killed before the kill, then all %u again, sha256 %s\n", (unsigned)(tail - rawSeen),
+           (unsigned)killed.data.size(), Digest(stream.data() + tail, killed.data.size()).c_str());
+}
+
+int main() {
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    std::string bin = dir;
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    spoolFolder = std::string(temp) + "volax-delivery-" + std::to_string(GetCurrentProcessId());
+
+    spool::StopJobManager(kClass);
+    {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);  // Wine's process ids repeat between prefixes
+        RealServers servers("delivery-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart));
+        bool up = servers.StartRaw() && servers.StartLpr();
+        CHECK(up);
+        if (up) {
+            printf("  RAW: p910nd on port %u; LPR: lpd on port %u, queue %s\n", servers.RawPort(), servers.LprPort(),
+                   servers.LprQueue().c_str());
+            SetString(kRoot, "ExePath", bin + "runhaven.exe");
+            SetString(kSettings, "SpoolFolder", spoolFolder);
+            SetDword(kSettings, "RetryPause", 200);
+            SetDword(kSettings, "RetryPauseMax", 400);
+            SetDword(kSettings, "ConnectTimeout", 2000);
+            std::string raw = std::string(kManager) + "\\TcpIp RAW Port\\RAWT";
+            std::string lpr = std::string(kManager) + "\\LPR Port\\LPRT";
+            SetString(raw, "Tcp/Ip address", "127.0.0.1");
+            SetDword(raw, "Port Number", servers.RawPort());
+            SetString(lpr, "Tcp/Ip address", "127.0.0.1");
+            SetDword(lpr, "Port Number", servers.LprPort());
+            SetString(lpr, "Queue", servers.LprQueue());
+            SetDestinations("VOLAX1", std::string("RAWT\0LPRT\0\0", 11));
+            SetDestinations("VOLAX2", std::string("LPRT\0\0", 6));
+            SetDestinations("VOLAX3", std::string("RAWT\0\0", 6));
+
+            HMODULE dll = LoadLibraryA((bin + "volaxmon.dll").c_str());
+            InitializeFn init = dll ? (InitializeFn)GetProcAddress(dll, "InitializeMonitorEx") : NULL;
+            CHECK(init && init((LPSTR)kRoot, &table));
+            if (init) RunCases(bin, servers);
+            CHECK(spool::StopJobManager(kClass));
+            if (dll) FreeLibrary(dll);
+
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, raw.c_str());
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, lpr.c_str());
+            for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3"})
+                RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\" + port).c_str());
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
+        }
+        std::string folder = servers.Folder();
+        CHECK(servers.StopRaw() && servers.StopLpr());
+        spool::DeleteFolder(folder + "\\lpr-spool");
+        spool::DeleteFolder(folder);
+    }
+    spool::DeleteFolder(spoolFolder);
+    return winecheck::Finish("delivery_test");
+}
