@@ -31,4 +31,5 @@ add_dependencies(bench_transport volaxmon runhaven)
 # The delivery test checks digests with the core and starts the real servers with the script
 # real_servers, which lies beside the test programs.
 set(VOLAX_WINE_TEST_LIBRARIES_delivery_test volax_jobmanager_win32)
+set(VOLAX_WINE_TEST_LIBRARIES_volaxctl_delivery_test volax_jobmanager_win32)
 configure_file(${CMAKE_SOURCE_DIR}/tests/wine/real_servers ${VOLAX_BIN}/real_servers COPYONLY)

@@ -18,3 +18,7 @@ int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options);
 // On the registry (and on Windows the spooler), without loading the monitor.
 int InstallCommand(const OptionsDATA& options);
 int UninstallCommand(const OptionsDATA& options);
+// The job manager's destinations (add, list, delete) and its queue, from the registry and its
+// spool folder.
+int DestinationCommand(const OptionsDATA& options);
+int JobsCommand(const OptionsDATA& options);

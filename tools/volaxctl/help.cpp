@@ -51,8 +51,34 @@ static const HelpTEXT kHelp[] = {
     {"uninstall",
      "usage: volaxctl [GLOBAL OPTIONS] uninstall\n"
      "\n"
-     "Removes the monitor's registry key with all its ports. On Windows it first takes the\n"
-     "monitor off the spooler (DeleteMonitor).\n"},
+     "Ends the running job manager (runhaven.exe), then removes the monitor's registry key with\n"
+     "all its ports. On Windows it first takes the monitor off the spooler (DeleteMonitor).\n"},
+    {"destination",
+     "usage: volaxctl destination add raw NAME HOST [PORT]\n"
+     "       volaxctl destination add lpr NAME HOST [QUEUE [PORT]]\n"
+     "       volaxctl destination add device NAME [DEVICE]\n"
+     "       volaxctl destination list\n"
+     "       volaxctl destination delete NAME\n"
+     "\n"
+     "Manages the job manager's own destination ports, which the port dialog offers beside the\n"
+     "machine's printer ports (below HKEY_LOCAL_MACHINE\\Software\\Velmora\\Velmora Runhaven):\n"
+     "\n"
+     "  raw      the job's bytes over one TCP connection to HOST (a host name or IPv4 address)\n"
+     "           at PORT (default 9100)              key \"TcpIp RAW Port\\NAME\"\n"
+     "  lpr      the LPR protocol to HOST at PORT (default 515), queue QUEUE (default lp)\n"
+     "                                               key \"LPR Port\\NAME\"\n"
+     "  device   the bytes written to DEVICE (default NAME): a printer share such as\n"
+     "           \\\\server\\printer, a device, or a file   key \"Device Ports\\NAME\"\n"
+     "\n"
+     "A name is taken once across all kinds. list shows every destination with its address;\n"
+     "delete removes one (ports that still list it send their jobs to their other ones).\n"},
+    {"jobs",
+     "usage: volaxctl [GLOBAL OPTIONS] jobs [FOLDER]\n"
+     "\n"
+     "Lists the jobs the job manager received, from the records in its spool folder (its\n"
+     "\"SpoolFolder\" setting, else \"spool\" beside the program that \"ExePath\" names, or\n"
+     "FOLDER): queued, delivered and failed, with the destination, the size, the attempts\n"
+     "and the last error.\n"},
 };
 
 static const char kProgramHelp[] =
@@ -68,7 +94,9 @@ static const char kProgramHelp[] =
     "  delete PORT                delete a port\n"
     "  print PORT FILE [...]      print a file through a port\n"
     "  install --job-manager PATH create the monitor's registry entries (and register it)\n"
-    "  uninstall                  remove them\n"
+    "  uninstall                  end the job manager and remove them\n"
+    "  destination add|list|delete the job manager's RAW, LPR and device destinations\n"
+    "  jobs [FOLDER]              the job manager's queued, delivered and failed jobs\n"
     "  help [COMMAND]             this text, or the help of one command\n"
     "\n"
     "global options:\n"
@@ -88,7 +116,9 @@ bool PrintHelp(const std::string& command) {
     for (const HelpTEXT& h : kHelp) {
         if (command == h.command) {
             fputs(h.text, stdout);
-            if (command != "install" && command != "uninstall")
+            if (command == "destination")
+                ;  // no global option applies
+            else if (command != "install" && command != "uninstall" && command != "jobs")
                 fputs("\nGlobal options: --dll PATH, --root KEY (see volaxctl --help).\n", stdout);
             else
                 fputs("\nGlobal options: --root KEY; --dll PATH for the DLL that install registers.\n", stdout);

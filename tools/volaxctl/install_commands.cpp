@@ -77,6 +77,24 @@ bool RegisterWithSpooler(const OptionsDATA& options, const std::string& monitorN
     return false;
 }
 
+// Ends the running job manager: WM_CLOSE to its window, then a wait for its process, which
+// finishes or puts back the delivery under way. false when it would not end.
+bool EndJobManager() {
+    HWND window = FindWindowA("Velmora Runhaven", NULL);
+    if (!window) return true;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    HANDLE process = pid ? OpenProcess(SYNCHRONIZE, FALSE, pid) : NULL;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    bool ended = process ? WaitForSingleObject(process, 30000) == WAIT_OBJECT_0 : true;
+    if (process) CloseHandle(process);
+    for (int i = 0; i < 100 && FindWindowA("Velmora Runhaven", NULL); ++i) Sleep(50);
+    ended = ended && !FindWindowA("Velmora Runhaven", NULL);
+    if (ended) printf("ended the job manager (runhaven.exe); its undelivered jobs stay in its spool folder\n");
+    else ReportError("uninstall: the job manager (runhaven.exe) did not end within 30 s");
+    return ended;
+}
+
 }  // namespace
 
 int InstallCommand(const OptionsDATA& options) {
@@ -143,6 +161,7 @@ int UninstallCommand(const OptionsDATA& options) {
         }
     }
 
+    if (!EndJobManager()) return kExitFailed;
     if (!RunningUnderWine()) {
         SetLastError(0);
         if (DeleteMonitorA(NULL, NULL, const_cast<LPSTR>(monitorName.c_str()))) {

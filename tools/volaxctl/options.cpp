@@ -124,7 +124,7 @@ struct CommandRULE {
 static const CommandRULE kCommands[] = {
     {"enum", 0, 1, false, false},   {"add", 0, 0, false, false},     {"configure", 1, 1, false, false},
     {"delete", 1, 1, false, false}, {"print", 2, 2, true, false},    {"install", 0, 0, false, true},
-    {"uninstall", 0, 0, false, false},
+    {"uninstall", 0, 0, false, false},    {"destination", 0, 6, false, false}, {"jobs", 0, 1, false, false},
 };
 
 bool CheckCommand(const OptionsDATA& o, std::string* error) {
@@ -159,7 +159,7 @@ bool CheckCommand(const OptionsDATA& o, std::string* error) {
         *error = "enum: the level is 1 or 2, not '" + o.operands[0] + "'";
         return false;
     }
-    if (o.command != "enum" && !o.operands.empty() && o.operands[0].empty()) {
+    if (o.command != "enum" && o.command != "destination" && !o.operands.empty() && o.operands[0].empty()) {
         *error = o.command + ": the port name is empty";
         return false;
     }

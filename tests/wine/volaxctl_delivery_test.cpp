@@ -1,0 +1,173 @@
+// volaxctl's commands for the job manager's side: destination add, list and delete against the
+// real registry, jobs over a spool folder of records, and uninstall ending a running runhaven.
+#include "program_runner.h"
+#include "spool_folder.h"
+#include "wine_check.h"
+
+#include "peers/jobmanager/core/job_record.h"
+
+#include <string>
+
+static const char kManager[] = "Software\\Velmora\\Velmora Runhaven";
+static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
+static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Volaxctl Delivery Port";
+
+static RunRESULT Volaxctl(const std::string& arguments) { return RunProgram("volaxctl.exe", arguments); }
+
+static bool ReadValue(const std::string& path, const char* name, std::string* text, DWORD* number) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    BYTE data[512];
+    DWORD type = 0, size = sizeof data;
+    LONG r = RegQueryValueExA(key, name, NULL, &type, data, &size);
+    RegCloseKey(key);
+    if (r != ERROR_SUCCESS) return false;
+    if (type == REG_DWORD && number) *number = *(DWORD*)data;
+    if (type == REG_SZ && text) *text = (const char*)data;
+    return true;
+}
+
+static void CheckDestinations() {
+    RunRESULT r = Volaxctl("destination add raw Front 192.0.2.10");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "added RAW destination Front: 192.0.2.10 port 9100"));
+    r = Volaxctl("destination add lpr Office printserver office 1515");
+    CHECK_EQ(r.exitCode, 0u);
+    r = Volaxctl("destination add device Share \\\\server\\printer");
+    CHECK_EQ(r.exitCode, 0u);
+
+    std::string text;
+    DWORD number = 0;
+    std::string raw = std::string(kManager) + "\\TcpIp RAW Port\\Front";
+    CHECK(ReadValue(raw, "Tcp/Ip address", &text, NULL) && text == "192.0.2.10");
+    CHECK(ReadValue(raw, "Port Number", NULL, &number) && number == 9100);
+    std::string lpr = std::string(kManager) + "\\LPR Port\\Office";
+    CHECK(ReadValue(lpr, "Queue", &text, NULL) && text == "office");
+    CHECK(ReadValue(lpr, "Port Number", NULL, &number) && number == 1515);
+    CHECK(ReadValue(std::string(kManager) + "\\Device Ports\\Share", "Device", &text, NULL) && text == "\\\\server\\printer");
+
+    r = Volaxctl("destination list");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "Front"));
+    CHECK(OutputHas(r, "192.0.2.10 port 9100"));
+    CHECK(OutputHas(r, "printserver port 1515, queue office"));
+    CHECK(OutputHas(r, "\\\\server\\printer"));
+
+    struct {
+        const char* arguments;
+        unsigned exitCode;
+        const char* message;
+    } bad[] = {
+        {"destination add raw front 192.0.2.11", 1, "\"Front\" exists already (TcpIp RAW Port)"},
+        {"destination add raw X", 2, "raw needs the server's host name or IPv4 address"},
+        {"destination add raw X host 70000", 2, "the port number is 1 to 65535, not '70000'"},
+        {"destination add lpr X host \"two words\"", 2, "the queue is printable characters without spaces"},
+        {"destination add fax X", 2, "the kind is raw, lpr or device, not 'fax'"},
+        {"destination add raw A\\B host", 2, "without '\\' or ','"},
+        {"destination add device D dev extra", 2, "unexpected argument 'extra'"},
+        {"destination delete Nobody", 1, "there is no destination \"Nobody\""},
+        {"destination frob", 2, "add, list or delete, not 'frob'"},
+    };
+    for (auto& b : bad) {
+        r = Volaxctl(b.arguments);
+        CHECK_EQ(r.exitCode, b.exitCode);
+        CHECK(OutputHas(r, b.message));
+    }
+    r = Volaxctl("destination --help");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "destination add lpr NAME HOST [QUEUE [PORT]]"));
+
+    for (const char* name : {"front", "Office", "Share"}) {
+        r = Volaxctl(std::string("destination delete ") + name);
+        CHECK_EQ(r.exitCode, 0u);
+    }
+    HKEY key;
+    CHECK(RegOpenKeyExA(HKEY_LOCAL_MACHINE, raw.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS);
+    CHECK(OutputHas(Volaxctl("destination list"), "(none;"));
+}
+
+static void CheckJobs() {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string folder = std::string(temp) + "volax-jobs-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), NULL);
+    const char* states[] = {"queued", "delivered", "failed"};
+    for (int i = 0; i < 3; ++i) {
+        jobmanager::JobRecord record;
+        record.file = "job-0000" + std::to_string(i + 1) + ".prn";
+        record.names.port = "VOLAX1";
+        record.names.document = "Report " + std::to_string(i + 1);
+        record.size = 1000u * (i + 1);
+        record.destination = "Front";
+        record.state = states[i];
+        record.deliveredTo = i == 1 ? "Office" : "";
+        record.attempts = 3 * i + 1;
+        record.error = i == 2 ? "Front: cannot connect" : "";
+        std::string text = jobmanager::FormatJobRecord(record);
+        HANDLE f = CreateFileA((folder + "\\job-0000" + std::to_string(i + 1) + ".txt").c_str(), GENERIC_WRITE, 0, NULL,
+                               CREATE_ALWAYS, 0, NULL);
+        DWORD n;
+        WriteFile(f, text.data(), (DWORD)text.size(), &n, NULL);
+        CloseHandle(f);
+    }
+    RunRESULT r = Volaxctl("jobs \"" + folder + "\"");
+    CHECK_EQ(r.exitCode, 0u);
+    // Without a folder: the job manager's own setting.
+    HKEY settings;
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, kSettings, &settings);
+    RegSetValueExA(settings, "SpoolFolder", 0, REG_SZ, (const BYTE*)folder.c_str(), (DWORD)folder.size() + 1);
+    RegCloseKey(settings);
+    RunRESULT byDefault = Volaxctl("jobs");
+    CHECK(OutputHas(byDefault, "spool folder: " + folder));
+    CHECK(OutputHas(byDefault, "1 queued, 1 delivered, 1 failed"));
+    CHECK(OutputHas(r, "1 queued, 1 delivered, 1 failed"));
+    CHECK(OutputHas(r, "job-00002.prn  delivered VOLAX1     Office"));
+    CHECK(OutputHas(r, "\"Report 3\": Front: cannot connect"));
+    spool::DeleteFolder(folder);
+    r = Volaxctl("jobs");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "does not exist"));
+}
+
+static void CheckUninstallEndsTheJobManager() {
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    RunRESULT r = Volaxctl(std::string("--root \"") + kRoot + "\" install --job-manager \"" + dir + "runhaven.exe\"");
+    CHECK_EQ(r.exitCode, 0u);
+    std::string line = std::string("\"") + dir + "runhaven.exe\" -h";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    CHECK(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
+    for (int i = 0; i < 200 && !FindWindowA("Velmora Runhaven", NULL); ++i) Sleep(50);
+    CHECK(FindWindowA("Velmora Runhaven", NULL) != NULL);
+    r = Volaxctl(std::string("--root \"") + kRoot + "\" uninstall");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "ended the job manager (runhaven.exe)"));
+    CHECK(WaitForSingleObject(process.hProcess, 5000) == WAIT_OBJECT_0);
+    CHECK(FindWindowA("Velmora Runhaven", NULL) == NULL);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+// runhaven's spool folder for this test: a temporary one, removed at the end.
+static std::string TempSpool() {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    return std::string(temp) + "volax-ctl-spool-" + std::to_string(GetCurrentProcessId());
+}
+
+int main() {
+    spool::StopJobManager("Velmora Runhaven");
+    CheckDestinations();
+    CheckJobs();
+    std::string spoolFolder = TempSpool();
+    HKEY settings;
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, kSettings, &settings);
+    RegSetValueExA(settings, "SpoolFolder", 0, REG_SZ, (const BYTE*)spoolFolder.c_str(), (DWORD)spoolFolder.size() + 1);
+    RegCloseKey(settings);
+    CheckUninstallEndsTheJobManager();
+    spool::DeleteFolder(spoolFolder);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
+    return winecheck::Finish("volaxctl_delivery_test");
+}

@@ -1,0 +1,219 @@
+// destination add|list|delete: the job manager's own destination ports, one subkey per port in
+// its category below HKEY_LOCAL_MACHINE\Software\Velmora\Velmora Runhaven.
+#include "commands.h"
+#include "report.h"
+
+#include "peers/jobmanager/core/destination_kinds.h"
+#include "peers/jobmanager/core/destinations.h"
+#include "peers/jobmanager/core/lpr_job.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using jobmanager::DestinationKind;
+
+const DestinationKind kKinds[] = {DestinationKind::kRaw, DestinationKind::kLpr, DestinationKind::kDevice,
+                                  DestinationKind::kUser, DestinationKind::kExtend};
+// The longest port name the port dialog and the monitor's lists take.
+const size_t kMaxName = 63;
+
+std::string CategoryPath(DestinationKind kind) {
+    return std::string(jobmanager::kManagerKey) + "\\" + jobmanager::CategoryName(kind);
+}
+
+std::vector<std::string> Subkeys(const std::string& path) {
+    std::vector<std::string> names;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = sizeof name;
+        if (RegEnumKeyExA(key, i, name, &size, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
+        names.push_back(name);
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+// The category that holds `name` (any case), or false.
+bool FindDestination(const std::string& name, DestinationKind* kind, std::string* stored) {
+    for (DestinationKind k : kKinds)
+        for (const std::string& n : Subkeys(CategoryPath(k)))
+            if (lstrcmpiA(n.c_str(), name.c_str()) == 0) {
+                *kind = k;
+                *stored = n;
+                return true;
+            }
+    return false;
+}
+
+bool ParsePort(const std::string& text, unsigned* port) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    *port = (unsigned)strtoul(text.c_str(), NULL, 10);
+    return *port >= 1 && *port <= 65535;
+}
+
+bool SetText(HKEY key, const char* name, const std::string& value) {
+    return RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1) == ERROR_SUCCESS;
+}
+
+int Usage(const std::string& text) {
+    ReportError("destination: " + text);
+    fprintf(stderr, "volaxctl: see 'volaxctl destination --help'\n");
+    return kExitUsage;
+}
+
+int AddDestination(const std::vector<std::string>& args) {
+    // args: add KIND NAME ...
+    if (args.size() < 3) return Usage("needs a kind (raw, lpr or device) and a name");
+    const std::string& kindName = args[1];
+    const std::string& name = args[2];
+    DestinationKind kind;
+    size_t most;
+    if (kindName == "raw") kind = DestinationKind::kRaw, most = 5;
+    else if (kindName == "lpr") kind = DestinationKind::kLpr, most = 6;
+    else if (kindName == "device") kind = DestinationKind::kDevice, most = 4;
+    else return Usage("the kind is raw, lpr or device, not '" + kindName + "'");
+    if (args.size() > most) return Usage("unexpected argument '" + args[most] + "'");
+    if (name.empty() || name.size() > kMaxName || name.find('\\') != std::string::npos ||
+        name.find(',') != std::string::npos)
+        return Usage("a destination's name has 1 to 63 characters, without '\\' or ','; not '" + name + "'");
+
+    std::string address, queue = jobmanager::kDefaultLprQueue, device = name;
+    unsigned port = kind == DestinationKind::kRaw ? jobmanager::kDefaultRawPort : jobmanager::kDefaultLprPort;
+    if (kind == DestinationKind::kDevice) {
+        if (args.size() > 3) device = args[3];
+        if (device.empty()) return Usage("the device name is empty");
+    } else {
+        if (args.size() < 4 || args[3].empty() || args[3].find_first_of(" \t\\/") != std::string::npos)
+            return Usage(kindName + " needs the server's host name or IPv4 address");
+        address = args[3];
+        size_t portAt = 4;
+        if (kind == DestinationKind::kLpr && args.size() > 4) {
+            queue = args[4];
+            if (!jobmanager::LprQueueValid(queue))
+                return Usage("the queue is printable characters without spaces, not '" + queue + "'");
+            portAt = 5;
+        }
+        if (args.size() > portAt && !ParsePort(args[portAt], &port))
+            return Usage("the port number is 1 to 65535, not '" + args[portAt] + "'");
+    }
+
+    DestinationKind existing;
+    std::string stored;
+    if (FindDestination(name, &existing, &stored)) {
+        ReportError("destination add: \"" + stored + "\" exists already (" + jobmanager::CategoryName(existing) +
+                    "); delete it first");
+        return kExitFailed;
+    }
+    std::string path = CategoryPath(kind) + "\\" + name;
+    HKEY key;
+    LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
+                             &key, NULL);
+    if (r != ERROR_SUCCESS) {
+        ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + path, (DWORD)r);
+        return kExitFailed;
+    }
+    bool ok = true;
+    if (kind == DestinationKind::kDevice) {
+        ok = SetText(key, "Device", device);
+    } else {
+        DWORD number = port;
+        ok = SetText(key, "Tcp/Ip address", address) &&
+             RegSetValueExA(key, "Port Number", 0, REG_DWORD, (const BYTE*)&number, sizeof number) == ERROR_SUCCESS &&
+             (kind != DestinationKind::kLpr || SetText(key, "Queue", queue));
+    }
+    RegCloseKey(key);
+    if (!ok) {
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
+        ReportSystemFailure("cannot write the values of HKEY_LOCAL_MACHINE\\" + path, GetLastError());
+        return kExitFailed;
+    }
+    if (kind == DestinationKind::kRaw) printf("added RAW destination %s: %s port %u\n", name.c_str(), address.c_str(), port);
+    else if (kind == DestinationKind::kLpr)
+        printf("added LPR destination %s: %s port %u, queue %s\n", name.c_str(), address.c_str(), port, queue.c_str());
+    else printf("added device destination %s: %s\n", name.c_str(), device.c_str());
+    return kExitDone;
+}
+
+int ListDestinations() {
+    int count = 0;
+    printf("%-6s %-24s %s\n", "kind", "name", "where");
+    for (DestinationKind k : kKinds) {
+        for (const std::string& name : Subkeys(CategoryPath(k))) {
+            jobmanager::DestinationDATA d = jobmanager::ResolveDestination(name);
+            std::string where;
+            const char* kind = "";
+            switch (k) {
+            case DestinationKind::kRaw:
+                kind = "raw";
+                where = d.address + " port " + std::to_string(d.port);
+                break;
+            case DestinationKind::kLpr:
+                kind = "lpr";
+                where = d.address + " port " + std::to_string(d.port) + ", queue " + d.queue;
+                break;
+            case DestinationKind::kDevice:
+                kind = "device";
+                where = d.device;
+                break;
+            case DestinationKind::kUser:
+                kind = "user";
+                where = "(no delivery for user ports)";
+                break;
+            default:
+                kind = "extend";
+                where = "(no delivery for extended ports)";
+                break;
+            }
+            if (d.kind == k && !d.problem.empty()) where += "  UNUSABLE: " + d.problem;
+            printf("%-6s %-24s %s\n", kind, name.c_str(), where.c_str());
+            ++count;
+        }
+    }
+    if (count == 0) printf("(none; add one with 'volaxctl destination add')\n");
+    return kExitDone;
+}
+
+int DeleteDestination(const std::vector<std::string>& args, const std::string& root) {
+    if (args.size() != 2) return Usage(args.size() < 2 ? "delete needs a name" : "unexpected argument '" + args[2] + "'");
+    DestinationKind kind;
+    std::string stored;
+    if (!FindDestination(args[1], &kind, &stored)) {
+        ReportError("destination delete: there is no destination \"" + args[1] + "\"");
+        return kExitFailed;
+    }
+    std::string path = CategoryPath(kind) + "\\" + stored;
+    LONG r = RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
+    if (r != ERROR_SUCCESS) {
+        ReportSystemFailure("cannot remove HKEY_LOCAL_MACHINE\\" + path, (DWORD)r);
+        return kExitFailed;
+    }
+    printf("deleted %s destination %s\n", jobmanager::CategoryName(kind), stored.c_str());
+    // Ports that still list it send their jobs on to their other destinations.
+    for (const std::string& port : Subkeys(root + "\\Ports"))
+        for (const std::string& d : jobmanager::ReadDestinationList(root, port))
+            if (d == stored) printf("note: port %s still lists %s; its jobs go to its other destinations\n", port.c_str(), stored.c_str());
+    return kExitDone;
+}
+
+}  // namespace
+
+int DestinationCommand(const OptionsDATA& options) {
+    const std::vector<std::string>& args = options.operands;
+    const std::string what = args.empty() ? "" : args[0];
+    if (what == "add") return AddDestination(args);
+    if (what == "list") {
+        if (args.size() > 1) return Usage("list takes no arguments");
+        return ListDestinations();
+    }
+    if (what == "delete") return DeleteDestination(args, options.root);
+    ReportError(what.empty() ? "destination: needs add, list or delete" : "destination: add, list or delete, not '" + what + "'");
+    fprintf(stderr, "volaxctl: see 'volaxctl destination --help'\n");
+    return kExitUsage;
+}
