@@ -33,3 +33,10 @@ add_dependencies(bench_transport volaxmon runhaven)
 set(VOLAX_WINE_TEST_LIBRARIES_delivery_test volax_jobmanager_win32)
 set(VOLAX_WINE_TEST_LIBRARIES_volaxctl_delivery_test volax_jobmanager_win32)
 configure_file(${CMAKE_SOURCE_DIR}/tests/wine/real_servers ${VOLAX_BIN}/real_servers COPYONLY)
+
+# The delivery benchmark (scripts/bench-delivery): not a test.
+add_executable(bench_delivery ${CMAKE_SOURCE_DIR}/tests/bench/delivery_bench.cpp)
+target_include_directories(bench_delivery PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(bench_delivery PRIVATE ws2_32)
+target_link_options(bench_delivery PRIVATE ${VOLAX_PROGRAM_LINK})
+add_dependencies(bench_delivery volaxmon runhaven)

@@ -17,7 +17,9 @@ namespace spool {
 typedef std::map<std::string, std::string> Record;  // "key=value" lines
 
 inline bool ReadWhole(const std::string& path, std::string* out) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    // FILE_SHARE_DELETE lets runhaven replace a record while it is read.
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, 0, NULL);
     if (f == INVALID_HANDLE_VALUE) return false;
     DWORD size = GetFileSize(f, NULL);
     out->assign(size, '\0');

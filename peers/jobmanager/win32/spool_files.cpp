@@ -50,9 +50,14 @@ bool SaveJobRecord(const std::string& folder, const jobmanager::JobRecord& recor
         DeleteFileA(fresh.c_str());
         return false;
     }
-    if (MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    // A reader that has the record open (volaxctl jobs, a test) can hold the move up for a
+    // moment; after a second of that the record is written in place instead.
+    for (int i = 0; i < 100; ++i) {
+        if (MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        Sleep(10);
+    }
     DeleteFileA(fresh.c_str());
-    return false;
+    return WriteTextFile(path, jobmanager::FormatJobRecord(record), false);
 }
 
 std::vector<jobmanager::JobRecord> LoadJobRecords(const std::string& folder) {

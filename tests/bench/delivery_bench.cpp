@@ -1,0 +1,200 @@
+// Delivery throughput under Wine: a 64 MiB job that runhaven.exe delivers from its spool folder
+// to a RAW server (p910nd), timed from its commit to its record saying "delivered", against a
+// bare Winsock client that sends the same file to the same server the same way (connect, send
+// in 64 KiB pieces, end the stream, wait for the server to close). Not a test: it prints the
+// figures. Usage: bench_delivery.exe RAW-PORT [rounds]
+#include <winsock2.h>
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "monitor/monitor_table.h"
+
+typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
+
+static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+static const char kManager[] = "Software\\Velmora\\Velmora Runhaven";
+static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
+static const char kClass[] = "Velmora Runhaven";
+static const DWORD kJobBytes = 64u << 20, kWriteBytes = 1u << 20;
+
+static MONITOR table;
+static std::string spool;
+
+static double Now() {
+    static LARGE_INTEGER f;
+    if (!f.QuadPart) QueryPerformanceFrequency(&f);
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return (double)t.QuadPart / (double)f.QuadPart;
+}
+
+static void SetString(const std::string& key, const char* name, const std::string& value) {
+    HKEY k;
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &k);
+    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
+    RegCloseKey(k);
+}
+static void SetDword(const std::string& key, const char* name, DWORD value) {
+    HKEY k;
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &k);
+    RegSetValueExA(k, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
+    RegCloseKey(k);
+}
+
+static std::string ReadText(const std::string& path) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, 0, NULL);
+    if (f == INVALID_HANDLE_VALUE) return "";
+    char buffer[4096];
+    DWORD n = 0;
+    ReadFile(f, buffer, sizeof buffer, &n, NULL);
+    CloseHandle(f);
+    return std::string(buffer, n);
+}
+
+// Prints job `number` through the monitor and times its delivery: from EndDocPort to its
+// record saying "delivered". Seconds, or a negative value.
+static double SystemRound(std::vector<BYTE>& buffer, unsigned number) {
+    HANDLE h = NULL;
+    if (!table.pfnOpenPort((LPSTR)"VOLAX1", &h)) return -1;
+    DOC_INFO_1A info = {(LPSTR)"Delivery benchmark", NULL, NULL};
+    if (!table.pfnStartDocPort(h, (LPSTR)"Bench Printer", 1, 1, (LPBYTE)&info)) return -1;
+    for (DWORD sent = 0; sent < kJobBytes; sent += kWriteBytes) {
+        DWORD written = 0;
+        if (!table.pfnWritePort(h, buffer.data(), kWriteBytes, &written) || written != kWriteBytes) return -1;
+    }
+    if (!table.pfnEndDocPort(h)) return -1;
+    double start = Now();
+    table.pfnClosePort(h);
+    char name[32];
+    snprintf(name, sizeof name, "\\job-%05u.txt", number);
+    for (;;) {
+        if (ReadText(spool + name).find("state=delivered") != std::string::npos) return Now() - start;
+        if (Now() - start > 120) return -1;
+        Sleep(1);
+    }
+}
+
+// The same file to the same server by a bare client.
+static double BareRound(const std::string& file, unsigned port) {
+    double start = Now();
+    HANDLE f = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    if (f == INVALID_HANDLE_VALUE) return -1;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons((u_short)port);
+    to.sin_addr.s_addr = inet_addr("127.0.0.1");
+    bool ok = connect(s, (sockaddr*)&to, sizeof to) == 0;
+    std::vector<char> piece(64 * 1024);
+    DWORD n = 0;
+    while (ok && ReadFile(f, piece.data(), (DWORD)piece.size(), &n, NULL) && n > 0)
+        for (DWORD at = 0; ok && at < n;) {
+            int sent = send(s, piece.data() + at, (int)(n - at), 0);
+            ok = sent > 0;
+            at += sent > 0 ? (DWORD)sent : 0;
+        }
+    ok = ok && shutdown(s, SD_SEND) == 0;
+    char sink[512];
+    while (ok) {
+        int got = recv(s, sink, sizeof sink, 0);
+        if (got == 0) break;
+        ok = got > 0;
+    }
+    closesocket(s);
+    CloseHandle(f);
+    return ok ? Now() - start : -1;
+}
+
+static double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int main(int argc, char** argv) {
+    unsigned port = argc > 1 ? (unsigned)atoi(argv[1]) : 0;
+    int rounds = argc > 2 ? atoi(argv[2]) : 5;
+    if (!port) {
+        printf("usage: bench_delivery.exe RAW-PORT [rounds]\n");
+        return 2;
+    }
+    if (rounds < 1) rounds = 1;
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    char dir[MAX_PATH];
+    DWORD n = GetModuleFileNameA(NULL, dir, sizeof dir);
+    while (n > 0 && dir[n - 1] != '\\') --n;
+    dir[n] = 0;
+    std::string bin = dir;
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    spool = std::string(temp) + "volax-bench-delivery-" + std::to_string(GetCurrentProcessId());
+
+    SetString(kRoot, "ExePath", bin + "runhaven.exe");
+    SetString(kSettings, "SpoolFolder", spool);
+    SetDword(kSettings, "KeepDelivered", 1);  // the bare client sends the same file
+    std::string raw = std::string(kManager) + "\\TcpIp RAW Port\\BENCHRAW";
+    SetString(raw, "Tcp/Ip address", "127.0.0.1");
+    SetDword(raw, "Port Number", port);
+    HKEY k;
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str(), &k);
+    RegSetValueExA(k, "", 0, REG_MULTI_SZ, (const BYTE*)"BENCHRAW\0", 10);
+    RegCloseKey(k);
+
+    HMODULE dll = LoadLibraryA((bin + "volaxmon.dll").c_str());
+    InitializeFn init = dll ? (InitializeFn)GetProcAddress(dll, "InitializeMonitorEx") : NULL;
+    if (!init || !init((LPSTR)kRoot, &table)) {
+        printf("bench: cannot load volaxmon.dll\n");
+        return 1;
+    }
+    std::vector<BYTE> buffer(kWriteBytes);
+    for (DWORD i = 0; i < kWriteBytes; ++i) buffer[i] = (BYTE)(i * 31 + 7);
+
+    std::vector<double> system, bare;
+    for (int r = 0; r < rounds; ++r) {
+        unsigned number = (unsigned)r + 1;
+        double s = SystemRound(buffer, number);
+        char file[32];
+        snprintf(file, sizeof file, "\\job-%05u.prn", number);
+        double b = s < 0 ? -1 : BareRound(spool + file, port);
+        if (s < 0 || b < 0) {
+            printf("bench: round %d failed (runhaven %s, bare %s)\n", r + 1, s < 0 ? "failed" : "ok", b < 0 ? "failed" : "ok");
+            return 1;
+        }
+        system.push_back(s);
+        bare.push_back(b);
+        printf("round %d: runhaven %.1f MiB/s, bare client %.1f MiB/s\n", r + 1, 64 / s, 64 / b);
+        DeleteFileA((spool + file).c_str());
+    }
+    double s = Median(system), b = Median(bare);
+    printf("64 MiB job delivered to RAW (p910nd), median of %d rounds:\n", rounds);
+    printf("  through runhaven: %.1f MiB/s (%.3f s)\n", 64 / s, s);
+    printf("  bare client:      %.1f MiB/s (%.3f s)\n", 64 / b, b);
+    printf("  runhaven / bare:  %.2f\n", s / b);
+
+    HWND w = FindWindowA(kClass, NULL);
+    if (w) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        PostMessageA(w, WM_CLOSE, 0, 0);
+        if (process) {
+            WaitForSingleObject(process, 20000);
+            CloseHandle(process);
+        }
+    }
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, raw.c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
+    FreeLibrary(dll);
+    return 0;
+}
