@@ -26,7 +26,8 @@ public:
         ProgramDirectory(dir, sizeof dir);
         script_ = UnixPath(std::string(dir) + "real_servers");
     }
-    ~RealServers() { Run("stop", "all"); }
+    ~RealServers() { StopAll(); }
+    bool StopAll() { return Run("stop", "all"); }
 
     bool StartRaw(unsigned port = 0) { return Run("raw", port ? std::to_string(port) : "") && (rawPort_ = ReadNumber("raw.port")); }
     bool StartLpr(unsigned port = 0) {

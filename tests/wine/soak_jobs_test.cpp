@@ -10,6 +10,7 @@
 #include "wine_check.h"
 
 #include "monitor/monitor_table.h"
+#include "real_servers.h"
 #include "spool_folder.h"
 
 #include <stdint.h>
@@ -23,6 +24,7 @@ typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
 static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
 static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
+static const char kManager[] = "Software\\Velmora\\Velmora Runhaven";
 static const char kClass[] = "Velmora Runhaven";
 static const char kBoxCaption[] = "Velmora FWP Port";
 // The last-error code before every call: a failure that sets no code leaves it.
@@ -76,6 +78,7 @@ struct Job {
     unsigned long long size = 0;
     jobmanager::Sha256 digest;
     std::string sha256;
+    std::string head;           // the first bytes sent, up to 16
 
     size_t calls = 0;           // calls after StartDocPort: the writes, then EndDocPort
     bool streaming = false;     // a write went through and nothing has failed yet
@@ -98,6 +101,7 @@ struct Slot {
     Job* job;
 };
 
+static RealServers* servers = NULL;  // stopped also when the watchdog ends the run
 static bool trace = false;  // VOLAX_SOAK_TRACE=1: every fault and failure as it happens
 static volatile LONG inCall = 0;
 static volatile DWORD callStart = 0;
@@ -158,6 +162,7 @@ static DWORD WINAPI Watchdog(LPVOID) {
             winecheck::Record(false, "a monitor call returns within 60 s", __FILE__, __LINE__);
             spool::StopJobManager(kClass);
             CleanRegistry();
+            if (servers) servers->StopAll();
             winecheck::Finish("soak_jobs_test");
             ExitProcess(1);
         }
@@ -322,6 +327,7 @@ static void Step(Slot& slot, std::vector<Slot>& slots, spool::FaultLog& faults, 
     } else if (good) {
         if (!end) {
             job.digest.Update(buffer.data(), size);
+            if (job.head.size() < 16) job.head.append((const char*)buffer.data(), std::min<size_t>(size, 16 - job.head.size()));
             job.size += size;
             totals.bytes += size;
             job.streaming = true;
@@ -342,8 +348,100 @@ static void Step(Slot& slot, std::vector<Slot>& slots, spool::FaultLog& faults, 
 }
 
 static bool InList(const std::string& destination, const std::string& port) {
-    if (port == "VOLAX1") return destination == "LPT1:" || destination == "FILE:";
-    return destination == "COM1:";
+    return destination == "LPRT";  // both ports send to the LPR server
+}
+
+// What the LPR server wrote, one whole job after another, against the jobs that completed: a
+// job is known by its first bytes (all of it below 16 bytes) and then checked by its size and
+// SHA-256. Returns the number of jobs it holds; counts duplicates (a job delivered again after
+// runhaven ended before recording the delivery) and jobs missing.
+static unsigned VerifyServer(const std::vector<Job>& jobs, const std::string& output, unsigned* duplicates,
+                             unsigned* missing) {
+    std::map<std::string, std::vector<const Job*>> byHead;
+    std::map<std::string, int> expected;  // by size and digest
+    for (const Job& job : jobs)
+        if (job.completed && job.size > 0) {
+            byHead[job.head].push_back(&job);
+            ++expected[std::to_string(job.size) + job.sha256];
+        }
+    std::map<std::string, int> arrived;
+    HANDLE f = CreateFileA(output.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    CHECK(f != INVALID_HANDLE_VALUE);
+    unsigned long long at = 0, total = 0;
+    if (f != INVALID_HANDLE_VALUE) {
+        DWORD high = 0;
+        DWORD low = GetFileSize(f, &high);
+        total = ((unsigned long long)high << 32) | low;
+    }
+    std::vector<BYTE> piece(1 << 20);
+    unsigned count = 0;
+    while (f != INVALID_HANDLE_VALUE && at < total) {
+        LONG high = (LONG)(at >> 32);
+        SetFilePointer(f, (LONG)(DWORD)at, &high, FILE_BEGIN);
+        char head[16];
+        DWORD n = 0;
+        ReadFile(f, head, sizeof head, &n, NULL);
+        const Job* found = NULL;
+        for (DWORD length = n; length > 0 && !found; --length) {
+            auto bucket = byHead.find(std::string(head, length));
+            if (bucket == byHead.end()) continue;
+            for (const Job* job : bucket->second) {
+                if (job->size > total - at) continue;
+                high = (LONG)(at >> 32);
+                SetFilePointer(f, (LONG)(DWORD)at, &high, FILE_BEGIN);
+                jobmanager::Sha256 digest;
+                for (unsigned long long left = job->size; left > 0;) {
+                    DWORD want = (DWORD)std::min<unsigned long long>(left, piece.size()), got = 0;
+                    if (!ReadFile(f, piece.data(), want, &got, NULL) || got == 0) break;
+                    digest.Update(piece.data(), got);
+                    left -= got;
+                }
+                if (digest.HexDigest() == job->sha256) {
+                    found = job;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            printf("MISMATCH the LPR server wrote %llu bytes at %llu that begin no job\n", total - at, at);
+            CHECK(found != NULL);
+            break;
+        }
+        ++arrived[std::to_string(found->size) + found->sha256];
+        at += found->size;
+        ++count;
+    }
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    *duplicates = *missing = 0;
+    for (const auto& e : expected) {
+        int got = arrived[e.first];
+        if (got < e.second) *missing += (unsigned)(e.second - got);
+        if (got > e.second) *duplicates += (unsigned)(got - e.second);
+    }
+    return count;
+}
+
+// Waits until every record says delivered (runhaven started again if a fault ended it last);
+// returns the number still not delivered.
+static unsigned WaitForDeliveries(const std::string& bin, const std::string& folder) {
+    for (int i = 0; i < 2400; ++i) {
+        if (!FindWindowA(kClass, NULL)) {
+            std::string line = "\"" + bin + "runhaven.exe\" -h";
+            STARTUPINFOA startup = {};
+            startup.cb = sizeof startup;
+            PROCESS_INFORMATION process;
+            if (CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+                CloseHandle(process.hThread);
+                CloseHandle(process.hProcess);
+            }
+            for (int w = 0; w < 100 && !FindWindowA(kClass, NULL); ++w) Sleep(50);
+        }
+        unsigned left = 0;
+        for (const spool::Record& r : spool::ReadRecords(folder)) left += r.count("state") && r.at("state") != "delivered";
+        if (left == 0 || i == 2399) return left;
+        Sleep(50);
+    }
+    return 0;
 }
 
 // The spool folder against the jobs: returns the number that arrived identical.
@@ -424,7 +522,8 @@ static double Now() {
     return (double)t.QuadPart / (double)f.QuadPart;
 }
 
-static void Soak(const std::string& bin, const std::string& folder, unsigned count, uint32_t seed) {
+static void Soak(const std::string& bin, const std::string& folder, const std::string& lprOutput, unsigned count,
+                 uint32_t seed) {
     HMODULE dll = LoadLibraryA((bin + "volaxmon.dll").c_str());
     CHECK(dll != NULL);
     if (!dll) return;
@@ -477,6 +576,10 @@ static void Soak(const std::string& bin, const std::string& folder, unsigned cou
     }
     double elapsed = Now() - start;
     for (Slot& s : slots) CHECK(table.pfnClosePort(s.handle));
+    double deliveryStart = Now();
+    unsigned undelivered = WaitForDeliveries(bin, folder);
+    double deliveryWait = Now() - deliveryStart;
+    CHECK_EQ(undelivered, 0u);
     CHECK(spool::StopJobManager(kClass));
     CHECK(faults.ReadNew().empty());  // no fault falls outside the jobs' calls
 
@@ -524,6 +627,12 @@ static void Soak(const std::string& bin, const std::string& folder, unsigned cou
            totals.injected["restart"], totals.betweenJobs, totals.abrupt);
     printf("  unfinished spool files left by abrupt ends: %u, none marked complete\n", leftovers);
     printf("  message boxes: %ld; mismatches: %u\n", (long)boxes, mismatches);
+    unsigned duplicates = 0, missing = 0;
+    unsigned atServer = VerifyServer(jobs, lprOutput, &duplicates, &missing);
+    printf("  delivered to the LPR server: %u jobs (%u again after a restart), missing %u; undelivered %u; "
+           "%.1f s waited after the last job\n",
+           atServer, duplicates, missing, undelivered, deliveryWait);
+    CHECK_EQ(missing, 0u);
 
     // The run proves something only when jobs arrived and faults fell.
     CHECK(identical > 0);
@@ -562,12 +671,32 @@ int main(int argc, char** argv) {
     SetDword(kSettings, "FaultWrongAck", kRateWrongAck);
     SetDword(kSettings, "FaultWrongCount", kRateWrongCount);
     SetDword(kSettings, "FaultRestart", kRateRestart);
-    SetDestinations("VOLAX1", std::string("LPT1:\0FILE:\0\0", 13));
-    SetDestinations("VOLAX2", std::string("COM1:\0\0", 7));
+    // Delivery on: both ports send to a real LPR server, which writes only whole jobs; the
+    // data files stay, so that each spooled job can be checked too.
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    RealServers lprServer("soak-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart));
+    servers = &lprServer;
+    CHECK(lprServer.StartLpr());
+    std::string lpr = std::string(kManager) + "\\LPR Port\\LPRT";
+    SetString(lpr.c_str(), "Tcp/Ip address", "127.0.0.1");
+    SetDword(lpr.c_str(), "Port Number", lprServer.LprPort());
+    SetString(lpr.c_str(), "Queue", lprServer.LprQueue());
+    SetDword(kSettings, "KeepDelivered", 1);
+    SetDword(kSettings, "RetryPause", 100);
+    SetDword(kSettings, "RetryPauseMax", 500);
+    SetDestinations("VOLAX1", std::string("LPRT\0\0", 6));
+    SetDestinations("VOLAX2", std::string("LPRT\0\0", 6));
 
-    Soak(bin, folder, count, seed);
+    Soak(bin, folder, lprServer.LprOutput(), count, seed);
     spool::StopJobManager(kClass);
     spool::DeleteFolder(folder);
     CleanRegistry();
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, lpr.c_str());
+    std::string serverFolder = lprServer.Folder();
+    CHECK(lprServer.StopLpr());
+    servers = NULL;
+    spool::DeleteFolder(serverFolder + "\\lpr-spool");
+    spool::DeleteFolder(serverFolder);
     return winecheck::Finish("soak_jobs_test");
 }
