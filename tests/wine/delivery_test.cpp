@@ -298,10 +298,7 @@ int main() {
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
         }
-        std::string folder = servers.Folder();
-        CHECK(servers.StopRaw() && servers.StopLpr());
-        spool::DeleteFolder(folder + "\\lpr-spool");
-        spool::DeleteFolder(folder);
+        CHECK(servers.Remove());
     }
     spool::DeleteFolder(spoolFolder);
     return winecheck::Finish("delivery_test");

@@ -26,8 +26,21 @@ public:
         ProgramDirectory(dir, sizeof dir);
         script_ = UnixPath(std::string(dir) + "real_servers");
     }
-    ~RealServers() { StopAll(); }
+    ~RealServers() { Remove(); }
     bool StopAll() { return Run("stop", "all"); }
+    // Stops both servers and removes their folder with all they wrote.
+    bool Remove() {
+        if (GetFileAttributesA(winDir_.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+        std::string line = "/bin/bash \"" + script_ + "\" remove " + unixDir_;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
+        if (process.hProcess) CloseHandle(process.hProcess);
+        if (process.hThread) CloseHandle(process.hThread);
+        for (int i = 0; i < 600 && GetFileAttributesA(winDir_.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+        return GetFileAttributesA(winDir_.c_str()) == INVALID_FILE_ATTRIBUTES;
+    }
 
     bool StartRaw(unsigned port = 0) { return Run("raw", port ? std::to_string(port) : "") && (rawPort_ = ReadNumber("raw.port")); }
     bool StartLpr(unsigned port = 0) {

@@ -162,7 +162,7 @@ static DWORD WINAPI Watchdog(LPVOID) {
             winecheck::Record(false, "a monitor call returns within 60 s", __FILE__, __LINE__);
             spool::StopJobManager(kClass);
             CleanRegistry();
-            if (servers) servers->StopAll();
+            if (servers) servers->Remove();
             winecheck::Finish("soak_jobs_test");
             ExitProcess(1);
         }
@@ -693,10 +693,7 @@ int main(int argc, char** argv) {
     spool::DeleteFolder(folder);
     CleanRegistry();
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, lpr.c_str());
-    std::string serverFolder = lprServer.Folder();
-    CHECK(lprServer.StopLpr());
+    CHECK(lprServer.Remove());
     servers = NULL;
-    spool::DeleteFolder(serverFolder + "\\lpr-spool");
-    spool::DeleteFolder(serverFolder);
     return winecheck::Finish("soak_jobs_test");
 }

@@ -6,6 +6,16 @@
 
 namespace runhaven {
 
+namespace {
+// The socket of the delivery under way (one delivery thread), for AbortActive.
+volatile LONG activeSocket = (LONG)INVALID_SOCKET;
+}  // namespace
+
+void NetStream::AbortActive() {
+    SOCKET s = (SOCKET)(ULONG_PTR)(DWORD)InterlockedCompareExchange(&activeSocket, 0, 0);
+    if (s != INVALID_SOCKET) shutdown(s, SD_BOTH);
+}
+
 bool StartWinsock(std::string* error) {
     static int started = -1;
     if (started < 0) {
@@ -78,6 +88,7 @@ bool NetStream::Connect(const std::string& address, unsigned port, DWORD connect
     }
     nonBlocking = 0;
     ioctlsocket(socket_, FIONBIO, &nonBlocking);
+    InterlockedExchange(&activeSocket, (LONG)socket_);
     DWORD timeout = ioTimeout;
     setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, (const char*)&timeout, sizeof timeout);
     setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, (const char*)&timeout, sizeof timeout);
@@ -124,6 +135,7 @@ bool NetStream::Finish(std::string* error) {
 }
 
 void NetStream::Close() {
+    InterlockedCompareExchange(&activeSocket, (LONG)INVALID_SOCKET, (LONG)socket_);
     if (socket_ != INVALID_SOCKET) closesocket(socket_);
     socket_ = INVALID_SOCKET;
 }

@@ -27,6 +27,9 @@ public:
     // that writes as it reads has taken everything: true when it closed in time.
     bool Finish(std::string* error);
     void Close();
+    // Ends the stream that a delivery is using now, from another thread: its blocked send or
+    // read returns at once with an error. For ending runhaven while a server keeps it waiting.
+    static void AbortActive();
 
 private:
     SOCKET socket_ = INVALID_SOCKET;

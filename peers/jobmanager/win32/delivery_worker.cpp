@@ -2,6 +2,7 @@
 
 #include "peers/jobmanager/core/destination_kinds.h"
 #include "peers/jobmanager/core/destinations.h"
+#include "peers/jobmanager/delivery/net_stream.h"
 #include "peers/jobmanager/delivery/senders.h"
 #include "peers/jobmanager/win32/spool_files.h"
 
@@ -30,6 +31,7 @@ void DeliveryWorker::Stop() {
     if (!thread_) return;
     InterlockedExchange(&stop_, 1);
     SetEvent(wake_);
+    NetStream::AbortActive();  // a server that keeps the delivery waiting does not hold us up
     // A connect or a read gives up within its time-out; a stuck device write is not waited for.
     WaitForSingleObject(thread_, settings_.connectTimeout + 5000);
     CloseHandle(thread_);
