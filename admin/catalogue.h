@@ -106,7 +106,8 @@ void ShowNoDestinationsMessage();
 // ---- Port name check ----
 
 // TRUE when the check could be made, and then *taken says whether a printer port (of any
-// monitor, unfiltered) or a job manager port bears `name`, compared without case. FALSE for an
+// monitor, unfiltered), a key below the monitor's ports key or a job manager port bears `name`,
+// compared without case. FALSE for an
 // empty name, when no memory can be had (last error ERROR_NOT_ENOUGH_MEMORY) or when the spooler
 // cannot list its ports; *taken is then left as it was.
 BOOL PortNameExists(LPCSTR name, BOOL* taken);

@@ -13,18 +13,19 @@ static const int kMaxTreeDepth = 32;
 
 // Deletes the key `name` below `parent` together with everything below it. Windows 9x's
 // RegDeleteKeyA removes a whole tree by itself; NT's (and Wine's) removes only a key without
-// subkeys, so the subkeys go first. TRUE when the key itself is gone.
-static BOOL DeleteKeyTree(HKEY parent, LPCSTR name, int depth) {
+// subkeys, so the subkeys go first. The result is that of deleting the key itself:
+// ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when there is no such key, or why it could not go.
+static LONG DeleteKeyTree(HKEY parent, LPCSTR name, int depth) {
     HKEY key;
     if (depth < kMaxTreeDepth && RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
         char child[256];
         DWORD index = 0;
         while (RegEnumKeyA(key, index, child, sizeof child) == ERROR_SUCCESS) {
-            if (!DeleteKeyTree(key, child, depth + 1)) ++index;  // step over what cannot go
+            if (DeleteKeyTree(key, child, depth + 1) != ERROR_SUCCESS) ++index;  // step over what cannot go
         }
         RegCloseKey(key);
     }
-    return RegDeleteKeyA(parent, name) == ERROR_SUCCESS;
+    return RegDeleteKeyA(parent, name);
 }
 
 BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND, LPSTR pPortName) {
@@ -43,7 +44,10 @@ BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND, LPSTR pPortName) {
         SetLastError(kPortsKeyMissing);
         return FALSE;
     }
-    DeleteKeyTree(ports, pPortName, 0);  // a port that is not there is deleted all the same
+    LONG result = DeleteKeyTree(ports, pPortName, 0);
     RegCloseKey(ports);
-    return TRUE;
+    // A port that is not there is deleted all the same; one that stays is a failure.
+    if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) return TRUE;
+    SetLastError((DWORD)result);
+    return FALSE;
 }

@@ -36,8 +36,12 @@ BOOL RunPortDialog(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName,
     // A port without a key or without a list (as a new port always is) starts with nothing ticked.
     ReadDestinationList(name, catalogue.count, catalogue.ports, &config.selectedCount, &config.selected);
 
-    if (DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_PORT_DIALOG), parent, PortDialogProc, (LPARAM)&config) != IDOK)
+    INT_PTR answer = DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_PORT_DIALOG), parent, PortDialogProc, (LPARAM)&config);
+    if (answer == IDCANCEL) {
+        SetLastError(ERROR_CANCELLED);  // the user's choice, told apart from a failure
         return FALSE;
+    }
+    if (answer != IDOK) return FALSE;  // the dialog could not be shown; its code stays
 
     // The user may have typed a name that is no port key name (a backslash); an empty one is
     // refused by CreatePortKey below.

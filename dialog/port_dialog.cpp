@@ -41,8 +41,12 @@ static void DestroyItems() {
 static BOOL InitDialog(HWND dialog, GetConfigDATA* config) {
     dialogConfig = config;
     SetWindowTextA(dialog, config->title);
+    HWND nameField = GetDlgItem(dialog, IDC_PORT_NAME);
+    // The field takes no more than a port name may hold, so a longer name cannot be typed or
+    // pasted; one cut later would name another port.
+    if (nameField) SendMessageA(nameField, EM_LIMITTEXT, PORT_NAME_SIZE - 1, 0);
     SetDlgItemTextA(dialog, IDC_PORT_NAME, config->portName);
-    EnableWindow(GetDlgItem(dialog, IDC_PORT_NAME), config->nameEditable ? TRUE : FALSE);
+    EnableWindow(nameField, config->nameEditable ? TRUE : FALSE);
     SetDlgItemTextA(dialog, IDC_MONITOR_NAME, config->monitorName);
 
     dialogList = GetDlgItem(dialog, IDC_PORT_LIST);
@@ -97,10 +101,16 @@ static BOOL IsChosen(const GetConfigDATA* config, int i) {
 
 static BOOL Accept(HWND dialog) {
     GetConfigDATA* config = dialogConfig;
-    char name[PORT_NAME_SIZE];
+    char name[PORT_NAME_SIZE + 1];  // one more, to see a name that is too long
     name[0] = 0;
     if (config->nameEditable) {
         GetDlgItemTextA(dialog, IDC_PORT_NAME, name, sizeof name);
+        if (lstrlenA(name) >= PORT_NAME_SIZE) {
+            // Only another program can have put it there, past the field's limit. The dialog
+            // stays open with the characters beyond the limit selected.
+            SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_SETSEL, PORT_NAME_SIZE - 1, -1);
+            return FALSE;
+        }
         BOOL taken = FALSE;
         if (PortNameExists(name, &taken) && taken) {
             ShowNameTaken(dialog, name);
