@@ -11,6 +11,8 @@
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 
+#include <string.h>
+
 const char kMonitorName[] = "Velmora Fanweave Port";
 
 static_assert(sizeof(PORT_INFO_1) == 4, "a level-1 entry is one pointer");
@@ -38,44 +40,55 @@ static void LoadPortDescription() {
     if (!held) FreeResourceModule();
 }
 
-// What every entry of one answer shares: where it goes and the two strings of level 2.
+// What every entry of one answer shares: where it goes and, at level 2, the description and
+// the monitor name. Reading down from the end of the buffer each port's strings stand as name,
+// monitor name, description, so the last two lie side by side, and `tail` holds them that way:
+// the description, its NUL, the monitor name, its NUL.
 struct AnswerDATA {
     DWORD level;
     DWORD entrySize;
     LPBYTE start;
-    DWORD fixedBytes;  // an entry, and at level 2 the monitor name and description with their NULs
-    int monitorLength;
-    int descriptionLength;
+    DWORD fixedBytes;  // an entry and, at level 2, the tail
+    char tail[128];
+    int tailLength;         // bytes of `tail`, both NULs included
+    int descriptionLength;  // where the monitor name starts in `tail`, less its NUL
 };
 
-static void CopyText(LPBYTE to, LPCSTR from, int length) {
-    for (int i = 0; i <= length; ++i) to[i] = (BYTE)from[i];  // the NUL too
+static_assert(sizeof monitorState.portDescription + sizeof "Velmora Fanweave Port" <= 128,
+              "the tail holds the description and the monitor name with their NULs");
+
+static void PrepareAnswer(AnswerDATA* answer, DWORD level, LPBYTE start) {
+    answer->level = level;
+    answer->entrySize = level == 1 ? sizeof(PORT_INFO_1) : sizeof(PORT_INFO_2);
+    answer->start = start;
+    answer->descriptionLength = lstrlenA(monitorState.portDescription);
+    lstrcpyA(answer->tail, monitorState.portDescription);
+    lstrcpyA(answer->tail + answer->descriptionLength + 1, kMonitorName);
+    answer->tailLength = answer->descriptionLength + 1 + lstrlenA(kMonitorName) + 1;
+    answer->fixedBytes = answer->entrySize + (level == 2 ? (DWORD)answer->tailLength : 0);
 }
 
-// Puts `text` (of `length` characters) just below `*cursor` and moves the cursor onto it.
-static LPSTR PlaceString(LPBYTE* cursor, LPCSTR text, int length) {
-    *cursor -= length + 1;
-    CopyText(*cursor, text, length);
-    return (LPSTR)*cursor;
-}
-
-// Writes entry `index` for the port `name` and its strings below `*cursor`, when they fit in
-// the room left between the entries and the strings; FALSE (and nothing written) when not.
+// Writes entry `index` for the port `name` (of `length` characters) and its strings below
+// `*cursor`, when they fit in the room left between the entries and the strings; FALSE (and
+// nothing written) when not.
 static BOOL PlaceEntry(const AnswerDATA& answer, DWORD index, LPBYTE* cursor, LPCSTR name, int length) {
     LPBYTE entry = answer.start + index * answer.entrySize;
     DWORD room = (DWORD)(*cursor - entry);
     if (room < answer.fixedBytes || room - answer.fixedBytes < (DWORD)length + 1) return FALSE;
+    *cursor -= length + 1;
+    memcpy(*cursor, name, (size_t)length + 1);
     if (answer.level == 1) {
-        PORT_INFO_1* info = (PORT_INFO_1*)entry;
-        info->pName = PlaceString(cursor, name, length);
-    } else {
-        PORT_INFO_2* info = (PORT_INFO_2*)entry;
-        info->pPortName = PlaceString(cursor, name, length);
-        info->pMonitorName = PlaceString(cursor, kMonitorName, answer.monitorLength);
-        info->pDescription = PlaceString(cursor, monitorState.portDescription, answer.descriptionLength);
-        info->fPortType = PORT_TYPE_WRITE;
-        info->Reserved = 0;
+        ((PORT_INFO_1*)entry)->pName = (LPSTR)*cursor;
+        return TRUE;
     }
+    PORT_INFO_2* info = (PORT_INFO_2*)entry;
+    info->pPortName = (LPSTR)*cursor;
+    *cursor -= answer.tailLength;
+    memcpy(*cursor, answer.tail, (size_t)answer.tailLength);
+    info->pMonitorName = (LPSTR)*cursor + answer.descriptionLength + 1;
+    info->pDescription = (LPSTR)*cursor;
+    info->fPortType = PORT_TYPE_WRITE;
+    info->Reserved = 0;
     return TRUE;
 }
 
@@ -170,13 +183,7 @@ BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBu
     LoadPortDescription();
 
     AnswerDATA answer;
-    answer.level = Level;
-    answer.entrySize = Level == 1 ? sizeof(PORT_INFO_1) : sizeof(PORT_INFO_2);
-    answer.start = pPorts;
-    answer.monitorLength = lstrlenA(kMonitorName);
-    answer.descriptionLength = lstrlenA(monitorState.portDescription);
-    answer.fixedBytes = answer.entrySize;
-    if (Level == 2) answer.fixedBytes += (DWORD)answer.monitorLength + 1 + (DWORD)answer.descriptionLength + 1;
+    PrepareAnswer(&answer, Level, pPorts);
 
     // The names are kept only when there is a buffer they might be written to.
     PortNamesDATA names = {NULL, 0, 0, pPorts != NULL};

@@ -20,15 +20,17 @@ static const HelpTEXT kHelp[] = {
      "usage: volaxctl [GLOBAL OPTIONS] add\n"
      "\n"
      "Adds a port (AddPort): the monitor proposes a free name and shows its port dialog, in which\n"
-     "you may change the name and tick the port's destinations.\n"},
+     "you may change the name and tick the port's destinations. Cancelling the dialog adds nothing\n"
+     "and ends with \"cancelled\".\n"},
     {"configure",
      "usage: volaxctl [GLOBAL OPTIONS] configure PORT\n"
      "\n"
-     "Shows the port dialog for PORT (ConfigurePort), in which you tick the port's destinations.\n"},
+     "Shows the port dialog for PORT (ConfigurePort), in which you tick the port's destinations.\n"
+     "A port that does not exist is refused before the dialog opens.\n"},
     {"delete",
      "usage: volaxctl [GLOBAL OPTIONS] delete PORT\n"
      "\n"
-     "Deletes PORT (DeletePort). Deleting a port that does not exist succeeds.\n"},
+     "Deletes PORT (DeletePort). A port that does not exist is refused.\n"},
     {"print",
      "usage: volaxctl [GLOBAL OPTIONS] print PORT FILE [--printer NAME] [--document NAME]\n"
      "                [--chunk BYTES]\n"
