@@ -22,7 +22,7 @@ static_assert(sizeof(PORT_INFO_2) == 20, "a level-2 entry is three pointers and 
 // list; it is passed over and the ports after it are listed.
 static const DWORD kPortNameSize = 64;
 // The first size of the block that keeps the names of one enumeration; it doubles as needed.
-static const DWORD kFirstNamesSize = 2048;
+static const DWORD kFirstNamesSize = 16384;
 
 // Fills the description cache from string 400 of the language module while it is empty. A
 // missing module or string leaves it empty, and the next call tries again.
@@ -71,7 +71,7 @@ static void PrepareAnswer(AnswerDATA* answer, DWORD level, LPBYTE start) {
 // Writes entry `index` for the port `name` (of `length` characters) and its strings below
 // `*cursor`, when they fit in the room left between the entries and the strings; FALSE (and
 // nothing written) when not.
-static BOOL PlaceEntry(const AnswerDATA& answer, DWORD index, LPBYTE* cursor, LPCSTR name, int length) {
+static inline BOOL PlaceEntry(const AnswerDATA& answer, DWORD index, LPBYTE* cursor, LPCSTR name, int length) {
     LPBYTE entry = answer.start + index * answer.entrySize;
     DWORD room = (DWORD)(*cursor - entry);
     if (room < answer.fixedBytes || room - answer.fixedBytes < (DWORD)length + 1) return FALSE;
