@@ -13,3 +13,18 @@ BOOL FindFreePortName(const PORT_INFO_2A* printers, int printerCount, const PORT
     name[0] = 0;
     return FALSE;
 }
+
+BOOL ProposePortName(LPSTR name) {
+    name[0] = 0;
+    // The machine's printer ports, every monitor's, unfiltered.
+    HGLOBAL block;
+    DWORD returned;
+    PORT_INFO_2A* printers = LockPrinterPorts(&block, &returned);
+    if (!printers) return FALSE;
+
+    EnumPortDATA managerPorts;
+    int managerCount = GatherManagerPorts(&managerPorts);
+    BOOL found = FindFreePortName(printers, (int)returned, managerPorts.ports, managerCount, name);
+    ReleasePrinterPorts(block);
+    return found;
+}

@@ -14,7 +14,11 @@ static BOOL UsablePortName(LPCSTR name) {
     return IsPortKeyName(name) && lstrlenA(name) < PORT_NAME_SIZE;
 }
 
-BOOL RunPortDialog(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName, LPCSTR monitorName, int create) {
+BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName, LPCSTR monitorName,
+                            int create, PortChoiceDATA* choice) {
+    choice->portName[0] = 0;
+    choice->list = NULL;
+    choice->length = 0;
     if (!UsablePortName(portName)) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
@@ -23,7 +27,7 @@ BOOL RunPortDialog(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName,
     EnumPortDATA catalogue;
     if (!GatherDestinations(&catalogue)) return FALSE;
 
-    char name[PORT_NAME_SIZE];
+    LPSTR name = choice->portName;
     lstrcpyA(name, portName);
 
     GetConfigDATA config;
@@ -40,19 +44,35 @@ BOOL RunPortDialog(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName,
         return FALSE;
 
     // The user may have typed a name that is no port key name (a backslash); an empty one is
-    // refused by CreatePortKey below.
+    // refused by CreatePortKey when the choice is stored.
     if (create && name[0] && !IsPortKeyName(name)) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
 
-    int length = 0;
-    LPBYTE block = BuildDestinationList(catalogue.ports, config.selectedCount, config.selected, &length);
-    if (!block) return FALSE;
+    choice->list = BuildDestinationList(catalogue.ports, config.selectedCount, config.selected, &choice->length);
+    return choice->list != NULL;
+}
+
+BOOL StorePortChoice(PortChoiceDATA* choice, int create) {
+    LPBYTE list = choice->list;
+    choice->list = NULL;
     if (create) {
-        BOOL stored = CreatePortKey(name, block, length);
-        ReleaseDestinationList(block);
+        BOOL stored = CreatePortKey(choice->portName, list, choice->length);
+        ReleaseDestinationList(list);
         return stored;
     }
-    return WriteDestinationList(name, block, length);
+    return WriteDestinationList(choice->portName, list, choice->length);  // releases the list
+}
+
+void ReleasePortChoice(PortChoiceDATA* choice) {
+    ReleaseDestinationList(choice->list);
+    choice->list = NULL;
+    choice->length = 0;
+}
+
+BOOL RunPortDialog(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName, LPCSTR monitorName, int create) {
+    PortChoiceDATA choice;
+    if (!ChoosePortDestinations(parent, module, titleId, portName, monitorName, create, &choice)) return FALSE;
+    return StorePortChoice(&choice, create);
 }
