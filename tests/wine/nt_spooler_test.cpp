@@ -147,20 +147,275 @@ static void Install() {
     CHECK_EQ(r.exitCode, 0u);
 }
 
+// The 9x face through volaxctl, with the scripted user on its dialog.
+static void Dialog9x(const std::string& userArguments, const std::string& command) {
+    RunRESULT r = RunProgram("dialog_user.exe", "--timeout 20000 " + userArguments + " -- " +
+                                                    Quoted(bin + "volaxctl.exe") + " --root " + Quoted(k9xRoot) + " " +
+                                                    command);
+    CHECK_EQ(r.exitCode, 0u);
+    if (r.exitCode != 0) printf("  output was: %s\n", r.output.c_str());
+}
+
+static std::string PortKey(const char* root, const char* port) { return std::string(root) + "\\Ports\\" + port; }
+
+// Both faces, the same ticks: the same stored value, byte for byte.
+static void CheckSameList(const char* ntPort, const char* port9x) {
+    std::string nt, old;
+    CHECK(ReadValue(PortKey(kRoot, ntPort), NULL, &nt));
+    CHECK(ReadValue(PortKey(k9xRoot, port9x), NULL, &old));
+    CHECK(nt.size() > 1);
+    CHECK(nt == old);
+    if (nt != old) printf("  NT face stored %u bytes, the 9x face %u\n", (unsigned)nt.size(), (unsigned)old.size());
+}
+
+static void AdministerPorts() {
+    // Add: the UI module proposes VOLAX1; the user ticks the first and third destinations.
+    UserRUN user;
+    CHECK(StartUser("--tick 0,2", &user));
+    SetLastError(0);
+    BOOL added = AddPortW(NULL, OwnerWindow(), (LPWSTR)kMonitor);
+    DWORD error = GetLastError();
+    CHECK(added);
+    if (!added) printf("  AddPortW failed with %lu\n", error);
+    CHECK_EQ(FinishUser(&user), 0u);
+    CHECK(!Loaded());
+    CHECK(KeyExists(PortKey(kRoot, "VOLAX1")));
+    Dialog9x("--tick 0,2", "add");  // the 9x face proposes VOLAX2: the spooler lists VOLAX1
+    CheckSameList("VOLAX1", "VOLAX2");
+
+    // Configure: one more tick on both.
+    CHECK(StartUser("--tick 1", &user));
+    CHECK(ConfigurePortW(NULL, OwnerWindow(), (LPWSTR)L"VOLAX1"));
+    CHECK_EQ(FinishUser(&user), 0u);
+    Dialog9x("--tick 1", "configure VOLAX2");
+    CheckSameList("VOLAX1", "VOLAX2");
+
+    // Cancel adds nothing and says so.
+    CHECK(StartUser("--cancel", &user));
+    SetLastError(0);
+    CHECK(!AddPortW(NULL, OwnerWindow(), (LPWSTR)kMonitor));
+    CHECK_EQ(GetLastError(), (DWORD)ERROR_CANCELLED);
+    CHECK_EQ(FinishUser(&user), 0u);
+    CHECK(!KeyExists(PortKey(kRoot, "VOLAX2")));
+
+    // The spooler lists the port through the DLL it loads for the call and unloads after it.
+    std::vector<PortSEEN> ports = EnumPorts(2);
+    const PortSEEN* port = FindPort(ports, L"VOLAX1");
+    CHECK(port != NULL);
+    if (port) {
+        CHECK(port->monitor == kMonitor);
+        CHECK(port->description == L"Fanweave port: jobs go to Velmora Runhaven");
+    }
+    CHECK(FindPort(EnumPorts(1), L"VOLAX1") != NULL);
+    CHECK(!Loaded());
+}
+// ---- Printing ----
+
+static std::string spoolFolder;
+
+static spool::Record RecordOf(const std::string& document, size_t* count = NULL) {
+    std::vector<spool::Record> records = spool::ReadRecords(spoolFolder);
+    if (count) *count = records.size();
+    for (const spool::Record& r : records)
+        if (r.count("document") && r.at("document") == document) return r;
+    return spool::Record();
+}
+
+static std::string SpoolFile(const spool::Record& r) { return spoolFolder + "\\" + (r.count("file") ? r.at("file") : ""); }
+
+static void ListDrivers() {
+    DWORD needed = 0, returned = 0;
+    EnumPrinterDriversW(NULL, NULL, 1, NULL, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed + 2);
+    if (EnumPrinterDriversW(NULL, NULL, 1, buffer.data(), needed, &needed, &returned))
+        for (DWORD i = 0; i < returned; ++i) printf("  driver: %ls\n", ((DRIVER_INFO_1W*)buffer.data())[i].pName);
+}
+
+// A small PPD for Wine's PostScript driver, which ships none: one page size, two fonts.
+static const char kPpd[] =
+    "*PPD-Adobe: \"4.3\"\n"
+    "*FormatVersion: \"4.3\"\n"
+    "*FileVersion: \"1.0\"\n"
+    "*LanguageVersion: English\n"
+    "*LanguageEncoding: ISOLatin1\n"
+    "*PCFileName: \"VOLAXNT.PPD\"\n"
+    "*Manufacturer: \"Velmora\"\n"
+    "*Product: \"(Volax NT test)\"\n"
+    "*ModelName: \"Volax NT test\"\n"
+    "*ShortNickName: \"Volax NT test\"\n"
+    "*NickName: \"Volax NT test\"\n"
+    "*PSVersion: \"(3010.000) 0\"\n"
+    "*LanguageLevel: \"3\"\n"
+    "*ColorDevice: True\n"
+    "*DefaultColorSpace: RGB\n"
+    "*TTRasterizer: Type42\n"
+    "*DefaultResolution: 300dpi\n"
+    "*OpenUI *PageSize: PickOne\n"
+    "*DefaultPageSize: A4\n"
+    "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
+    "*CloseUI: *PageSize\n"
+    "*DefaultImageableArea: A4\n"
+    "*ImageableArea A4/A4: \"18 36 577 806\"\n"
+    "*DefaultPaperDimension: A4\n"
+    "*PaperDimension A4/A4: \"595 842\"\n"
+    "*DefaultFont: Courier\n"
+    "*Font Courier: Standard \"(002.004S)\" Standard ROM\n"
+    "*Font Helvetica: Standard \"(001.006S)\" Standard ROM\n";
+
+static bool AddPrinter() {
+    WCHAR directory[MAX_PATH];
+    DWORD needed = 0;
+    CHECK(GetPrinterDriverDirectoryW(NULL, NULL, 1, (LPBYTE)directory, sizeof directory, &needed));
+    std::wstring ppd = std::wstring(directory) + L"\\volaxnt.ppd";
+    HANDLE f = CreateFileW(ppd.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    DWORD n = 0;
+    WriteFile(f, kPpd, sizeof kPpd - 1, &n, NULL);
+    CloseHandle(f);
+    DRIVER_INFO_3W driver = {};
+    driver.cVersion = 3;
+    driver.pName = (LPWSTR)L"Wine PostScript Driver";
+    driver.pDriverPath = (LPWSTR)L"wineps.drv";
+    driver.pDataFile = (LPWSTR)L"volaxnt.ppd";
+    driver.pConfigFile = (LPWSTR)L"wineps.drv";
+    CHECK(AddPrinterDriverW(NULL, 3, (LPBYTE)&driver));
+
+    PRINTER_INFO_2W info = {};
+    info.pPrinterName = (LPWSTR)kPrinter;
+    info.pPortName = (LPWSTR)L"VOLAX1";
+    info.pDriverName = driver.pName;
+    // Wine's PostScript driver spools a GDI job as RAW PostScript, which WinPrint passes on.
+    info.pPrintProcessor = (LPWSTR)L"WinPrint";
+    info.pDatatype = (LPWSTR)L"RAW";
+    info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    HANDLE printer = AddPrinterW(NULL, 2, (LPBYTE)&info);
+    CHECK(printer != NULL);
+    if (!printer) {
+        printf("  AddPrinterW failed with %lu\n", GetLastError());
+        return false;
+    }
+    ClosePrinter(printer);
+    return true;
+}
+
+// A RAW job of `size` bytes by WritePrinter; TRUE when EndDocPrinter succeeded.
+static BOOL PrintRaw(const wchar_t* document, size_t size, std::string* sent) {
+    sent->resize(size);
+    for (size_t i = 0; i < size; ++i) (*sent)[i] = (char)((i * 131 + i / 977) & 0xFF);
+    HANDLE printer = NULL;
+    if (!OpenPrinterW((LPWSTR)kPrinter, &printer, NULL)) return FALSE;
+    DOC_INFO_1W info = {(LPWSTR)document, NULL, (LPWSTR)L"RAW"};
+    BOOL ok = StartDocPrinterW(printer, 1, (LPBYTE)&info) != 0;
+    for (size_t at = 0; ok && at < size; at += 100000) {
+        DWORD piece = (DWORD)(size - at < 100000 ? size - at : 100000), written = 0;
+        ok = WritePrinter(printer, &(*sent)[at], piece, &written) && written == piece;
+    }
+    BOOL ended = EndDocPrinter(printer);
+    if (!ended || !ok) printf("  RAW job: writes %s, EndDocPrinter %s, error %lu\n", ok ? "ok" : "failed", ended ? "ok" : "failed", GetLastError());
+    ClosePrinter(printer);
+    return ok && ended;
+}
+
+static void CheckArrived(const std::string& document, const std::string& sent) {
+    spool::Record r = RecordOf(document);
+    CHECK(!r.empty());
+    if (r.empty()) return;
+    CHECK_STREQ(r["port"].c_str(), "VOLAX1");
+    std::string hex;
+    unsigned long long size = 0;
+    CHECK(spool::FileDigest(SpoolFile(r), &hex, &size));
+    jobmanager::Sha256 digest;
+    digest.Update((const BYTE*)sent.data(), sent.size());
+    CHECK_EQ(size, (unsigned long long)sent.size());
+    CHECK(hex == digest.HexDigest());
+}
+
+// The job as PostScript from the driver, carrying the document's name.
+static void CheckPostScript(const std::string& document) {
+    spool::Record r = RecordOf(document);
+    CHECK(!r.empty());
+    if (r.empty()) return;
+    std::string data;
+    CHECK(spool::ReadWhole(SpoolFile(r), &data));
+    CHECK(data.compare(0, 4, "%!PS") == 0);
+    CHECK(data.find("%%EOF") != std::string::npos);
+}
+
+static void PrintJobs() {
+    std::string sent;
+    CHECK(PrintRaw(L"nt raw job", 1234567, &sent));
+    CHECK(!Loaded());
+    CheckArrived("nt raw job", sent);
+    // A second job after the DLL was unloaded: the port and its key are still found.
+    CHECK(PrintRaw(L"nt raw job 2", 4096 * 3 + 1, &sent));
+    CheckArrived("nt raw job 2", sent);
+
+    HDC dc = CreateDCW(L"WINSPOOL", kPrinter, NULL, NULL);
+    CHECK(dc != NULL);
+    if (dc) {
+        DOCINFOW info = {sizeof info, L"nt gdi job", NULL, NULL, 0};
+        CHECK(StartDocW(dc, &info) > 0);
+        CHECK(StartPage(dc) > 0);
+        TextOutW(dc, 100, 100, L"Printed through the NT face", 27);
+        Rectangle(dc, 50, 50, 500, 300);
+        CHECK(EndPage(dc) > 0);
+        CHECK(EndDoc(dc) > 0);
+        DeleteDC(dc);
+    }
+    CHECK(!Loaded());
+    CheckPostScript("nt gdi job");
+}
+
+// notepad /p FILE shows a Print dialog first; the user presses Print.
+static void PrintFromNotepad() {
+    std::string file = bin + "nt_note.txt";
+    HANDLE f = CreateFileA(file.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    const char text[] = "A note printed by notepad through Wine's spooler to VOLAX1.\r\n";
+    DWORD n;
+    WriteFile(f, text, sizeof text - 1, &n, NULL);
+    CloseHandle(f);
+    CHECK(SetDefaultPrinterW(kPrinter));
+
+    std::string line = "notepad.exe /p " + Quoted(file);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    CHECK(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
+    bool pressed = false;
+    for (int waited = 0; waited < 20000 && WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT; waited += 100) {
+        if (pressed) continue;
+        for (HWND w = FindWindowExA(NULL, NULL, "#32770", NULL); w; w = FindWindowExA(NULL, w, "#32770", NULL)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid != process.dwProcessId || !IsWindowVisible(w)) continue;
+            PostMessageA(w, WM_COMMAND, IDOK, 0);
+            pressed = true;
+        }
+    }
+    CHECK(pressed);
+    CHECK(WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0);
+    TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CheckPostScript("nt_note.txt");
+    DeleteFileA(file.c_str());
+}
+
 int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     bin = dir;
-    std::string spoolFolder = bin + "nt_spool";
+    spoolFolder = bin + "nt_spool";
     spool::StopJobManager(kClass);
     spool::DeleteFolder(spoolFolder);
     SetString(kSettings, "SpoolFolder", spoolFolder);
 
     Install();
-    std::vector<PortSEEN> ports = EnumPorts(2);
-    printf("ports: %u\n", (unsigned)ports.size());
-    for (auto& p : ports) printf("  %ls / %ls / %ls\n", p.name.c_str(), p.monitor.c_str(), p.description.c_str());
-    CHECK(!Loaded());
+    CHECK(FindPort(EnumPorts(1), L"VOLAX1") == NULL);
+    AdministerPorts();
+    if (AddPrinter()) {
+        PrintJobs();
+        PrintFromNotepad();
+    }
 
     return winecheck::Finish("nt_spooler_test");
 }
