@@ -14,6 +14,7 @@ struct PortChoiceDATA {
     char portName[PORT_NAME_SIZE];
     LPBYTE list;
     int length;
+    BOOL cancelled;  // the user closed the dialog with Cancel
 };
 
 // Gathers the candidate destinations, shows dialog template 1 of `module` with the port's stored

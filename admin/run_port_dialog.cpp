@@ -19,6 +19,7 @@ BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR 
     choice->portName[0] = 0;
     choice->list = NULL;
     choice->length = 0;
+    choice->cancelled = FALSE;
     if (!UsablePortName(portName)) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
@@ -40,8 +41,11 @@ BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR 
     // A port without a key or without a list (as a new port always is) starts with nothing ticked.
     ReadDestinationList(name, catalogue.count, catalogue.ports, &config.selectedCount, &config.selected);
 
-    if (DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_PORT_DIALOG), parent, PortDialogProc, (LPARAM)&config) != IDOK)
+    INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_PORT_DIALOG), parent, PortDialogProc, (LPARAM)&config);
+    if (result != IDOK) {
+        choice->cancelled = result == IDCANCEL;
         return FALSE;
+    }
 
     // The user may have typed a name that is no port key name (a backslash); an empty one is
     // refused by CreatePortKey when the choice is stored.

@@ -380,9 +380,14 @@ static void PrintFromNotepad() {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
     CHECK(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
+    // The user presses Print in its dialog; once the job has gone, closes notepad, which
+    // stays open with the file after printing it.
     bool pressed = false;
     for (int waited = 0; waited < 20000 && WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT; waited += 100) {
-        if (pressed) continue;
+        if (pressed) {
+            if (!RecordOf("nt_note.txt").empty()) break;
+            continue;
+        }
         for (HWND w = FindWindowExA(NULL, NULL, "#32770", NULL); w; w = FindWindowExA(NULL, w, "#32770", NULL)) {
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
@@ -392,7 +397,12 @@ static void PrintFromNotepad() {
         }
     }
     CHECK(pressed);
-    CHECK(WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0);
+    for (HWND w = FindWindowExA(NULL, NULL, "Notepad", NULL); w; w = FindWindowExA(NULL, w, "Notepad", NULL)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == process.dwProcessId) PostMessageA(w, WM_CLOSE, 0, 0);
+    }
+    CHECK(WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0);
     TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
