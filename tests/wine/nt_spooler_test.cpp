@@ -410,6 +410,130 @@ static void PrintFromNotepad() {
     DeleteFileA(file.c_str());
 }
 
+// ---- The job manager missing ----
+
+static volatile LONG messageBoxes = 0;
+static volatile bool watching = false;
+
+// The user answers the monitor's message boxes (which the spooler shows in this process).
+static DWORD WINAPI AnswerBoxes(LPVOID) {
+    while (watching) {
+        HWND box = FindWindowA("#32770", "Velmora FWP Port");
+        if (box && IsWindowVisible(box)) {
+            InterlockedIncrement(&messageBoxes);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            while (IsWindow(box) && watching) Sleep(20);
+        }
+        Sleep(20);
+    }
+    return 0;
+}
+
+static void PrintWithoutManager() {
+    CHECK(spool::StopJobManager(kClass));
+    std::string exePath;
+    CHECK(ReadValue(kRoot, "ExePath", &exePath));
+    HKEY key;
+    CHECK_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegDeleteValueA(key, "ExePath");
+    size_t before = 0;
+    RecordOf("", &before);
+
+    watching = true;
+    HANDLE watcher = CreateThread(NULL, 0, AnswerBoxes, NULL, 0, NULL);
+    std::string sent;
+    CHECK(!PrintRaw(L"nt job without manager", 5000, &sent));
+    watching = false;
+    WaitForSingleObject(watcher, 5000);
+    CloseHandle(watcher);
+    CHECK_EQ(messageBoxes, 1);
+    size_t after = 0;
+    CHECK(RecordOf("nt job without manager", &after).empty());
+    CHECK_EQ(after, before);
+
+    RegSetValueExA(key, "ExePath", 0, REG_SZ, (const BYTE*)exePath.c_str(), (DWORD)strlen(exePath.c_str()) + 1);
+    RegCloseKey(key);
+    // With the job manager back, the port prints again: the failure left nothing behind.
+    CHECK(PrintRaw(L"nt job after the failure", 70000, &sent));
+    CheckArrived("nt job after the failure", sent);
+}
+
+// ---- Xcv requests as any program may send them ----
+
+static DWORD Xcv(DWORD access, const wchar_t* request, const std::wstring& data, std::wstring* answer = NULL) {
+    PRINTER_DEFAULTSW defaults = {};
+    defaults.DesiredAccess = access;
+    HANDLE xcv = NULL;
+    if (!OpenPrinterW((LPWSTR)L",XcvMonitor Velmora Fanweave Port", &xcv, &defaults)) return GetLastError();
+    WCHAR out[MAX_PATH] = {};
+    DWORD needed = 0, status = 0xFFFFFFFF;
+    BOOL called = XcvDataW(xcv, request, (PBYTE)data.data(), (DWORD)(data.size() * sizeof(WCHAR)), (PBYTE)out,
+                           sizeof out, &needed, &status);
+    ClosePrinter(xcv);
+    if (answer) *answer = out;
+    return called ? status : GetLastError();
+}
+
+static void XcvRequests() {
+    std::wstring answer;
+    CHECK_EQ(Xcv(SERVER_ACCESS_ADMINISTER, L"MonitorUI", L"", &answer), (DWORD)ERROR_SUCCESS);
+    CHECK(answer == L"volaxui.dll");
+
+    using namespace std::string_literals;
+    struct CASE {
+        DWORD access;
+        const wchar_t* request;
+        std::wstring data;
+        DWORD status;
+    } cases[] = {
+        {SERVER_ACCESS_ENUMERATE, L"DeletePort", L"VOLAX1\0"s, ERROR_ACCESS_DENIED},
+        {SERVER_ACCESS_ENUMERATE, L"AddPort", L"VOLAX5\0\0"s, ERROR_ACCESS_DENIED},
+        {SERVER_ACCESS_ADMINISTER, L"AddPort", L"VOLAX1\0LPT1:\0\0"s, ERROR_ALREADY_EXISTS},
+        {SERVER_ACCESS_ADMINISTER, L"AddPort", L"VOLAX1\\Ports\0\0"s, ERROR_INVALID_NAME},
+        {SERVER_ACCESS_ADMINISTER, L"AddPort", L"\0\0"s, ERROR_INVALID_NAME},
+        {SERVER_ACCESS_ADMINISTER, L"AddPort", L"VOLAX5\0LPT1:\0"s, ERROR_INVALID_PARAMETER},  // no final NUL
+        {SERVER_ACCESS_ADMINISTER, L"AddPort", L"VOLAX5\0\0junk"s, ERROR_INVALID_PARAMETER},
+        {SERVER_ACCESS_ADMINISTER, L"ConfigurePort", L"VOLAX5"s, ERROR_INVALID_PARAMETER},  // no NUL at all
+        {SERVER_ACCESS_ADMINISTER, L"DeletePort", L"VOLAX1\0\0"s, ERROR_INVALID_PARAMETER},
+        {SERVER_ACCESS_ADMINISTER, L"PortExists", L"VOLAX1\0"s, ERROR_INVALID_PARAMETER},
+    };
+    for (const CASE& c : cases) {
+        DWORD status = Xcv(c.access, c.request, c.data);
+        CHECK_EQ(status, c.status);
+        if (status != c.status) printf("  %ls: status %lu\n", c.request, status);
+    }
+    CHECK(KeyExists(PortKey(kRoot, "VOLAX1")));
+    CHECK(!KeyExists(PortKey(kRoot, "VOLAX5")));
+    std::string list;
+    CHECK(ReadValue(PortKey(kRoot, "VOLAX1"), NULL, &list) && list.size() > 1);  // not replaced by "LPT1:"
+    CHECK(list.compare(0, 6, std::string("LPT1:\0", 6)) != 0 || list.size() != 7);
+}
+
+static void DeletePort() {
+    HANDLE printer = NULL;
+    CHECK(OpenPrinterW((LPWSTR)kPrinter, &printer, NULL));
+    CHECK(DeletePrinter(printer));
+    ClosePrinter(printer);
+    CHECK(DeletePortW(NULL, OwnerWindow(), (LPWSTR)L"VOLAX1"));
+    CHECK(!KeyExists(PortKey(kRoot, "VOLAX1")));
+    CHECK(FindPort(EnumPorts(2), L"VOLAX1") == NULL);
+    CHECK(!Loaded());
+}
+
+static void Uninstall() {
+    RunRESULT r = RunProgram("volaxctl.exe", "uninstall --nt");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(!KeyExists(kRoot));
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, sizeof system);
+    CHECK(GetFileAttributesA((std::string(system) + "\\volaxnt.dll").c_str()) == INVALID_FILE_ATTRIBUTES);
+    CHECK(GetFileAttributesA((std::string(system) + "\\volaxui.dll").c_str()) == INVALID_FILE_ATTRIBUTES);
+    r = RunProgram("volaxctl.exe", std::string("--root ") + Quoted(k9xRoot) + " uninstall");
+    CHECK_EQ(r.exitCode, 0u);
+    // The spooler carries on without the monitor.
+    CHECK(FindPort(EnumPorts(1), L"LPT1:") != NULL);
+}
+
 int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
@@ -425,6 +549,17 @@ int main() {
     if (AddPrinter()) {
         PrintJobs();
         PrintFromNotepad();
+        PrintWithoutManager();
+        XcvRequests();
+        DeletePort();
+    }
+    Uninstall();
+    spool::StopJobManager(kClass);
+    spool::DeleteFolder(spoolFolder);
+    HKEY settings;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettings, 0, KEY_ALL_ACCESS, &settings) == ERROR_SUCCESS) {
+        RegDeleteValueA(settings, "SpoolFolder");
+        RegCloseKey(settings);
     }
 
     return winecheck::Finish("nt_spooler_test");
