@@ -1,9 +1,7 @@
 // AddPort: proposes the lowest free name VOLAX1 … VOLAX1023 and runs the port dialog for it.
 #include "admin/catalogue.h"
 #include "admin/port_dialog_run.h"
-#include "monitor/enum_ports.h"
-#include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "admin/port_admin.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 
@@ -24,8 +22,8 @@ BOOL WINAPI MonitorAddPort(LPSTR pName, HWND hWnd, LPSTR) {
     ReleasePrinterPorts(block);
     if (!found) return FALSE;
 
-    LoadResourceModule();
-    BOOL added = RunPortDialog(hWnd, monitorState.resourceModule, IDS_ADD_TITLE, name, kMonitorName, 1);
-    FreeResourceModule();
+    BOOL held = LoadResourceModule();
+    BOOL added = RunPortDialog(hWnd, ResourceModule(), IDS_ADD_TITLE, name, MONITOR_NAME, 1);
+    if (held) FreeResourceModule();
     return added;
 }

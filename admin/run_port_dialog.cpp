@@ -4,18 +4,11 @@
 #include "admin/catalogue.h"
 #include "admin/destination_store.h"
 #include "dialog/port_dialog.h"
-#include "monitor/port_name.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 
-// A name that fits the run's buffer whole and names exactly one port key. Cutting a longer name
-// would store the list under another port's name, so such a name is refused.
-static BOOL UsablePortName(LPCSTR name) {
-    return IsPortKeyName(name) && lstrlenA(name) < PORT_NAME_SIZE;
-}
-
 BOOL RunPortDialog(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName, LPCSTR monitorName, int create) {
-    if (!UsablePortName(portName)) {
+    if (!IsPortKeyName(portName)) {  // a longer name would have to be cut: another port's
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
@@ -32,6 +25,7 @@ BOOL RunPortDialog(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName,
     config.portCount = catalogue.count;
     config.ports = catalogue.ports;
     config.nameEditable = create ? 1 : 0;
+    config.nameCheck = PortNameExists;
     config.portName = name;
     // A port without a key or without a list (as a new port always is) starts with nothing ticked.
     ReadDestinationList(name, catalogue.count, catalogue.ports, &config.selectedCount, &config.selected);

@@ -22,19 +22,18 @@ TEST_F(PortDialogTest, ShowsTheRecord) {
             EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDC_PORT_NAME)), editable);
             GetDlgItemTextA(dialog, IDC_MONITOR_NAME, text, sizeof text);
             EXPECT_STREQ(text, "Velmora Fanweave Port");
-            EXPECT_EQ(dialogConfig, &config);
-            EXPECT_EQ(dialogList, GetDlgItem(dialog, IDC_PORT_LIST));
-            EXPECT_EQ(SendMessageA(dialogList, LB_GETCOUNT, 0, 0), (LRESULT)names.size());
+            EXPECT_EQ(GetPortDialogState(dialog)->config, &config);
+            EXPECT_EQ(GetPortDialogState(dialog)->list, GetDlgItem(dialog, IDC_PORT_LIST));
+            EXPECT_EQ(SendMessageA(GetPortDialogState(dialog)->list, LB_GETCOUNT, 0, 0), (LRESULT)names.size());
             for (size_t i = 0; i < names.size(); ++i) {
-                EXPECT_EQ(GetCheckListItem(dialogList, (int)i), &dialogItems[i]);
-                EXPECT_STREQ(dialogItems[i].text, names[i].c_str());
+                EXPECT_EQ(GetCheckListItem(GetPortDialogState(dialog)->list, (int)i), &GetPortDialogState(dialog)->items[i]);
+                EXPECT_STREQ(GetPortDialogState(dialog)->items[i].text, names[i].c_str());
             }
-            EXPECT_EQ(SendMessageA(dialogList, LB_GETCURSEL, 0, 0), LB_ERR) << "no entry is selected";
-            EXPECT_EQ(SendMessageA(dialogList, LB_GETTOPINDEX, 0, 0), 0);
+            EXPECT_EQ(SendMessageA(GetPortDialogState(dialog)->list, LB_GETCURSEL, 0, 0), LB_ERR) << "no entry is selected";
+            EXPECT_EQ(SendMessageA(GetPortDialogState(dialog)->list, LB_GETTOPINDEX, 0, 0), 0);
         });
         Ok();
         EXPECT_EQ(Run(editable), IDOK);
-        EXPECT_EQ(dialogItems, nullptr) << "the items are gone with the dialog";
     }
 }
 
@@ -64,7 +63,7 @@ TEST_F(PortDialogTest, StartsWithTheStoredTicksAndReturnsThemInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.stored));
-        Then([&](HWND) { EXPECT_EQ(Ticked(), c.ticked); });
+        Then([&](HWND dialog) { EXPECT_EQ(Ticked(dialog), c.ticked); });
         Ok();
         EXPECT_EQ(Run(0, c.stored), IDOK);
         EXPECT_EQ(Selected(), c.ticked);
@@ -79,9 +78,9 @@ TEST_F(PortDialogTest, TheUsersTicksComeBackInCandidateOrder) {
     host::user::Key(IDC_PORT_LIST, VK_SPACE);          // and the space key ticks it
     host::user::DoubleClick(IDC_PORT_LIST, 5, EntryY(1));  // a double click ticks COM1: once
     Click(IDC_PORT_LIST, 5, EntryY(5));                // DevPort was ticked: now it is not
-    Then([](HWND) {
-        EXPECT_EQ(Ticked(), (std::vector<int>{1, 3, 7}));
-        GetCheckListItem(dialogList, 0)->SetThirdState();  // a third state does not count
+    Then([](HWND dialog) {
+        EXPECT_EQ(Ticked(dialog), (std::vector<int>{1, 3, 7}));
+        GetCheckListItem(GetPortDialogState(dialog)->list, 0)->SetThirdState();  // a third state does not count
     });
     Ok();
     EXPECT_EQ(Run(0, {5}), IDOK);
@@ -126,7 +125,7 @@ TEST_F(PortDialogTest, ATakenNameIsRefusedAndTheDialogStaysOpen) {
             EXPECT_EQ(box.text, std::string("The port ") + typed + " already exists.");
             EXPECT_EQ(box.caption, "Velmora Fanweave Port");
             EXPECT_EQ(box.style, (UINT)MB_OK);
-            EXPECT_EQ(Ticked(), (std::vector<int>{2, 4})) << "the ticks stay";
+            EXPECT_EQ(Ticked(dialog), (std::vector<int>{2, 4})) << "the ticks stay";
             EXPECT_STREQ(portName, "VOLAX2");
         });
         Type(IDC_PORT_NAME, "VOLAX3");
@@ -178,13 +177,12 @@ TEST_F(PortDialogTest, CancelLeavesTheRecordAsItWas) {
     Click(IDC_PORT_LIST, 5, EntryY(0));
     Click(IDC_PORT_LIST, 5, EntryY(6));
     int* before = NULL;
-    Then([&](HWND) { before = config.selected; });
+    Then([&](HWND dialog) { before = config.selected; });
     Cancel();
     EXPECT_EQ(Run(1, {6, 2}), IDCANCEL);
     EXPECT_STREQ(portName, "VOLAX2");
     EXPECT_EQ(config.selected, before);
     EXPECT_EQ(Selected(), (std::vector<int>{6, 2}));
-    EXPECT_EQ(dialogItems, nullptr);
 }
 
 TEST_F(PortDialogTest, AnOverlongMessageIsCutToTheBuffer) {
@@ -202,7 +200,7 @@ TEST_F(PortDialogTest, AnOverlongMessageIsCutToTheBuffer) {
 
 TEST_F(PortDialogTest, AnEmptyCatalogue) {
     names.clear();
-    Then([](HWND) { EXPECT_EQ(SendMessageA(dialogList, LB_GETCOUNT, 0, 0), 0); });
+    Then([](HWND dialog) { EXPECT_EQ(SendMessageA(GetPortDialogState(dialog)->list, LB_GETCOUNT, 0, 0), 0); });
     host::user::Key(IDC_PORT_LIST, VK_SPACE);
     Ok();
     EXPECT_EQ(Run(1, {0}), IDOK);
@@ -212,9 +210,9 @@ TEST_F(PortDialogTest, AnEmptyCatalogue) {
 
 TEST_F(PortDialogTest, TheListIsPaintedThroughTheDialog) {
     Click(IDC_PORT_LIST, 60, EntryY(4));
-    Then([](HWND) {
+    Then([](HWND dialog) {
         host::PaintNow();
-        host::Picture p = host::WindowPicture(dialogList);
+        host::Picture p = host::WindowPicture(GetPortDialogState(dialog)->list);
         for (COLORREF c : p.pixels) ASSERT_NE(c, host::kUnpainted);
         EXPECT_EQ(p.At(7, 2 * 16 + 10), RGB(0, 0, 0)) << "COM2: is ticked";
         EXPECT_EQ(p.At(7, 1 * 16 + 10), RGB(255, 255, 255)) << "COM1: is not";
@@ -231,7 +229,7 @@ TEST_F(PortDialogTest, ADialogThatCannotShowTheCandidatesEndsAtOnce) {
     Then([](HWND) { ADD_FAILURE() << "the dialog should not wait for input"; });
     Fill(1, {3});
     host::FailAllocation(1);
-    EXPECT_EQ(DialogBoxParamA(monitorState.resourceModule, MAKEINTRESOURCEA(IDD_PORT_DIALOG), NULL, PortDialogProc,
+    EXPECT_EQ(DialogBoxParamA(ResourceModule(), MAKEINTRESOURCEA(IDD_PORT_DIALOG), NULL, PortDialogProc,
                               (LPARAM)&config),
               -1);
     host::FailAllocation(0);

@@ -60,7 +60,7 @@ protected:
     // A fresh host layer and module, before a row's arrange.
     virtual void Fresh() {
         host::Reset();
-        memset(&monitorState, 0, sizeof monitorState);
+        ResetModuleState();
         DllEntryPoint(ownInstance, DLL_PROCESS_ATTACH, NULL);
         InitMonitor();
     }
