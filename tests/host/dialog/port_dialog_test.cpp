@@ -138,6 +138,55 @@ TEST_F(PortDialogTest, ATakenNameIsRefusedAndTheDialogStaysOpen) {
     }
 }
 
+// The dialog decides nothing about names itself: it asks the check its record carries, and no
+// spooler or registry is needed to make a name taken.
+std::vector<std::string> checkedNames;
+BOOL CheckSaysTaken(LPCSTR name, BOOL* taken) {
+    checkedNames.push_back(name);
+    *taken = TRUE;
+    return TRUE;
+}
+BOOL CheckSaysFree(LPCSTR name, BOOL* taken) {
+    checkedNames.push_back(name);
+    *taken = FALSE;
+    return TRUE;
+}
+BOOL CheckCannotTell(LPCSTR name, BOOL* taken) {
+    checkedNames.push_back(name);
+    *taken = TRUE;  // to be ignored: the check could not be made
+    return FALSE;
+}
+
+TEST_F(PortDialogTest, TheRecordsNameCheckDecidesWhetherANameIsTaken) {
+    struct Case {
+        PortNameCHECK check;
+        bool refused;
+        size_t checks;
+    } cases[] = {{CheckSaysTaken, true, 1}, {CheckSaysFree, false, 1}, {CheckCannotTell, false, 1}, {nullptr, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checks);
+        host::Reset();
+        SetUp();
+        host::ClearPrinterPorts();
+        checkedNames.clear();
+        Type(IDC_PORT_NAME, "LPT1:");
+        Ok();
+        if (c.refused) Cancel();
+        Fill(1, {});
+        config.nameCheck = c.check;
+        unsigned spoolerCalls = host::SpoolerCallCount();
+        EXPECT_EQ(DialogBoxParamA(ResourceModule(), MAKEINTRESOURCEA(IDD_PORT_DIALOG), NULL, PortDialogProc,
+                                  (LPARAM)&config),
+                  c.refused ? IDCANCEL : IDOK);
+        EXPECT_EQ(host::MessageBoxes().size(), c.refused ? 1u : 0u);
+        EXPECT_EQ(checkedNames.size(), c.checks);
+        if (c.checks) EXPECT_EQ(checkedNames[0], "LPT1:");
+        EXPECT_STREQ(portName, c.refused ? "VOLAX2" : "LPT1:");
+        EXPECT_EQ(host::SpoolerCallCount(), spoolerCalls) << "the dialog asks nobody but its check";
+        TearDown();
+    }
+}
+
 TEST_F(PortDialogTest, ALongNameIsCheckedAndReturnedAsItsFirst63Characters) {
     std::string typed(70, 'N'), kept(63, 'N');
     host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\UserPorts\\" + kept);
