@@ -71,7 +71,7 @@ static BOOL InitDialog(HWND dialog, GetConfigDATA* config) {
     SetWindowTextA(dialog, config->title);
     SetDlgItemTextA(dialog, IDC_PORT_NAME, config->portName);
     // The field takes no more than a port name may hold, so that OK never cuts a longer one.
-    SendDlgItemMessageA(dialog, IDC_PORT_NAME, EM_LIMITTEXT, PORT_NAME_SIZE - 1, 0);
+    SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_LIMITTEXT, PORT_NAME_SIZE - 1, 0);
     EnableWindow(GetDlgItem(dialog, IDC_PORT_NAME), config->nameEditable ? TRUE : FALSE);
     SetDlgItemTextA(dialog, IDC_MONITOR_NAME, config->monitorName);
 

@@ -1,6 +1,7 @@
 // The port dialog: what it shows, the ticks it starts with and returns, the name check on OK,
 // and Cancel.
 #include "port_dialog_fixture.h"
+#include "draw_calls.h"
 
 namespace {
 
@@ -167,7 +168,6 @@ TEST_F(PortDialogTest, TheRecordsNameCheckDecidesWhetherANameIsTaken) {
         SCOPED_TRACE(c.checks);
         host::Reset();
         SetUp();
-        host::ClearPrinterPorts();
         checkedNames.clear();
         Type(IDC_PORT_NAME, "LPT1:");
         Ok();
@@ -261,12 +261,19 @@ TEST_F(PortDialogTest, TheListIsPaintedThroughTheDialog) {
     Click(IDC_PORT_LIST, 60, EntryY(4));
     Then([](HWND dialog) {
         host::PaintNow();
-        host::Picture p = host::WindowPicture(GetPortDialogState(dialog)->list);
-        for (COLORREF c : p.pixels) ASSERT_NE(c, host::kUnpainted);
-        EXPECT_EQ(p.At(7, 2 * 16 + 10), RGB(0, 0, 0)) << "COM2: is ticked";
-        EXPECT_EQ(p.At(7, 1 * 16 + 10), RGB(255, 255, 255)) << "COM1: is not";
-        EXPECT_EQ(p.At(40, 4 * 16 + 2), GetSysColor(COLOR_HIGHLIGHT)) << "RAW1 is selected";
-        EXPECT_TRUE(host::SavePng(p, testing::TempDir() + "port_dialog_list.png"));
+        RECT client;
+        GetClientRect(GetPortDialogState(dialog)->list, &client);
+        const std::vector<host::DrawCall>& drawn = host::WindowDrawing(GetPortDialogState(dialog)->list);
+        EXPECT_TRUE(draw::Covers(drawn, client.right, client.bottom)) << "every pixel of the list is painted";
+        auto entry = [&](int i) { return draw::LastDrawnIn(drawn, RECT{0, 16 * i, client.right, 16 * i + 16}); };
+        auto has = [](const std::vector<std::string>& calls, const std::string& start) {
+            for (const std::string& c : calls)
+                if (c.compare(0, start.size(), start) == 0) return true;
+            return false;
+        };
+        EXPECT_TRUE(has(entry(2), "line ")) << "COM2: is ticked";
+        EXPECT_FALSE(has(entry(1), "line ")) << "COM1: is not";
+        EXPECT_TRUE(has(entry(4), "text 17,65 \"RAW1\" ffffff on 000080")) << "RAW1 is selected";
     });
     Ok();
     EXPECT_EQ(Run(0, {2, 8}), IDOK);
