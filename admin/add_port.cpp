@@ -1,8 +1,6 @@
 // AddPort: proposes the lowest free name VOLAX1 … VOLAX1023 and runs the port dialog for it.
 #include "admin/port_dialog_run.h"
-#include "monitor/enum_ports.h"
-#include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "admin/port_admin.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 
@@ -12,8 +10,8 @@ BOOL WINAPI MonitorAddPort(LPSTR pName, HWND hWnd, LPSTR) {
     char name[PORT_NAME_SIZE];
     if (!ProposePortName(name)) return FALSE;
 
-    LoadResourceModule();
-    BOOL added = RunPortDialog(hWnd, monitorState.resourceModule, IDS_ADD_TITLE, name, kMonitorName, 1);
-    FreeResourceModule();
+    BOOL held = LoadResourceModule();
+    BOOL added = RunPortDialog(hWnd, ResourceModule(), IDS_ADD_TITLE, name, MONITOR_NAME, 1);
+    if (held) FreeResourceModule();
     return added;
 }

@@ -1,9 +1,8 @@
 // One run of the port dialog for AddPort or ConfigurePort, and the free-name search of AddPort.
 #pragma once
 
-#include "winapi.h"
+#include "core/monitor_key.h"
 
-#define PORT_NAME_SIZE 64  // port names in the administration: 63 characters and the NUL
 #define FIRST_PORT_NUMBER 1
 #define LAST_PORT_NUMBER 1023
 

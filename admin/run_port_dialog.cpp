@@ -4,15 +4,8 @@
 #include "admin/catalogue.h"
 #include "admin/destination_store.h"
 #include "dialog/port_dialog.h"
-#include "monitor/port_name.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
-
-// A name that fits the run's buffer whole and names exactly one port key. Cutting a longer name
-// would store the list under another port's name, so such a name is refused.
-static BOOL UsablePortName(LPCSTR name) {
-    return IsPortKeyName(name) && lstrlenA(name) < PORT_NAME_SIZE;
-}
 
 BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName, LPCSTR monitorName,
                             int create, PortChoiceDATA* choice) {
@@ -20,7 +13,7 @@ BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR 
     choice->list = NULL;
     choice->length = 0;
     choice->cancelled = FALSE;
-    if (!UsablePortName(portName)) {
+    if (!IsPortKeyName(portName)) {  // a longer name would have to be cut: another port's
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
@@ -37,6 +30,7 @@ BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR 
     config.portCount = catalogue.count;
     config.ports = catalogue.ports;
     config.nameEditable = create ? 1 : 0;
+    config.nameCheck = PortNameExists;
     config.portName = name;
     // A port without a key or without a list (as a new port always is) starts with nothing ticked.
     ReadDestinationList(name, catalogue.count, catalogue.ports, &config.selectedCount, &config.selected);

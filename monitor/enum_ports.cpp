@@ -3,39 +3,39 @@
 // caller's buffer and their strings downward from its end.
 #include "monitor/enum_ports.h"
 
-#include "monitor/monitor_table.h"
-#include "monitor/state.h"
 #include "resources/res_str.h"
-#include "resources/resource_ids.h"
 
-const char kMonitorName[] = "Velmora Fanweave Port";
+EnumPortsSTATE enumPortsState;
+static const char kMonitorName[] = MONITOR_NAME;
 
 static_assert(sizeof(PORT_INFO_1) == 4, "a level-1 entry is one pointer");
 static_assert(sizeof(PORT_INFO_2) == 20, "a level-2 entry is three pointers and two words");
 
 // Subkey names are read into this many bytes; a longer name ends the list.
-static const DWORD kPortNameSize = 64;
+static const DWORD kPortNameSize = PORT_NAME_SIZE;
 
-// Fills the description cache from string 400 of the language module while it is empty. A
-// missing module or string leaves it empty, and the next call tries again.
-// The spooler also calls EnumPorts while a port dialog of this monitor is open (the dialog's
-// catalogue asks the spooler for its ports); the module that the dialog holds then serves the
-// string, and is neither loaded again nor freed here, so the dialog keeps its module.
-static void LoadPortDescription() {
-    if (monitorState.portDescription[0]) return;
-    BOOL held = monitorState.resourceModule != monitorState.ownInstance;
-    if (!held) LoadResourceModule();
-    if (LoadStringA(monitorState.resourceModule, IDS_PORT_DESCRIPTION, monitorState.portDescription,
-                    sizeof monitorState.portDescription) <= 0)
-        monitorState.portDescription[0] = 0;
-    monitorState.portDescription[sizeof monitorState.portDescription - 1] = 0;
-    if (!held) FreeResourceModule();
+// Copies the port description into `description`, filling the cache from string 400 of the
+// language module while it is empty. A missing module or string leaves it empty, and the next
+// call tries again.
+// The spooler also calls EnumPorts while a port dialog of this monitor is open, on this thread
+// (the dialog's catalogue asks the spooler for its ports) or another; the module is held by
+// count, so the dialog's module serves the string and stays loaded for the dialog.
+static void LoadPortDescription(LPSTR description) {
+    LockModuleState();
+    char* cached = enumPortsState.portDescription;
+    if (!cached[0] && LoadResourceModule()) {
+        if (LoadStringA(ResourceModule(), IDS_PORT_DESCRIPTION, cached, RES_SHORT_TEXT) <= 0) cached[0] = 0;
+        cached[RES_SHORT_TEXT - 1] = 0;
+        FreeResourceModule();
+    }
+    lstrcpyA(description, cached);
+    UnlockModuleState();
 }
 
 // Bytes that the strings of one entry take, beyond the entry itself.
-static DWORD StringBytes(DWORD level, int nameLength) {
+static DWORD StringBytes(DWORD level, int nameLength, LPCSTR description) {
     DWORD bytes = (DWORD)nameLength + 1;
-    if (level == 2) bytes += (DWORD)lstrlenA(kMonitorName) + 1 + (DWORD)lstrlenA(monitorState.portDescription) + 1;
+    if (level == 2) bytes += (DWORD)lstrlenA(kMonitorName) + 1 + (DWORD)lstrlenA(description) + 1;
     return bytes;
 }
 
@@ -57,16 +57,17 @@ BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBu
     }
 
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, monitorState.portsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.portsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return TRUE;  // no ports key: the monitor has no ports
 
-    LoadPortDescription();
+    char description[RES_SHORT_TEXT];
+    LoadPortDescription(description);
 
     const DWORD entrySize = Level == 1 ? sizeof(PORT_INFO_1) : sizeof(PORT_INFO_2);
     char name[kPortNameSize];
     DWORD needed = 0;
     for (DWORD i = 0; RegEnumKeyA(key, i, name, sizeof name) == ERROR_SUCCESS; ++i)
-        needed += entrySize + StringBytes(Level, lstrlenA(name));
+        needed += entrySize + StringBytes(Level, lstrlenA(name), description);
     *pcbNeeded = needed;
 
     if (!pPorts || needed > cbBuf) {
@@ -83,7 +84,7 @@ BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBu
     for (DWORD i = 0; RegEnumKeyA(key, i, name, sizeof name) == ERROR_SUCCESS; ++i) {
         LPBYTE entry = pPorts + written * entrySize;
         DWORD room = (DWORD)(cursor - entry);
-        if (room < entrySize || room - entrySize < StringBytes(Level, lstrlenA(name))) break;
+        if (room < entrySize || room - entrySize < StringBytes(Level, lstrlenA(name), description)) break;
         if (Level == 1) {
             PORT_INFO_1* info = (PORT_INFO_1*)entry;
             info->pName = PlaceString(&cursor, name);
@@ -91,7 +92,7 @@ BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBu
             PORT_INFO_2* info = (PORT_INFO_2*)entry;
             info->pPortName = PlaceString(&cursor, name);
             info->pMonitorName = PlaceString(&cursor, kMonitorName);
-            info->pDescription = PlaceString(&cursor, monitorState.portDescription);
+            info->pDescription = PlaceString(&cursor, description);
             info->fPortType = PORT_TYPE_WRITE;
             info->Reserved = 0;
         }

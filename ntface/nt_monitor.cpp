@@ -1,7 +1,8 @@
 // The NT face's front door: InitializePrintMonitor2 and the MONITOR2 table.
 #include "ntface/nt_monitor.h"
 
-#include "ntface/nt_root.h"
+#include "core/monitor_key.h"
+#include "ntface/nt_module.h"
 
 static_assert(MONITOR2_SIZE_WIN2K == 4 + 18 * 4, "the Windows 2000 MONITOR2: a size word and 18 entries");
 

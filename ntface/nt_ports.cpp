@@ -2,7 +2,9 @@
 // entries, whose names are converted on the way in.
 #include "ntface/nt_monitor.h"
 
-#include "ntface/core_entries.h"
+#include "admin/port_admin.h"
+#include "monitor/enum_ports.h"
+#include "transport/port_entries.h"
 #include "ntface/wide_text.h"
 
 // Bytes of one UTF-16 copy of `text`, NUL included.

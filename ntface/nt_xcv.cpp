@@ -5,7 +5,9 @@
 
 #include "admin/destination_store.h"
 #include "admin/port_dialog_run.h"
-#include "ntface/core_entries.h"
+#include "admin/port_admin.h"
+#include "monitor/enum_ports.h"
+#include "transport/port_entries.h"
 #include "ntface/xcv_request.h"
 
 #define XCV_MARK 0x5643584CUL

@@ -3,7 +3,7 @@
 
 #include "admin/destination_store.h"
 #include "admin/port_dialog_run.h"
-#include "monitor/port_name.h"
+#include "core/monitor_key.h"
 #include "ntface/wide_text.h"
 
 // The UTF-16 characters that the stored list's names take, each with its NUL; -1 when one cannot

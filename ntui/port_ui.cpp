@@ -3,9 +3,8 @@
 // core's, run here; what the user chose goes to the monitor in the spooler through XcvData, so
 // that only the monitor writes its ports.
 #include "admin/port_dialog_run.h"
-#include "monitor/enum_ports.h"
-#include "monitor/state.h"
-#include "ntface/nt_root.h"
+#include "core/monitor_key.h"
+#include "ntface/nt_module.h"
 #include "ntface/wide_text.h"
 #include "ntface/xcv_request.h"
 #include "ntui/xcv_client.h"
@@ -25,12 +24,11 @@ static BOOL LocalServer(PCWSTR server) {
 
 // Runs the dialog for `portName` and sends what the user chose as `request`.
 static BOOL ChooseAndSend(HWND parent, UINT titleId, LPCSTR portName, int create, LPCWSTR request) {
-    LoadResourceModule();
+    BOOL held = LoadResourceModule();
     PortChoiceDATA choice;
     SetLastError(ERROR_SUCCESS);
-    BOOL chosen = ChoosePortDestinations(parent, monitorState.resourceModule, titleId, portName, kMonitorName, create,
-                                         &choice);
-    FreeResourceModule();
+    BOOL chosen = ChoosePortDestinations(parent, ResourceModule(), titleId, portName, MONITOR_NAME, create, &choice);
+    if (held) FreeResourceModule();
     if (!chosen) {
         if (choice.cancelled) SetLastError(ERROR_CANCELLED);
         else if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_CAN_NOT_COMPLETE);

@@ -1,12 +1,15 @@
 # The NT face: volaxnt.dll (the monitor, InitializePrintMonitor2) and volaxui.dll (its UI
 # module, InitializePrintMonitorUI), each the monitor's code with the face around it. Like
-# volaxmon.dll they link no C runtime: the entry routine is the core's DllEntryPoint. Code that a
-# face never calls (the other face's table, the dialog in the spooler's module) is dropped.
+# volaxmon.dll they link no C runtime; the entry routine is the face's DllEntryPoint. Code that
+# a module never calls (the dialog in the spooler's module) is dropped.
 set(VOLAX_NT_FLAGS ${VOLAX_SYSTEM_FLAGS} -Os -fno-asynchronous-unwind-tables -fno-stack-protector -fno-ident
     -ffunction-sections -fdata-sections)
 set(VOLAX_NT_LINK -nostdlib -nostartfiles -Wl,-e,_DllEntryPoint@12 -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup)
 set(VOLAX_NT_SHARED ${CMAKE_SOURCE_DIR}/ntface/wide_text.cpp ${CMAKE_SOURCE_DIR}/ntface/xcv_request.cpp
-    ${CMAKE_SOURCE_DIR}/ntface/nt_root.cpp)
+    ${CMAKE_SOURCE_DIR}/ntface/nt_module.cpp)
+# The core without the Windows 9x face's entry routine and table.
+set(VOLAX_NT_CORE ${VOLAX_SYSTEM_SOURCES})
+list(FILTER VOLAX_NT_CORE EXCLUDE REGEX "/monitor/entry\\.cpp$")
 
 foreach(module volaxnt volaxui)
     if(module STREQUAL volaxnt)
@@ -17,7 +20,7 @@ foreach(module volaxnt volaxui)
         set(face ${face} ${VOLAX_NT_SHARED})
         set(def ${CMAKE_SOURCE_DIR}/ntui/volaxui.def)
     endif()
-    add_library(${module} SHARED ${VOLAX_SYSTEM_SOURCES} ${face} ${CMAKE_SOURCE_DIR}/monitor/dll/runtime.cpp ${def})
+    add_library(${module} SHARED ${VOLAX_NT_CORE} ${face} ${CMAKE_SOURCE_DIR}/monitor/dll/runtime.cpp ${def})
     set_target_properties(${module} PROPERTIES PREFIX "" OUTPUT_NAME ${module} SUFFIX ".dll")
     target_include_directories(${module} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
     target_compile_options(${module} PRIVATE ${VOLAX_NT_FLAGS})
