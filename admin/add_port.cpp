@@ -1,31 +1,17 @@
 // AddPort: proposes the lowest free name VOLAX1 … VOLAX1023 and runs the port dialog for it.
-#include "admin/catalogue.h"
 #include "admin/port_dialog_run.h"
-#include "monitor/enum_ports.h"
-#include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "admin/port_admin.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 
 BOOL WINAPI MonitorAddPort(LPSTR pName, HWND hWnd, LPSTR) {
     if (pName) return FALSE;  // only the local machine is served
 
-    // The machine's printer ports, every monitor's, unfiltered.
-    HGLOBAL block;
-    DWORD returned;
-    PORT_INFO_2A* printers = LockPrinterPorts(&block, &returned);
-    if (!printers) return FALSE;
-
-    EnumPortDATA managerPorts;
-    int managerCount = GatherManagerPorts(&managerPorts);
-
     char name[PORT_NAME_SIZE];
-    BOOL found = FindFreePortName(printers, (int)returned, managerPorts.ports, managerCount, name);
-    ReleasePrinterPorts(block);
-    if (!found) return FALSE;
+    if (!ProposePortName(name)) return FALSE;
 
-    LoadResourceModule();
-    BOOL added = RunPortDialog(hWnd, monitorState.resourceModule, IDS_ADD_TITLE, name, kMonitorName, 1);
-    FreeResourceModule();
+    BOOL held = LoadResourceModule();
+    BOOL added = RunPortDialog(hWnd, ResourceModule(), IDS_ADD_TITLE, name, MONITOR_NAME, 1);
+    if (held) FreeResourceModule();
     return added;
 }

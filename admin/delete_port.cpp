@@ -1,8 +1,7 @@
 // DeletePort: a port of this monitor is its key below the ports key, and deleting the port
 // removes that key.
-#include "monitor/monitor_table.h"
-#include "monitor/port_name.h"
-#include "monitor/state.h"
+#include "admin/port_admin.h"
+#include "transport/port_entries.h"
 
 // REGDB_E_KEYMISSING: what the spooler is told when the ports key cannot be opened.
 static const DWORD kPortsKeyMissing = 0x80040152;
@@ -30,7 +29,7 @@ static LONG DeleteKeyTree(HKEY parent, LPCSTR name, int depth) {
 
 BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND, LPSTR pPortName) {
     if (pName) return FALSE;  // only the local machine is served
-    monitorState.lastPortName[0] = 0;  // the next OpenPort looks in the registry again
+    ForgetPortName();  // the next OpenPort looks in the registry again
 
     // An empty name or one with a backslash would delete the ports key's own subtree or keys
     // below another port; no port of this monitor is named so.
@@ -40,7 +39,7 @@ BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND, LPSTR pPortName) {
     }
 
     HKEY ports;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, monitorState.portsKey, 0, KEY_ALL_ACCESS, &ports) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.portsKey, 0, KEY_ALL_ACCESS, &ports) != ERROR_SUCCESS) {
         SetLastError(kPortsKeyMissing);
         return FALSE;
     }

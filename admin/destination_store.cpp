@@ -1,19 +1,8 @@
 // The destination list store: read, build and write each port's list of destination ports.
 #include "admin/destination_store.h"
 
-#include "admin/bounded_text.h"
-#include "monitor/port_name.h"
-#include "monitor/state.h"
-
-BOOL BuildPortKeyPath(LPSTR path, LPCSTR portName) {
-    path[0] = 0;
-    if (!IsPortKeyName(portName)) return FALSE;
-    if (AppendBounded(path, PORT_KEY_PATH_SIZE, monitorState.registryRoot) &&
-        AppendBounded(path, PORT_KEY_PATH_SIZE, "\\Ports\\") && AppendBounded(path, PORT_KEY_PATH_SIZE, portName))
-        return TRUE;
-    path[0] = 0;
-    return FALSE;
-}
+#include "core/monitor_key.h"
+#include "transport/port_entries.h"
 
 // The index of the first entry named exactly `name`, or -1.
 static int FindEntry(const PORT_INFO_2A* ports, int count, LPCSTR name) {
@@ -129,10 +118,8 @@ BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length) {
 }
 
 BOOL CreatePortKey(LPCSTR portName, const BYTE* block, int length) {
-    monitorState.lastPortName[0] = 0;
-    char path[PORT_KEY_PATH_SIZE];
-    lstrcpyA(path, "Ports\\");
-    if (!IsPortKeyName(portName) || !AppendBounded(path, sizeof path, portName)) {
+    ForgetPortName();
+    if (!IsPortKeyName(portName)) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
@@ -140,9 +127,14 @@ BOOL CreatePortKey(LPCSTR portName, const BYTE* block, int length) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // Below the monitor's key, which must exist: a port is never made for a monitor that is
+    // not installed.
+    char path[sizeof "Ports\\" + PORT_NAME_SIZE];
+    lstrcpyA(path, "Ports\\");
+    lstrcatA(path, portName);
 
     HKEY monitorKey;
-    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, monitorState.registryRoot, 0, KEY_ALL_ACCESS, &monitorKey);
+    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.registryRoot, 0, KEY_ALL_ACCESS, &monitorKey);
     if (opened != ERROR_SUCCESS) {
         SetLastError((DWORD)opened);
         return FALSE;

@@ -6,7 +6,7 @@
 // would grow with the square of the taken names.
 #include "admin/catalogue.h"
 #include "admin/port_dialog_run.h"
-#include "monitor/state.h"
+#include "core/monitor_key.h"
 
 static const char kPortPrefix[] = "VOLAX";  // the names AddPort proposes: "VOLAX%d"
 
@@ -46,7 +46,7 @@ static void MarkList(TakenNumbersDATA* numbers, const PORT_INFO_2A* ports, int c
 // over; any other failure ends the scan (CreatePortKey still refuses a key that exists).
 static void MarkPortKeys(TakenNumbersDATA* numbers) {
     HKEY ports;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, monitorState.portsKey, 0, KEY_READ, &ports) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.portsKey, 0, KEY_READ, &ports) != ERROR_SUCCESS) return;
     char name[kKeyNameSize];
     for (DWORD i = 0;; ++i) {
         LONG result = RegEnumKeyA(ports, i, name, sizeof name);
@@ -72,4 +72,19 @@ BOOL FindFreePortName(const PORT_INFO_2A* printers, int printerCount, const PORT
     }
     name[0] = 0;
     return FALSE;
+}
+
+BOOL ProposePortName(LPSTR name) {
+    name[0] = 0;
+    // The machine's printer ports, every monitor's, unfiltered.
+    HGLOBAL block;
+    DWORD returned;
+    PORT_INFO_2A* printers = LockPrinterPorts(&block, &returned);
+    if (!printers) return FALSE;
+
+    EnumPortDATA managerPorts;
+    int managerCount = GatherManagerPorts(&managerPorts);
+    BOOL found = FindFreePortName(printers, (int)returned, managerPorts.ports, managerCount, name);
+    ReleasePrinterPorts(block);
+    return found;
 }

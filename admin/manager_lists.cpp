@@ -1,5 +1,4 @@
 // The job manager's port lists: five category keys below its own key, one subkey per port.
-#include "admin/bounded_text.h"
 #include "admin/catalogue.h"
 
 const ManagerCategoryDATA managerCategories[MANAGER_CATEGORY_COUNT] = {
@@ -13,10 +12,10 @@ const ManagerCategoryDATA managerCategories[MANAGER_CATEGORY_COUNT] = {
 static const char kAddressValue[] = "Tcp/Ip address";
 
 BOOL OpenManagerList(ManagerScanDATA* scan, DWORD category) {
-    char path[256];
-    lstrcpyA(path, MANAGER_KEY);
     if (category >= MANAGER_CATEGORY_COUNT) return FALSE;
-    if (!AppendBounded(path, sizeof path, managerCategories[category].suffix)) return FALSE;
+    char path[sizeof MANAGER_KEY + 16];  // the longest suffix is 15 characters
+    lstrcpyA(path, MANAGER_KEY);
+    lstrcatA(path, managerCategories[category].suffix);
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
                         &scan->listKey, NULL) != ERROR_SUCCESS)
         return FALSE;

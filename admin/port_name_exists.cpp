@@ -1,8 +1,7 @@
 // Whether a port name is already borne by a printer port, by one of this monitor's port keys or
 // by a job manager port.
 #include "admin/catalogue.h"
-#include "monitor/port_name.h"
-#include "monitor/state.h"
+#include "core/monitor_key.h"
 
 // TRUE when a key below the ports key bears `name`; the registry compares key names without
 // case. A key that exists but may not be opened counts as well. The spooler of Windows 9x lists
@@ -10,7 +9,7 @@
 static BOOL IsOwnPortKey(LPCSTR name) {
     if (!IsPortKeyName(name)) return FALSE;
     HKEY ports;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, monitorState.portsKey, 0, KEY_READ, &ports) != ERROR_SUCCESS) return FALSE;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.portsKey, 0, KEY_READ, &ports) != ERROR_SUCCESS) return FALSE;
     HKEY port;
     LONG result = RegOpenKeyExA(ports, name, 0, KEY_READ, &port);
     if (result == ERROR_SUCCESS) RegCloseKey(port);

@@ -6,38 +6,38 @@
 // memory can be had for the names is the key enumerated a second time to write the answer.
 #include "monitor/enum_ports.h"
 
-#include "monitor/monitor_table.h"
-#include "monitor/state.h"
 #include "resources/res_str.h"
-#include "resources/resource_ids.h"
 
 #include <string.h>
 
-const char kMonitorName[] = "Velmora Fanweave Port";
+EnumPortsSTATE enumPortsState;
+static const char kMonitorName[] = MONITOR_NAME;
 
 static_assert(sizeof(PORT_INFO_1) == 4, "a level-1 entry is one pointer");
 static_assert(sizeof(PORT_INFO_2) == 20, "a level-2 entry is three pointers and two words");
 
 // Subkey names are read into this many bytes. A longer name is no port that this monitor can
 // list; it is passed over and the ports after it are listed.
-static const DWORD kPortNameSize = 64;
+static const DWORD kPortNameSize = PORT_NAME_SIZE;
 // The first size of the block that keeps the names of one enumeration; it doubles as needed.
 static const DWORD kFirstNamesSize = 16384;
 
-// Fills the description cache from string 400 of the language module while it is empty. A
-// missing module or string leaves it empty, and the next call tries again.
-// The spooler also calls EnumPorts while a port dialog of this monitor is open (the dialog's
-// catalogue asks the spooler for its ports); the module that the dialog holds then serves the
-// string, and is neither loaded again nor freed here, so the dialog keeps its module.
-static void LoadPortDescription() {
-    if (monitorState.portDescription[0]) return;
-    BOOL held = monitorState.resourceModule != monitorState.ownInstance;
-    if (!held) LoadResourceModule();
-    if (LoadStringA(monitorState.resourceModule, IDS_PORT_DESCRIPTION, monitorState.portDescription,
-                    sizeof monitorState.portDescription) <= 0)
-        monitorState.portDescription[0] = 0;
-    monitorState.portDescription[sizeof monitorState.portDescription - 1] = 0;
-    if (!held) FreeResourceModule();
+// Copies the port description into `description`, filling the cache from string 400 of the
+// language module while it is empty. A missing module or string leaves it empty, and the next
+// call tries again.
+// The spooler also calls EnumPorts while a port dialog of this monitor is open, on this thread
+// (the dialog's catalogue asks the spooler for its ports) or another; the module is held by
+// count, so the dialog's module serves the string and stays loaded for the dialog.
+static void LoadPortDescription(LPSTR description) {
+    LockModuleState();
+    char* cached = enumPortsState.portDescription;
+    if (!cached[0] && LoadResourceModule()) {
+        if (LoadStringA(ResourceModule(), IDS_PORT_DESCRIPTION, cached, RES_SHORT_TEXT) <= 0) cached[0] = 0;
+        cached[RES_SHORT_TEXT - 1] = 0;
+        FreeResourceModule();
+    }
+    lstrcpyA(description, cached);
+    UnlockModuleState();
 }
 
 // What every entry of one answer shares: where it goes and, at level 2, the description and
@@ -54,15 +54,15 @@ struct AnswerDATA {
     int descriptionLength;  // where the monitor name starts in `tail`, less its NUL
 };
 
-static_assert(sizeof monitorState.portDescription + sizeof "Velmora Fanweave Port" <= 128,
+static_assert(RES_SHORT_TEXT + sizeof kMonitorName <= 128,
               "the tail holds the description and the monitor name with their NULs");
 
-static void PrepareAnswer(AnswerDATA* answer, DWORD level, LPBYTE start) {
+static void PrepareAnswer(AnswerDATA* answer, DWORD level, LPBYTE start, LPCSTR description) {
     answer->level = level;
     answer->entrySize = level == 1 ? sizeof(PORT_INFO_1) : sizeof(PORT_INFO_2);
     answer->start = start;
-    answer->descriptionLength = lstrlenA(monitorState.portDescription);
-    lstrcpyA(answer->tail, monitorState.portDescription);
+    answer->descriptionLength = lstrlenA(description);
+    lstrcpyA(answer->tail, description);
     lstrcpyA(answer->tail + answer->descriptionLength + 1, kMonitorName);
     answer->tailLength = answer->descriptionLength + 1 + lstrlenA(kMonitorName) + 1;
     answer->fixedBytes = answer->entrySize + (level == 2 ? (DWORD)answer->tailLength : 0);
@@ -177,13 +177,14 @@ BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBu
     }
 
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, monitorState.portsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.portsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return TRUE;  // no ports key: the monitor has no ports
 
-    LoadPortDescription();
+    char description[RES_SHORT_TEXT];
+    LoadPortDescription(description);
 
     AnswerDATA answer;
-    PrepareAnswer(&answer, Level, pPorts);
+    PrepareAnswer(&answer, Level, pPorts, description);
 
     // The names are kept only when there is a buffer they might be written to.
     PortNamesDATA names = {NULL, 0, 0, pPorts != NULL};

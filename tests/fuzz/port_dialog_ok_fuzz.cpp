@@ -15,7 +15,7 @@
 #include "dialog/port_dialog.h"
 #include "monitor/enum_ports.h"
 #include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "tests/module_reset.h"
 #include "platform/host_control.h"
 #include "platform/host_resources.h"
 #include "platform/host_spooler.h"
@@ -146,7 +146,7 @@ struct World {
 };
 
 void BuildWorld(FuzzedDataProvider& in, World* world) {
-    static const char* const kMonitors[] = {"Local Port", "TCPMON.DLL", kMonitorName, "Velmora Prexa Port",
+    static const char* const kMonitors[] = {"Local Port", "TCPMON.DLL", MONITOR_NAME, "Velmora Prexa Port",
                                             "Other Monitor"};
     std::vector<std::string> destinations;
     int printers = in.ConsumeIntegralInRange(0, 5);
@@ -242,14 +242,14 @@ DialogView View(HWND dialog) {
     std::string text(length + 1, '\0');
     GetWindowTextA(edit, &text[0], length + 1);
     view.nameText = text.substr(0, strlen(text.c_str()));
-    const GetConfigDATA* config = dialogConfig;
+    const GetConfigDATA* config = GetPortDialogState(dialog)->config;
     CHECK(config != NULL);
-    int entries = (int)SendMessageA(dialogList, LB_GETCOUNT, 0, 0);
+    int entries = (int)SendMessageA(GetPortDialogState(dialog)->list, LB_GETCOUNT, 0, 0);
     int candidates = config->portCount > 0 && config->ports ? config->portCount : 0;
     CHECK(entries == candidates);
     for (int i = 0; i < entries; ++i) {
-        GCheckListITEM* item = GetCheckListItem(dialogList, i);
-        CHECK(item == &dialogItems[i]);
+        GCheckListITEM* item = GetCheckListItem(GetPortDialogState(dialog)->list, i);
+        CHECK(item == &GetPortDialogState(dialog)->items[i]);
         CHECK(item->state == CHECK_UNCHECKED || item->state == CHECK_CHECKED);
         CHECK(!item->threeState && !item->disabled);
         if (item->state == CHECK_CHECKED && config->ports[i].pPortName) view.ticked.push_back(i);
@@ -275,7 +275,7 @@ struct Run {
 
 void CheckOpening(Run* run, HWND dialog) {
     run->opened = true;
-    const GetConfigDATA* config = dialogConfig;
+    const GetConfigDATA* config = GetPortDialogState(dialog)->config;
     run->offered.clear();
     for (int i = 0; config->ports && i < config->portCount; ++i)
         run->offered.push_back(config->ports[i].pPortName ? config->ports[i].pPortName : "<null>");
@@ -447,11 +447,12 @@ void RunDialog(Run* run, FuzzedDataProvider& in) {
     {
         GetConfigDATA config;
         config.title = run->mode == DialogAdding ? "Add Fanweave Port" : "Configure Fanweave Port";
-        config.monitorName = kMonitorName;
+        config.monitorName = MONITOR_NAME;
         config.portCount = shape == 0 ? -count : count;
         config.ports = shape == 1 ? NULL : ports.data();
         config.nameEditable = run->editable ? 1 : 0;
         config.portName = portName;
+        config.nameCheck = PortNameExists;
         int* array = NULL;
         if (!initial.empty()) {
             array = (int*)HeapAlloc(GetProcessHeap(), 0, initial.size() * sizeof(int));
@@ -464,7 +465,7 @@ void RunDialog(Run* run, FuzzedDataProvider& in) {
         std::string originalName = portName;
 
         Script(run, in);
-        INT_PTR result = DialogBoxParamA(monitorState.resourceModule, MAKEINTRESOURCEA(IDD_PORT_DIALOG), NULL,
+        INT_PTR result = DialogBoxParamA(ResourceModule(), MAKEINTRESOURCEA(IDD_PORT_DIALOG), NULL,
                                          PortDialogProc, (LPARAM)&config);
         CHECK(run->opened);
         bool accepted = Accepted(*run);
@@ -533,14 +534,14 @@ void RunEntry(Run* run, FuzzedDataProvider& in, MONITOR* table) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::Reset();
-    memset(&monitorState, 0, sizeof monitorState);
+    ResetModuleState();
     DllEntryPoint(host::OwnModuleHandle(), DLL_PROCESS_ATTACH, NULL);
     MONITOR table;
     memset(&table, 0, sizeof table);
     CHECK(InitializeMonitorEx(const_cast<LPSTR>(kRoot), &table));
     host::RegistrySetString(kRoot, "ExePath", "C:\\Velmora\\runhaven.exe");
     host::InstallModule(kModulePath, EnglishModule());
-    host::LoadPortMonitor(kMonitorName, table.pfnEnumPorts);
+    host::LoadPortMonitor(MONITOR_NAME, table.pfnEnumPorts);
 
     FuzzedDataProvider in(data, size);
     Run run;
@@ -550,7 +551,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (run.mode == DialogAdding || run.mode == DialogConfiguring) {
         LoadResourceModule();
-        CHECK(monitorState.resourceModule != monitorState.ownInstance);
+        CHECK(ResourceModule() != moduleState.ownInstance);
         RunDialog(&run, in);
         FreeResourceModule();
     } else {
@@ -558,13 +559,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     host::user::ForgetSteps();
 
-    CHECK(dialogItems == NULL);
     CHECK(host::LiveHeapBlocks() == 0);
     CHECK(host::LiveGlobalBlocks() == 0);
     CHECK(host::OpenRegistryKeys() == 0);
     CHECK(host::LiveGdiObjects() == 0);
     CHECK(host::WindowCount() == 0);
     CHECK(host::LoadedModuleCount() == 0);
-    CHECK(monitorState.resourceModule == monitorState.ownInstance);
+    CHECK(ResourceModule() == moduleState.ownInstance);
     return 0;
 }

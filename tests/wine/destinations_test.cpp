@@ -5,7 +5,7 @@
 #include "admin/catalogue.h"
 #include "admin/destination_store.h"
 #include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "tests/module_reset.h"
 
 #include <string>
 #include <vector>
@@ -137,7 +137,7 @@ static void CheckCatalogue() {
 }
 
 int main() {
-    memset(&monitorState, 0, sizeof monitorState);
+    ResetModuleState();
     MONITOR table;
     CHECK(InitializeMonitorEx((LPSTR)kRoot, &table));
     HKEY key;

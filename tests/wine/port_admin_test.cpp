@@ -7,7 +7,7 @@
 
 #include "admin/catalogue.h"
 #include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "tests/module_reset.h"
 
 #include <string>
 #include <vector>
@@ -107,7 +107,7 @@ int main() {
     SetString(kSettings, "MonitorRoot", kRoot);  // where runhaven finds the ports' destinations
 
     // The monitor's code in this program reads the same registry, for the catalogue indices.
-    memset(&monitorState, 0, sizeof monitorState);
+    ResetModuleState();
     MONITOR own;
     InitializeMonitorEx((LPSTR)kRoot, &own);
     std::string ticks = TickArgument();

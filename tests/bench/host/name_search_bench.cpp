@@ -31,11 +31,11 @@ struct NameListsDATA {
 bool MakeLists(NameListsDATA* lists) {
     if (!LoadMonitor(&lists->table)) return false;
     for (const char* port : {"LPT1:", "LPT2:", "COM1:", "COM2:", "COM3:", "COM4:", "FILE:"}) host::AddPrinterPort(port);
-    host::LoadPortMonitor(kMonitorName, lists->table.pfnEnumPorts);
+    host::LoadPortMonitor(MONITOR_NAME, lists->table.pfnEnumPorts);
     for (int n = FIRST_PORT_NUMBER; n <= LAST_PORT_NUMBER; ++n) {
         std::string name = Numbered("VOLAX", n);
         if (n % 2) {
-            host::RegistryCreateKey(std::string(monitorState.portsKey) + "\\" + name);
+            host::RegistryCreateKey(std::string(moduleState.portsKey) + "\\" + name);
             continue;
         }
         DWORD category = (DWORD)(n / 2) % MANAGER_CATEGORY_COUNT;

@@ -28,7 +28,7 @@ protected:
         host::AddString(r, IDS_NO_DESTINATIONS, "No destination ports were found.");
         host::InstallModule("C:\\Velmora\\VOLAX.ENU", r);
         LoadResourceModule();
-        ASSERT_NE(monitorState.resourceModule, ownInstance);
+        ASSERT_NE(ResourceModule(), ownInstance);
     }
     void TearDown() override {
         FreeResourceModule();

@@ -12,7 +12,7 @@ protected:
         HostTest::SetUp();
         InitMonitor();
         ports = std::string(kRoot) + "\\Ports";
-        lstrcpyA(monitorState.lastPortName, "VOLAX1");
+        lstrcpyA(transportState.lastPortName, "VOLAX1");
         SetLastError(4321);
     }
     BOOL Delete(const char* port, const char* server = NULL) {
@@ -32,7 +32,7 @@ TEST_F(DeletePortTest, RemovesThePortKeyWithEverythingBelowIt) {
     EXPECT_TRUE(Delete("volax1"));  // key names compare without case
     EXPECT_FALSE(Exists("\\VOLAX1"));
     EXPECT_EQ(host::RegistrySubkeys(ports), (std::vector<std::string>{"VOLAX2", "VOLAX10"}));
-    EXPECT_STREQ(monitorState.lastPortName, "");
+    EXPECT_STREQ(transportState.lastPortName, "");
     EXPECT_EQ(GetLastError(), 4321u) << "success sets no error";
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
 }
@@ -41,7 +41,7 @@ TEST_F(DeletePortTest, AMissingPortIsDeletedAllTheSame) {
     host::RegistryCreateKey(ports + "\\VOLAX2");
     EXPECT_TRUE(Delete("VOLAX1"));
     EXPECT_TRUE(Exists("\\VOLAX2"));
-    EXPECT_STREQ(monitorState.lastPortName, "");
+    EXPECT_STREQ(transportState.lastPortName, "");
     EXPECT_EQ(GetLastError(), 4321u);
 
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
@@ -72,7 +72,7 @@ TEST_F(DeletePortTest, PortsKeyThatCannotBeOpened) {
     host::RegistryCreateKey(kRoot);
     EXPECT_FALSE(Delete("VOLAX1"));
     EXPECT_EQ(GetLastError(), 0x80040152u);
-    EXPECT_STREQ(monitorState.lastPortName, "") << "emptied before the ports key is opened";
+    EXPECT_STREQ(transportState.lastPortName, "") << "emptied before the ports key is opened";
 
     host::Reset();
     SetLastError(0);
@@ -96,7 +96,7 @@ TEST_F(DeletePortTest, ServerNameIsRefusedBeforeAnythingElse) {
     EXPECT_EQ(GetLastError(), 4321u) << "no error code";
     EXPECT_EQ(host::RegistryCallCount(), calls);
     EXPECT_TRUE(Exists("\\VOLAX1"));
-    EXPECT_STREQ(monitorState.lastPortName, "VOLAX1");
+    EXPECT_STREQ(transportState.lastPortName, "VOLAX1");
 }
 
 TEST_F(DeletePortTest, NamesThatAreNotOneKeyAreRefused) {

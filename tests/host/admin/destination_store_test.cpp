@@ -207,34 +207,35 @@ TEST_F(DestinationStoreTest, PortNamesNeverReachOtherKeys) {
     EXPECT_FALSE(host::RegistryKeyExists(std::string(kRoot) + "\\Other"));
 }
 
-TEST_F(DestinationStoreTest, KeyPathsFitTheirBufferOrAreRefused) {
-    char path[PORT_KEY_PATH_SIZE];
-    // kRoot + "\Ports\" + name must leave room for the NUL in 256 bytes.
-    const size_t room = 255 - strlen(kRoot) - 7;
-    ASSERT_TRUE(BuildPortKeyPath(path, std::string(room, 'p').c_str()));
-    EXPECT_EQ(std::string(path), PortKey(std::string(room, 'p')));
-    EXPECT_FALSE(BuildPortKeyPath(path, std::string(room + 1, 'p').c_str()));
-    EXPECT_STREQ(path, "");
+TEST_F(DestinationStoreTest, EveryPortNameOfAtMost63CharactersHasItsKeyWhateverTheRoot) {
+    // The longest root the spooler may give, and the longest port name, still make a whole path;
+    // a longer name is no port's, for the store as for every other part.
+    for (size_t rootLength : {strlen(kRoot), (size_t)255}) {
+        SCOPED_TRACE(rootLength);
+        ResetModuleState();
+        std::string root = rootLength == strlen(kRoot) ? std::string(kRoot) : std::string(rootLength, 'r');
+        InitMonitor(root.c_str());
+        host::RegistryCreateKey(root);
+        char path[PORT_KEY_PATH_SIZE];
+        std::string longest(63, 'p'), tooLong(64, 'p');
+        ASSERT_TRUE(BuildPortKeyPath(path, longest.c_str()));
+        EXPECT_EQ(std::string(path), root + "\\Ports\\" + longest);
+        EXPECT_FALSE(BuildPortKeyPath(path, tooLong.c_str()));
+        EXPECT_STREQ(path, "");
 
-    // CreatePortKey builds "Ports\" + name below the monitor's key: 249 characters fit.
-    EXPECT_TRUE(CreatePortKey(std::string(249, 'c').c_str(), NULL, 0));
-    EXPECT_FALSE(CreatePortKey(std::string(250, 'c').c_str(), NULL, 0));
-    EXPECT_EQ(host::RegistrySubkeys(std::string(kRoot) + "\\Ports").size(), 1u);
-
-    // A root of 255 characters leaves no room for any port's path.
-    memset(&monitorState, 0, sizeof monitorState);
-    std::string root(255, 'r');
-    InitMonitor(root.c_str());
-    EXPECT_FALSE(BuildPortKeyPath(path, "P"));
+        EXPECT_TRUE(CreatePortKey(longest.c_str(), NULL, 0));
+        EXPECT_FALSE(CreatePortKey(tooLong.c_str(), NULL, 0));
+        EXPECT_EQ(host::RegistrySubkeys(root + "\\Ports"), std::vector<std::string>{longest});
+    }
 }
 
 TEST_F(DestinationStoreTest, CreatePortKey) {
     // Without a block: the key alone.
-    lstrcpyA(monitorState.lastPortName, "VOLAX1");
+    lstrcpyA(transportState.lastPortName, "VOLAX1");
     EXPECT_TRUE(CreatePortKey("VOLAX1", NULL, 0));
     EXPECT_TRUE(host::RegistryKeyExists(PortKey("VOLAX1")));
     EXPECT_FALSE(host::RegistryGetValue(PortKey("VOLAX1"), "", NULL, NULL));
-    EXPECT_STREQ(monitorState.lastPortName, "");
+    EXPECT_STREQ(transportState.lastPortName, "");
 
     // With a block: the list, and the block stays the caller's.
     SetCatalogue({"LPT1:", "COM2:"});
@@ -246,11 +247,11 @@ TEST_F(DestinationStoreTest, CreatePortKey) {
     EXPECT_EQ(host::LiveHeapBlocks(), 1u);
 
     // An empty name is refused, and the cache is emptied all the same.
-    lstrcpyA(monitorState.lastPortName, "VOLAX1");
+    lstrcpyA(transportState.lastPortName, "VOLAX1");
     SetLastError(0);
     EXPECT_FALSE(CreatePortKey("", block, length));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME);
-    EXPECT_STREQ(monitorState.lastPortName, "");
+    EXPECT_STREQ(transportState.lastPortName, "");
 
     // Failures are reported with the registry's code: the monitor's key, the port's key, the list.
     for (const char* function : {"RegOpenKeyExA", "RegCreateKeyExA", "RegSetValueExA"}) {

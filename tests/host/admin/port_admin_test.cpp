@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(Counts(), baseline) << "every holder released";
-        EXPECT_EQ(monitorState.resourceModule, ownInstance);
+        EXPECT_EQ(ResourceModule(), ownInstance);
     }
 
     struct Held {

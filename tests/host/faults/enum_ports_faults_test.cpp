@@ -28,7 +28,7 @@ protected:
 
     // Bytes that `ports` entries need with `description`.
     static DWORD Needed(DWORD level, int ports, const std::string& description) {
-        DWORD entry = level == 1 ? 4 + 7 : 20 + 7 + (DWORD)strlen(kMonitorName) + 1 + (DWORD)description.size() + 1;
+        DWORD entry = level == 1 ? 4 + 7 : 20 + 7 + (DWORD)strlen(MONITOR_NAME) + 1 + (DWORD)description.size() + 1;
         return entry * (DWORD)ports;
     }
 
@@ -75,7 +75,7 @@ protected:
             } else {
                 const PORT_INFO_2A& p = ((PORT_INFO_2A*)buffer)[i];
                 texts = {p.pPortName, p.pMonitorName, p.pDescription};
-                EXPECT_STREQ(p.pMonitorName, kMonitorName);
+                EXPECT_STREQ(p.pMonitorName, MONITOR_NAME);
                 EXPECT_EQ(std::string(p.pDescription), e.description);
             }
             for (LPCSTR t : texts) {

@@ -183,7 +183,7 @@ TEST_F(EnumPortsTest, LevelTwoPacksStringsDownFromTheEnd) {
         EXPECT_EQ(entry.Reserved, 0u);
     }
     for (size_t i = 40; i < 52; ++i) EXPECT_EQ(b[i], kFill) << "byte " << i << " lies between entries and strings";
-    EXPECT_EQ(kMonitorName, std::string("Velmora Fanweave Port"));
+    EXPECT_EQ(MONITOR_NAME, std::string("Velmora Fanweave Port"));
 }
 
 TEST_F(EnumPortsTest, LevelOneInALargerBuffer) {
@@ -230,7 +230,7 @@ TEST_F(EnumPortsTest, DescriptionIsLoadedOnceAndKept) {
     // No language module yet: an empty description, and the next call tries again.
     EnumExact(2, &r);
     EXPECT_EQ(r.needed, 20u + 7 + 22 + 1);
-    EXPECT_STREQ(monitorState.portDescription, "");
+    EXPECT_STREQ(enumPortsState.portDescription, "");
     size_t callsWithoutModule = host::ModuleCalls().size();
     EXPECT_GT(callsWithoutModule, 0u);
 
@@ -241,7 +241,7 @@ TEST_F(EnumPortsTest, DescriptionIsLoadedOnceAndKept) {
     PORT_INFO_2 e;
     memcpy(&e, b.data(), sizeof e);
     EXPECT_STREQ(e.pDescription, "Fanweave port");
-    EXPECT_EQ(monitorState.resourceModule, ownInstance) << "the module is released before the call returns";
+    EXPECT_EQ(ResourceModule(), ownInstance) << "the module is released before the call returns";
     EXPECT_EQ(host::LoadedModuleCount(), 0);
     size_t callsAfterLoad = host::ModuleCalls().size();
     EXPECT_GT(callsAfterLoad, callsWithoutModule);
@@ -251,7 +251,7 @@ TEST_F(EnumPortsTest, DescriptionIsLoadedOnceAndKept) {
     EnumExact(2, &r);
     EnumExact(1, &r);
     EXPECT_EQ(host::ModuleCalls().size(), callsAfterLoad);
-    EXPECT_STREQ(monitorState.portDescription, "Fanweave port");
+    EXPECT_STREQ(enumPortsState.portDescription, "Fanweave port");
 }
 
 // While a port dialog holds the language module, the spooler may call EnumPorts (the dialog's
@@ -261,7 +261,7 @@ TEST_F(EnumPortsTest, ModuleHeldByADialogRunIsKept) {
     AddPort("VOLAX1");
     InstallDescription("Fanweave port");
     LoadResourceModule();
-    HINSTANCE held = monitorState.resourceModule;
+    HINSTANCE held = ResourceModule();
     ASSERT_NE(held, ownInstance);
     size_t calls = host::ModuleCalls().size();
     Result r;
@@ -270,7 +270,7 @@ TEST_F(EnumPortsTest, ModuleHeldByADialogRunIsKept) {
     PORT_INFO_2 e;
     memcpy(&e, b.data(), sizeof e);
     EXPECT_STREQ(e.pDescription, "Fanweave port");
-    EXPECT_EQ(monitorState.resourceModule, held);
+    EXPECT_EQ(ResourceModule(), held);
     EXPECT_EQ(host::ModuleCalls().size(), calls) << "neither loaded again nor freed";
     FreeResourceModule();
     EXPECT_EQ(host::LoadedModuleCount(), 0);
@@ -285,7 +285,7 @@ TEST_F(EnumPortsTest, DescriptionComesFromTheSystemLanguageModule) {
     const char* languages[2] = {"ENU", "DEU"};
     for (int i = 0; i < 2; ++i) {
         host::SetSystemLanguage(languages[i]);
-        monitorState.portDescription[0] = 0;  // as after a fresh load of the monitor
+        enumPortsState.portDescription[0] = 0;  // as after a fresh load of the monitor
         Result r;
         std::vector<unsigned char> b = EnumExact(2, &r);
         ASSERT_TRUE(r.ok);
