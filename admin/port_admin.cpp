@@ -1,7 +1,32 @@
-// DeletePort: a port of this monitor is its key below the ports key, and deleting the port
-// removes that key.
+// The port administration entries: AddPort proposes the lowest free name VOLAX1 … VOLAX1023 and
+// runs the port dialog for it; ConfigurePort runs it for an existing port, its name fixed;
+// DeletePort removes the port's key below the ports key, which is all a port of this monitor is.
 #include "admin/port_admin.h"
+
+#include "admin/port_dialog_run.h"
+#include "resources/res_str.h"
+#include "resources/resource_ids.h"
 #include "transport/port_entries.h"
+
+BOOL WINAPI MonitorAddPort(LPSTR pName, HWND hWnd, LPSTR) {
+    if (pName) return FALSE;  // only the local machine is served
+
+    char name[PORT_NAME_SIZE];
+    if (!ProposePortName(name)) return FALSE;
+
+    BOOL held = LoadResourceModule();
+    BOOL added = RunPortDialog(hWnd, ResourceModule(), IDS_ADD_TITLE, name, MONITOR_NAME, 1);
+    if (held) FreeResourceModule();
+    return added;
+}
+
+BOOL WINAPI MonitorConfigurePort(LPSTR pName, HWND hWnd, LPSTR pPortName) {
+    if (pName) return FALSE;  // only the local machine is served
+    BOOL held = LoadResourceModule();
+    BOOL configured = RunPortDialog(hWnd, ResourceModule(), IDS_CONFIGURE_TITLE, pPortName, MONITOR_NAME, 0);
+    if (held) FreeResourceModule();
+    return configured;
+}
 
 // REGDB_E_KEYMISSING: what the spooler is told when the ports key cannot be opened.
 static const DWORD kPortsKeyMissing = 0x80040152;
