@@ -1,20 +1,9 @@
 // The destination list store: read, build and write each port's list of destination ports.
 #include "admin/destination_store.h"
 
-#include "admin/bounded_text.h"
 #include "admin/stored_list.h"
-#include "monitor/port_name.h"
-#include "monitor/state.h"
-
-BOOL BuildPortKeyPath(LPSTR path, LPCSTR portName) {
-    path[0] = 0;
-    if (!IsPortKeyName(portName)) return FALSE;
-    if (AppendBounded(path, PORT_KEY_PATH_SIZE, monitorState.registryRoot) &&
-        AppendBounded(path, PORT_KEY_PATH_SIZE, "\\Ports\\") && AppendBounded(path, PORT_KEY_PATH_SIZE, portName))
-        return TRUE;
-    path[0] = 0;
-    return FALSE;
-}
+#include "core/monitor_key.h"
+#include "transport/port_entries.h"
 
 // The index of the first entry named exactly `name`, or -1.
 static int FindEntry(const PORT_INFO_2A* ports, int count, LPCSTR name) {
@@ -129,28 +118,52 @@ BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length) {
 }
 
 BOOL CreatePortKey(LPCSTR portName, const BYTE* block, int length) {
-    monitorState.lastPortName[0] = 0;
-    if (!IsPortKeyName(portName)) return FALSE;
-    if (block && !ValidBlock(block, length)) return FALSE;
-    char path[PORT_KEY_PATH_SIZE];
+    ForgetPortName();
+    if (!IsPortKeyName(portName)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    if (block && !ValidBlock(block, length)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Below the monitor's key, which must exist: a port is never made for a monitor that is
+    // not installed.
+    char path[sizeof "Ports\\" + PORT_NAME_SIZE];
     lstrcpyA(path, "Ports\\");
-    if (!AppendBounded(path, sizeof path, portName)) return FALSE;
+    lstrcatA(path, portName);
 
     HKEY monitorKey;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, monitorState.registryRoot, 0, KEY_ALL_ACCESS, &monitorKey) != ERROR_SUCCESS)
+    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.registryRoot, 0, KEY_ALL_ACCESS, &monitorKey);
+    if (opened != ERROR_SUCCESS) {
+        SetLastError((DWORD)opened);
         return FALSE;
+    }
     BOOL result = FALSE;
     HKEY portKey;
     DWORD disposition = 0;
-    if (RegCreateKeyExA(monitorKey, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &portKey,
-                        &disposition) == ERROR_SUCCESS) {
-        result = !block || RegSetValueExA(portKey, NULL, 0, REG_MULTI_SZ, block, (DWORD)length) == ERROR_SUCCESS;
+    DWORD error = ERROR_SUCCESS;
+    LONG created = RegCreateKeyExA(monitorKey, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &portKey,
+                                   &disposition);
+    if (created != ERROR_SUCCESS) {
+        error = (DWORD)created;
+    } else if (disposition != REG_CREATED_NEW_KEY) {
+        // Another port bears the name (the registry compares without case), perhaps made since
+        // the name was checked: its list stays as it is.
         RegCloseKey(portKey);
+        error = ERROR_ALREADY_EXISTS;
+    } else {
+        LONG written = block ? RegSetValueExA(portKey, NULL, 0, REG_MULTI_SZ, block, (DWORD)length) : ERROR_SUCCESS;
+        RegCloseKey(portKey);
+        result = written == ERROR_SUCCESS;
         // The port exists only with its list: a key made here whose list could not be written
-        // goes again, so that a failed AddPort leaves no port behind. A key that was there
-        // before keeps what it held.
-        if (!result && disposition == REG_CREATED_NEW_KEY) RegDeleteKeyA(monitorKey, path);
+        // goes again, so that a failed AddPort leaves no port behind.
+        if (!result) {
+            error = (DWORD)written;
+            RegDeleteKeyA(monitorKey, path);
+        }
     }
     RegCloseKey(monitorKey);
+    if (!result) SetLastError(error);
     return result;
 }

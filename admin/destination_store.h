@@ -6,13 +6,7 @@
 #include "admin/stored_list.h"
 #include "winapi.h"
 
-#define PORT_KEY_PATH_SIZE 256
 #define DESTINATION_BLOCK_SIZE 5120  // the longest list that can be built, final NUL included
-
-// The port key's path below HKEY_LOCAL_MACHINE: registryRoot \ "Ports" \ port name, in a buffer
-// of PORT_KEY_PATH_SIZE bytes. FALSE (and an empty buffer) when the name is not a single key
-// name (empty, or holding a backslash that would reach other keys) or the path does not fit.
-BOOL BuildPortKeyPath(LPSTR path, LPCSTR portName);
 
 // Reads the port's stored list as a selection: for each of the first 256 stored names, the index
 // of the first catalogue entry of exactly that name (case counts); a name without one is dropped.
@@ -34,8 +28,10 @@ void ReleaseDestinationList(LPBYTE block);
 // a key that this call created is removed again.
 BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length);
 
-// Creates (or opens) the port's key below the monitor's key and, when a block is given, stores
-// it as the port's list; the block stays the caller's. Empties lastPortName first, whatever
-// follows. TRUE when the key was created and the list, if any, written; when the list could not
-// be written, a key that this call created is removed again.
+// Creates the port's key below the monitor's key and, when a block is given, stores it as the
+// port's list; the block stays the caller's. Forgets the cached port name first, whatever
+// follows. TRUE when the key was created and the list, if any, written. A key of that name
+// that exists already (in any letter case) is left as it is: FALSE with ERROR_ALREADY_EXISTS.
+// When the key cannot be created or the list not written, FALSE with the registry's code, and a
+// key that this call created is removed again.
 BOOL CreatePortKey(LPCSTR portName, const BYTE* block, int length);

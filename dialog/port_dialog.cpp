@@ -1,22 +1,35 @@
-// The port dialog's procedure: fills the dialog from the record, forwards the check list's
-// drawing, and on OK checks the typed name and returns the ticked candidates.
+// The port dialog: its record, and its procedure, which fills the dialog from the record,
+// forwards the check list's drawing, and on OK checks the typed name and returns the ticked
+// candidates.
 #include "dialog/port_dialog.h"
 
-#include "admin/catalogue.h"
+#include "core/monitor_key.h"
 #include "dialog/check_list.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 
 #include <new>
 
-#define PORT_NAME_SIZE 64     // a port name of at most 63 characters and its NUL
 #define MESSAGE_SIZE 256      // the taken-name message, formatted from string 403
 #define FORMAT_LIMIT 1025     // the most that wsprintfA writes, 1024 characters, and a NUL
 
-GetConfigDATA* dialogConfig;
-GCheckListITEM* dialogItems;
-HWND dialogList;
-static int itemCount;  // entries of dialogItems
+GetConfigDATA::GetConfigDATA()
+    : title(NULL), monitorName(NULL), portCount(0), ports(NULL), nameEditable(0), portName(NULL),
+      selectedCount(0), selected(NULL), nameCheck(NULL) {}
+
+GetConfigDATA::~GetConfigDATA() {
+    StoreSelection(this, NULL, 0);
+}
+
+void StoreSelection(GetConfigDATA* config, int* selected, int count) {
+    if (config->selected && config->selected != selected) HeapFree(GetProcessHeap(), 0, config->selected);
+    config->selected = selected;
+    config->selectedCount = count;
+}
+
+PortDialogSTATE* GetPortDialogState(HWND dialog) {
+    return (PortDialogSTATE*)GetWindowLongA(dialog, DWL_USER);
+}
 
 // The item array lives in one block of the process heap.
 static GCheckListITEM* NewItems(int count) {
@@ -27,46 +40,63 @@ static GCheckListITEM* NewItems(int count) {
     return items;
 }
 
-static void DestroyItems() {
+static void DestroyItems(PortDialogSTATE* state) {
     // The list forgets the items first, so that nothing can reach them once they are gone.
-    if (dialogList) SendMessageA(dialogList, LB_RESETCONTENT, 0, 0);
-    if (dialogItems) {
-        for (int i = 0; i < itemCount; ++i) dialogItems[i].~GCheckListITEM();
-        HeapFree(GetProcessHeap(), 0, dialogItems);
+    if (state->list) SendMessageA(state->list, LB_RESETCONTENT, 0, 0);
+    if (state->items) {
+        for (int i = 0; i < state->itemCount; ++i) state->items[i].~GCheckListITEM();
+        HeapFree(GetProcessHeap(), 0, state->items);
     }
-    dialogItems = NULL;
-    itemCount = 0;
+    state->items = NULL;
+    state->itemCount = 0;
+}
+
+// The last of a dialog: its items and its state.
+static void DestroyState(HWND dialog) {
+    PortDialogSTATE* state = GetPortDialogState(dialog);
+    if (!state) return;
+    DestroyItems(state);
+    SetWindowLongA(dialog, DWL_USER, 0);
+    HeapFree(GetProcessHeap(), 0, state);
 }
 
 static BOOL InitDialog(HWND dialog, GetConfigDATA* config) {
-    dialogConfig = config;
+    PortDialogSTATE* state = (PortDialogSTATE*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(PortDialogSTATE));
+    if (!state) {
+        EndDialog(dialog, -1);  // nothing to keep the candidates in: nothing is chosen
+        return TRUE;
+    }
+    state->config = config;
+    SetWindowLongA(dialog, DWL_USER, (LONG)state);
     SetWindowTextA(dialog, config->title);
     SetDlgItemTextA(dialog, IDC_PORT_NAME, config->portName);
+    // The field takes no more than a port name may hold, so that OK never cuts a longer one.
+    SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_LIMITTEXT, PORT_NAME_SIZE - 1, 0);
     EnableWindow(GetDlgItem(dialog, IDC_PORT_NAME), config->nameEditable ? TRUE : FALSE);
     SetDlgItemTextA(dialog, IDC_MONITOR_NAME, config->monitorName);
 
-    dialogList = GetDlgItem(dialog, IDC_PORT_LIST);
-    dialogItems = NULL;
+    state->list = GetDlgItem(dialog, IDC_PORT_LIST);
     int count = config->portCount > 0 && config->ports ? config->portCount : 0;
-    if (dialogList) {
-        SubclassCheckList(dialogList);
-        if (count > 0) dialogItems = NewItems(count);
+    if (state->list) {
+        SubclassCheckList(state->list);
+        if (count > 0) state->items = NewItems(count);
     }
-    itemCount = dialogItems ? count : 0;
-    if (!dialogList || (count > 0 && !dialogItems)) {
+    state->itemCount = state->items ? count : 0;
+    if (!state->list || (count > 0 && !state->items)) {
         EndDialog(dialog, -1);  // the dialog cannot show the candidates: nothing is chosen
         return TRUE;
     }
-    SendMessageA(dialogList, LB_RESETCONTENT, 0, 0);
+    GCheckListITEM* items = state->items;
+    SendMessageA(state->list, LB_RESETCONTENT, 0, 0);
     for (int i = 0; i < count; ++i) {
-        dialogItems[i].SetText(config->ports[i].pPortName);
+        items[i].SetText(config->ports[i].pPortName);
         for (int k = 0; config->selected && k < config->selectedCount; ++k) {
             if (config->selected[k] == i) {
-                dialogItems[i].Check();
+                items[i].Check();
                 break;
             }
         }
-        AddCheckListItem(dialogList, &dialogItems[i]);
+        AddCheckListItem(state->list, &items[i]);
     }
 
     HWND top = dialog;
@@ -90,61 +120,68 @@ static void ShowNameTaken(HWND dialog, LPCSTR name) {
     MessageBoxA(dialog, message, caption.text, MB_OK);
 }
 
-static BOOL IsChosen(const GetConfigDATA* config, int i) {
-    GCheckListITEM* item = GetCheckListItem(dialogList, i);
-    return item && item->state == CHECK_CHECKED && config->ports[i].pPortName != NULL;
+static BOOL IsChosen(const PortDialogSTATE* state, int i) {
+    GCheckListITEM* item = GetCheckListItem(state->list, i);
+    return item && item->state == CHECK_CHECKED && state->config->ports[i].pPortName != NULL;
 }
 
-static BOOL Accept(HWND dialog) {
-    GetConfigDATA* config = dialogConfig;
-    char name[PORT_NAME_SIZE];
+static BOOL Accept(HWND dialog, PortDialogSTATE* state) {
+    GetConfigDATA* config = state->config;
+    char name[PORT_NAME_SIZE + 1];  // one more, to see a name that is too long
     name[0] = 0;
     if (config->nameEditable) {
         GetDlgItemTextA(dialog, IDC_PORT_NAME, name, sizeof name);
+        if (lstrlenA(name) >= PORT_NAME_SIZE) {
+            // Only another program can have put it there, past the field's limit. The dialog
+            // stays open with the characters beyond the limit selected.
+            SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_SETSEL, PORT_NAME_SIZE - 1, -1);
+            return FALSE;
+        }
         BOOL taken = FALSE;
-        if (PortNameExists(name, &taken) && taken) {
+        if (config->nameCheck && config->nameCheck(name, &taken) && taken) {
             ShowNameTaken(dialog, name);
             return FALSE;
         }
     }
 
     int chosen = 0;
-    for (int i = 0; i < config->portCount; ++i) chosen += IsChosen(config, i) ? 1 : 0;
+    for (int i = 0; i < config->portCount; ++i) chosen += IsChosen(state, i) ? 1 : 0;
     int* selected = NULL;
     if (chosen > 0) {
         selected = (int*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (SIZE_T)chosen * sizeof(int));
         if (!selected) return FALSE;  // nothing changes; the user may try again or cancel
         int next = 0;
         for (int i = 0; i < config->portCount && next < chosen; ++i)
-            if (IsChosen(config, i)) selected[next++] = i;
+            if (IsChosen(state, i)) selected[next++] = i;
     }
 
     if (config->nameEditable) lstrcpyA(config->portName, name);
     StoreSelection(config, selected, chosen);
-    DestroyItems();
+    DestroyItems(state);
     EndDialog(dialog, IDOK);
     return TRUE;
 }
 
 INT_PTR CALLBACK PortDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) return InitDialog(dialog, (GetConfigDATA*)lParam);
+    PortDialogSTATE* state = GetPortDialogState(dialog);
+    if (!state) return FALSE;  // before WM_INITDIALOG, or a dialog that could not keep its state
     switch (message) {
-    case WM_INITDIALOG:
-        return InitDialog(dialog, (GetConfigDATA*)lParam);
     case WM_DRAWITEM:
-        DrawCheckListItem(dialogList, (const DRAWITEMSTRUCT*)lParam);
+        DrawCheckListItem(state->list, (const DRAWITEMSTRUCT*)lParam);
         return FALSE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
-            return Accept(dialog);
+            return Accept(dialog, state);
         case IDCANCEL:
-            DestroyItems();
+            DestroyItems(state);
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
         return FALSE;
     case WM_DESTROY:
-        DestroyItems();  // a dialog that ended some other way leaves no items behind
+        DestroyState(dialog);  // however the dialog ended, it leaves nothing behind
         return FALSE;
     }
     return FALSE;

@@ -7,6 +7,12 @@
 // (HeapAlloc, so that whoever fills it may grow it with HeapReAlloc), released by the destructor
 // and by StoreSelection when a new array replaces it. Everything else belongs to the caller.
 // A record starts all zero.
+//
+// The dialog asks `nameCheck`, when the caller gives one, whether a typed name is taken: TRUE
+// when it could tell, with *taken set; FALSE when it could not (the name is then let through,
+// and whoever stores the port checks again).
+typedef BOOL (*PortNameCHECK)(LPCSTR name, BOOL* taken);
+
 struct GetConfigDATA {
     LPCSTR title;                // the dialog's caption
     LPCSTR monitorName;          // shown in control 201
@@ -16,6 +22,7 @@ struct GetConfigDATA {
     LPSTR portName;              // the caller's 64-byte name buffer
     int selectedCount;           // entries of `selected`
     int* selected;               // indices into `ports`, or null
+    PortNameCHECK nameCheck;     // whether a typed name is taken; null: every name is free
 
     GetConfigDATA();
     ~GetConfigDATA();
@@ -23,21 +30,28 @@ struct GetConfigDATA {
     GetConfigDATA& operator=(const GetConfigDATA&) = delete;
 };
 
-static_assert(sizeof(GetConfigDATA) == 32, "eight pointers and 32-bit integers");
+static_assert(sizeof(GetConfigDATA) == 36, "nine pointers and 32-bit integers");
 
 // Makes `selected` (count entries, a process-heap block or null) the record's selection and
 // releases the array it held before.
 void StoreSelection(GetConfigDATA* config, int* selected, int count);
 
-// The open dialog's record, items (item i for candidate i, null once destroyed) and check list,
-// set at WM_INITDIALOG; one port dialog can be open at a time.
-extern GetConfigDATA* dialogConfig;
-extern GCheckListITEM* dialogItems;
-extern HWND dialogList;
+// What an open port dialog keeps beside its window (in DWL_USER), from WM_INITDIALOG until the
+// window goes: the caller's record, the items (item i for candidate i, null once destroyed) and
+// the check list. Each dialog has its own, so dialogs on several threads do not meet.
+struct PortDialogSTATE {
+    GetConfigDATA* config;
+    GCheckListITEM* items;
+    int itemCount;
+    HWND list;
+};
+
+// The state of the open port dialog `dialog`; null before WM_INITDIALOG and after it is gone.
+PortDialogSTATE* GetPortDialogState(HWND dialog);
 
 // The dialog procedure for template 1; the creation parameter is the GetConfigDATA. OK ends the
 // dialog with IDOK after the record has taken the chosen name (when it may be edited) and the
 // ticked candidates in ascending order; a taken name is refused with a message and the dialog
 // stays open. Cancel ends it with IDCANCEL and leaves the record as it was. A template without
-// the check list, or no memory for the items, ends the dialog at once with -1.
+// the check list, or no memory for the items or the state, ends the dialog at once with -1.
 INT_PTR CALLBACK PortDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

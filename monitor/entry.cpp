@@ -1,28 +1,18 @@
-// The monitor's front door: the module entry routine, InitializeMonitorEx and the reader of the
-// monitor key's own values.
+// The Windows 9x face: the module entry routine and InitializeMonitorEx with its MONITOR table.
 #include "monitor/monitor_table.h"
-#include "monitor/state.h"
 
-MonitorSTATE monitorState;
-
-// Only the process attach records the instance. Thread notifications arrive whenever the
-// spooler starts a thread, and a store then could drop a resource module that a running port
-// dialog holds in resourceModule.
+// Only the process attach and detach matter. Thread notifications arrive whenever the spooler
+// starts a thread and must change nothing, least of all a resource module that a running port
+// dialog holds.
 extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) {
-        monitorState.ownInstance = instance;
-        monitorState.resourceModule = instance;
-    }
+    if (reason == DLL_PROCESS_ATTACH) AttachModule(instance);
+    if (reason == DLL_PROCESS_DETACH) DetachModule();
     return TRUE;
 }
 
 extern "C" BOOL WINAPI InitializeMonitorEx(LPSTR pRegistryRoot, LPMONITOR pMonitor) {
-    if (!pRegistryRoot || !pMonitor) return FALSE;
-    if (lstrlenA(pRegistryRoot) + 1 > (int)sizeof monitorState.registryRoot) return FALSE;
-
-    lstrcpyA(monitorState.registryRoot, pRegistryRoot);
-    lstrcpyA(monitorState.portsKey, pRegistryRoot);
-    lstrcatA(monitorState.portsKey, "\\Ports");
+    if (!pMonitor || !SetMonitorRoot(pRegistryRoot)) return FALSE;
+    ForgetPortName();  // a name found below another root says nothing about this one
 
     pMonitor->pfnEnumPorts = MonitorEnumPorts;
     pMonitor->pfnOpenPort = MonitorOpenPort;
@@ -37,29 +27,5 @@ extern "C" BOOL WINAPI InitializeMonitorEx(LPSTR pRegistryRoot, LPMONITOR pMonit
     pMonitor->pfnDeletePort = MonitorDeletePort;
     pMonitor->pfnGetPrinterDataFromPort = NULL;
     pMonitor->pfnSetPortTimeOuts = MonitorSetPortTimeOuts;
-    return TRUE;
-}
-
-BOOL ReadMonitorValue(LPCSTR valueName, LPBYTE buffer, DWORD size) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, monitorState.registryRoot, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        return FALSE;
-    DWORD got = size;
-    LONG result = RegQueryValueExA(key, valueName, NULL, NULL, buffer, &got);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS;
-}
-
-BOOL ReadMonitorString(LPCSTR valueName, LPSTR buffer, DWORD size) {
-    if (size == 0) return FALSE;
-    for (DWORD i = 0; i < size; ++i) buffer[i] = 0;
-    if (!ReadMonitorValue(valueName, (LPBYTE)buffer, size)) {
-        buffer[0] = 0;
-        return FALSE;
-    }
-    if (buffer[size - 1] != 0) {  // the value filled the buffer and left no room for the end
-        buffer[0] = 0;
-        return FALSE;
-    }
     return TRUE;
 }

@@ -2,7 +2,9 @@
 // (The NT table of the driver kit has another layout and is not used.)
 #pragma once
 
-#include "winapi.h"
+#include "admin/port_admin.h"
+#include "monitor/enum_ports.h"
+#include "transport/port_entries.h"
 
 typedef struct _MONITOR {
     BOOL(WINAPI* pfnEnumPorts)(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
@@ -28,18 +30,3 @@ static_assert(sizeof(MONITOR) == 13 * 4, "the Windows 9x MONITOR table is thirte
 // The module's exports.
 extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID reserved);
 extern "C" BOOL WINAPI InitializeMonitorEx(LPSTR pRegistryRoot, LPMONITOR pMonitor);
-
-// The entries the table points to. Their names carry the prefix "Monitor" because the spooler's
-// client header already uses EnumPorts, AddPort, ConfigurePort and DeletePort as macros.
-BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
-                             LPDWORD pcReturned);
-BOOL WINAPI MonitorOpenPort(LPSTR pName, PHANDLE pHandle);
-BOOL WINAPI MonitorStartDocPort(HANDLE hPort, LPSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo);
-BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten);
-BOOL WINAPI MonitorReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead);
-BOOL WINAPI MonitorEndDocPort(HANDLE hPort);
-BOOL WINAPI MonitorClosePort(HANDLE hPort);
-BOOL WINAPI MonitorAddPort(LPSTR pName, HWND hWnd, LPSTR pMonitorName);
-BOOL WINAPI MonitorConfigurePort(LPSTR pName, HWND hWnd, LPSTR pPortName);
-BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND hWnd, LPSTR pPortName);
-BOOL WINAPI MonitorSetPortTimeOuts(HANDLE hPort, LPCOMMTIMEOUTS lpCTO, DWORD reserved);

@@ -72,6 +72,19 @@ DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
 int WINAPI GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size);
 DWORD WINAPI GetVersion();
 
+// Critical sections: recursive locks of one process. A section that is all zero is a valid
+// unlocked one, as after InitializeCriticalSection.
+typedef struct _CRITICAL_SECTION {
+    volatile LONG lockWord;      // 1 while some thread owns it
+    volatile DWORD ownerThread;  // the owner's GetCurrentThreadId, 0 when free
+    LONG recursionCount;
+} CRITICAL_SECTION, *LPCRITICAL_SECTION;
+void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION section);
+void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION section);
+void WINAPI EnterCriticalSection(LPCRITICAL_SECTION section);
+void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section);
+DWORD WINAPI GetCurrentThreadId();
+
 // Entry routine reasons.
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1

@@ -1,7 +1,7 @@
 // The language resource module: found beside the job manager, loaded for one spooler call.
 #include "resources/res_str.h"
 
-#include "monitor/state.h"
+#include "core/monitor_key.h"
 
 static const char kModulePrefix[] = "VOLAX.";
 static const char kFallbackModule[] = "VOLAX.ENU";
@@ -14,15 +14,18 @@ static HINSTANCE LoadFromDirectory(char* path, int directoryLength, int pathSize
     return LoadLibraryA(path);
 }
 
-void LoadResourceModule() {
+ResourceSTATE resourceState;
+
+// Loads the language module from the folder of "ExePath"; null when there is none.
+static HINSTANCE LoadLanguageModule() {
     char path[320];
     path[0] = 0;
-    if (!ReadMonitorString("ExePath", path, sizeof path)) return;
+    if (!ReadMonitorString("ExePath", path, sizeof path)) return NULL;
 
     int directoryLength = -1;
     for (int i = 0; path[i]; ++i)
         if (path[i] == '\\') directoryLength = i + 1;
-    if (directoryLength < 0) return;
+    if (directoryLength < 0) return NULL;
 
     char language[16];
     if (GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SABBREVLANGNAME, language, sizeof language) <= 0)
@@ -35,14 +38,38 @@ void LoadResourceModule() {
 
     HINSTANCE module = LoadFromDirectory(path, directoryLength, sizeof path, fileName);
     if (!module) module = LoadFromDirectory(path, directoryLength, sizeof path, kFallbackModule);
-    if (module) monitorState.resourceModule = module;
+    return module;
+}
+
+HINSTANCE ResourceModule() {
+    LockModuleState();
+    HINSTANCE module = resourceState.holders > 0 ? resourceState.loadedModule : moduleState.ownInstance;
+    UnlockModuleState();
+    return module;
+}
+
+BOOL LoadResourceModule() {
+    LockModuleState();
+    BOOL held = TRUE;
+    if (resourceState.holders == 0) {
+        HINSTANCE module = LoadLanguageModule();
+        if (module)
+            resourceState.loadedModule = module;
+        else
+            held = FALSE;
+    }
+    if (held) ++resourceState.holders;
+    UnlockModuleState();
+    return held;
 }
 
 void FreeResourceModule() {
-    if (monitorState.resourceModule != monitorState.ownInstance) {
-        FreeLibrary(monitorState.resourceModule);
-        monitorState.resourceModule = monitorState.ownInstance;
+    LockModuleState();
+    if (resourceState.holders > 0 && --resourceState.holders == 0) {
+        FreeLibrary(resourceState.loadedModule);
+        resourceState.loadedModule = NULL;
     }
+    UnlockModuleState();
 }
 
 static char emptyText[1];
@@ -52,7 +79,7 @@ ResSTR::ResSTR(UINT id, int size) : text(emptyText) {
     char* buffer = (char*)HeapAlloc(GetProcessHeap(), 0, (SIZE_T)size);
     if (!buffer) return;
     buffer[0] = 0;
-    if (LoadStringA(monitorState.resourceModule, id, buffer, size) <= 0) buffer[0] = 0;
+    if (LoadStringA(ResourceModule(), id, buffer, size) <= 0) buffer[0] = 0;
     buffer[size - 1] = 0;
     text = buffer;
 }

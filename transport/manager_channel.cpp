@@ -1,7 +1,8 @@
 // The channel to the job manager: port commands, packets, and finding or starting the job
 // manager's window.
-#include "monitor/state.h"
 #include "transport/port_job.h"
+
+#include "core/monitor_key.h"
 
 static const char kCaption[] = "Velmora FWP Port";
 static const char kNotInstalled[] = "Velmora Runhaven not installed!";
@@ -13,8 +14,8 @@ static const char kCannotLoad[] = "Can not load Velmora Runhaven!";
 
 DWORD SendPortCommand(PortJobDATA* job, WORD command, DWORD parameter) {
     if (!job->managerWindow) return 0;
-    WPARAM wParam = (WPARAM)command | ((WPARAM)job->channel << 16);
-    return (DWORD)SendMessageA(job->managerWindow, job->commandMessage, wParam, (LPARAM)parameter);
+    return (DWORD)SendMessageA(job->managerWindow, job->commandMessage, PortCommandWord(command, job->channel),
+                               (LPARAM)parameter);
 }
 
 void PumpMessages() {
@@ -76,9 +77,8 @@ BOOL ConnectManager(PortJobDATA* job) {
 }
 
 BOOL SendPacket(PortJobDATA* job, BYTE kind, DWORD count, LPVOID bytes, LPDWORD written) {
-    DWORD word = ((DWORD)job->channel << 8) | kind;
     COPYDATASTRUCT packet;
-    packet.dwData = word | ((word ^ 0xFFFF) << 16);
+    packet.dwData = PacketCheckWord(job->channel, kind);
     packet.cbData = count;
     packet.lpData = bytes;
     // A send to a window that is gone answers 0, which on channel 0 looks like an
@@ -86,7 +86,7 @@ BOOL SendPacket(PortJobDATA* job, BYTE kind, DWORD count, LPVOID bytes, LPDWORD 
     SetLastError(NO_ERROR);
     DWORD answer = (DWORD)SendMessageA(job->managerWindow, WM_COPYDATA, 0, (LPARAM)&packet);
     BOOL delivered = answer != 0 || GetLastError() != ERROR_INVALID_WINDOW_HANDLE;
-    if (delivered && answer == (DWORD)job->channel * 0x01010101UL) {
+    if (delivered && answer == PacketAcknowledgement(job->channel)) {
         *written = count;
         return TRUE;
     }

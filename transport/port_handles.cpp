@@ -1,9 +1,9 @@
 // The port handle entries: OpenPort, StartDocPort, ReadPort, EndDocPort, ClosePort and
 // SetPortTimeOuts, and the reset of a record between jobs.
-#include "monitor/monitor_table.h"
-#include "monitor/port_name.h"
-#include "monitor/state.h"
+#include "transport/port_entries.h"
 #include "transport/port_job.h"
+
+TransportSTATE transportState;
 
 // Byte-exact comparison: the port name cache and the ".TPL" rule respect letter case.
 static BOOL SameText(LPCSTR a, LPCSTR b) {
@@ -20,17 +20,32 @@ void ResetPortJob(PortJobDATA* job) {
     job->managerWindow = NULL;
 }
 
-// The key of port `name` below the ports key, in `path` (MAX_PATH bytes). A name ending in
-// ".TPL" is looked up as the same name ending in ":". FALSE when the path does not fit.
-static BOOL BuildPortKeyPath(LPCSTR name, LPSTR path) {
-    int keyLength = lstrlenA(monitorState.portsKey);
-    int nameLength = lstrlenA(name);
-    if (keyLength + 1 + nameLength >= MAX_PATH) return FALSE;
-    lstrcpyA(path, monitorState.portsKey);
-    lstrcatA(path, "\\");
-    lstrcatA(path, name);
-    int length = keyLength + 1 + nameLength;
-    if (nameLength >= 4 && SameText(path + length - 4, ".TPL")) {
+void ForgetPortName() {
+    LockModuleState();
+    transportState.lastPortName[0] = 0;
+    UnlockModuleState();
+}
+
+// TRUE when `name` is the port whose key OpenPort found last.
+static BOOL IsCachedPortName(LPCSTR name) {
+    LockModuleState();
+    BOOL same = SameText(name, transportState.lastPortName);
+    UnlockModuleState();
+    return same;
+}
+
+static void CachePortName(LPCSTR name) {
+    LockModuleState();
+    lstrcpynA(transportState.lastPortName, name, sizeof transportState.lastPortName);
+    UnlockModuleState();
+}
+
+// The key of port `name` (a port key name) in `path` (PORT_KEY_PATH_SIZE bytes). A name ending
+// in ".TPL" is looked up as the same name ending in ":".
+static BOOL BuildOpenPortKeyPath(LPCSTR name, LPSTR path) {
+    if (!BuildPortKeyPath(path, name)) return FALSE;
+    int length = lstrlenA(path);
+    if (lstrlenA(name) >= 4 && SameText(path + length - 4, ".TPL")) {
         path[length - 4] = ':';
         path[length - 3] = 0;
     }
@@ -40,23 +55,19 @@ static BOOL BuildPortKeyPath(LPCSTR name, LPSTR path) {
 BOOL WINAPI MonitorOpenPort(LPSTR pName, PHANDLE pHandle) {
     if (!pName || !pHandle) return FALSE;
     // The name becomes a registry path and the header's port name: one key below the ports key
-    // (no backslash), and short enough for the header's field.
-    if (!IsPortKeyName(pName) || lstrlenA(pName) >= (int)sizeof(((JobHeaderDATA*)0)->portName)) {
+    // (no backslash), and no longer than any port name.
+    char path[PORT_KEY_PATH_SIZE];
+    if (!BuildOpenPortKeyPath(pName, path)) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
 
-    if (!SameText(pName, monitorState.lastPortName)) {
-        monitorState.lastPortName[0] = 0;
-        char path[MAX_PATH];
-        if (!BuildPortKeyPath(pName, path)) {
-            SetLastError(ERROR_INVALID_NAME);
-            return FALSE;
-        }
+    if (!IsCachedPortName(pName)) {
+        ForgetPortName();
         HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return FALSE;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return FALSE;
         RegCloseKey(key);
-        lstrcpynA(monitorState.lastPortName, pName, sizeof monitorState.lastPortName);
+        CachePortName(pName);
     }
 
     HGLOBAL block = AllocPortJob();

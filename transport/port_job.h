@@ -2,30 +2,7 @@
 // manager that the port entries drive.
 #pragma once
 
-#include "winapi.h"
-
-#include <stddef.h>
-
-// The job header: sent, exactly as it lies in the record, as the first packet of every job.
-// Little-endian; the layout is fixed to the byte.
-#define JOB_HEADER_MAGIC 0xA3BF3E3CUL
-
-struct JobHeaderDATA {
-    DWORD magic;            // JOB_HEADER_MAGIC
-    DWORD reserved[3];      // 0
-    BYTE zero[112];         // 0
-    char documentName[512];
-    char printerName[512];
-    char portName[128];
-};
-
-static_assert(sizeof(JobHeaderDATA) == 1280, "the job header is 1280 bytes on the wire");
-static_assert(offsetof(JobHeaderDATA, magic) == 0, "header layout");
-static_assert(offsetof(JobHeaderDATA, reserved) == 4, "header layout");
-static_assert(offsetof(JobHeaderDATA, zero) == 16, "header layout");
-static_assert(offsetof(JobHeaderDATA, documentName) == 128, "header layout");
-static_assert(offsetof(JobHeaderDATA, printerName) == 640, "header layout");
-static_assert(offsetof(JobHeaderDATA, portName) == 1152, "header layout");
+#include "core/job_protocol.h"
 
 // Marks a block as a port record of this monitor, so that a handle leading to anything else is
 // refused even where GlobalLock itself cannot tell.
@@ -42,24 +19,7 @@ struct PortJobDATA {
     DWORD recordMark;       // PORT_JOB_MARK while the record is live
 };
 
-// The job manager's window class and its port command message.
-#define MANAGER_WINDOW_CLASS "Velmora Runhaven"
-#define WM_PORTCOMMAND (WM_USER + 10)
-
-// Port command codes (low word of wParam; the channel sits in bits 16 to 23).
-#define CMD_BEGIN_JOB 1
-#define CMD_QUERY_RECEIVED 3
-#define CMD_ABORT_JOB 4
-#define CMD_END_JOB 5
-#define CMD_QUERY_WAIT 6
-#define CMD_OPEN_CHANNEL 7
-#define CMD_CLOSE_CHANNEL 8
-
-// Packet kinds (low byte of the dwData word).
-#define PACKET_HEADER 0
-#define PACKET_DATA 1
-
-#define MAX_WAIT_QUERIES 10
+// The longest the monitor waits for the job manager's window after starting it.
 #define MANAGER_START_TIMEOUT 300000UL
 
 // Port records. Allocates a zero-filled record in a moveable global block (a moveable handle

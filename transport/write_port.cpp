@@ -1,20 +1,23 @@
 // WritePort: hands the spooler's buffer to the job manager as one packet, after connecting and
 // sending the job header on the job's first write. A write is all or nothing.
-#include "monitor/monitor_table.h"
+#include "transport/port_entries.h"
 #include "transport/port_job.h"
 
+// How the start of a job ended.
+enum JobStartRESULT {
+    JOB_STARTED,    // the header was acknowledged: the job may stream
+    JOB_NOT_BEGUN,  // the job manager could not be reached (a message box said so) or refused
+                    // the job; the write fails without a code of its own
+    JOB_CANCELLED,  // the header was not acknowledged: ERROR_PRINT_CANCELLED
+};
+
 // Starts the job on its first write: connect, BeginJob, the pauses the job manager asks for,
-// the header. Returns 0 when the job may stream, or the last-error code to report (NO_ERROR
-// for a failure that sets none).
-static DWORD StartJob(PortJobDATA* job, BOOL* failed) {
-    *failed = TRUE;
-    if (!job->managerWindow && !ConnectManager(job)) {
-        job->jobFailed = TRUE;
-        return NO_ERROR;  // the message box was the report
-    }
+// the header. Every way but JOB_STARTED leaves the job failed.
+static JobStartRESULT StartJob(PortJobDATA* job) {
+    job->jobFailed = TRUE;  // until the header is through
+    if (!job->managerWindow && !ConnectManager(job)) return JOB_NOT_BEGUN;
     job->firstWrite = FALSE;
-    job->jobFailed = TRUE;  // a job refused below stays failed
-    if ((LONG)SendPortCommand(job, CMD_BEGIN_JOB, 0) == -1) return NO_ERROR;
+    if ((LONG)SendPortCommand(job, CMD_BEGIN_JOB, 0) == -1) return JOB_NOT_BEGUN;
 
     job->header.magic = JOB_HEADER_MAGIC;
     for (int i = 0; i < 3; ++i) job->header.reserved[i] = 0;
@@ -31,10 +34,9 @@ static DWORD StartJob(PortJobDATA* job, BOOL* failed) {
     DWORD written = 0;
     if (!SendPacket(job, PACKET_HEADER, sizeof job->header, &job->header, &written)) {
         job->jobFailed = TRUE;
-        return ERROR_PRINT_CANCELLED;
+        return JOB_CANCELLED;
     }
-    *failed = FALSE;
-    return NO_ERROR;
+    return JOB_STARTED;
 }
 
 BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
@@ -55,7 +57,11 @@ BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD 
     // The last-error code is set after every send and the unlock, which can overwrite it.
     DWORD error = NO_ERROR;
     BOOL failed = FALSE;
-    if (job->firstWrite) error = StartJob(job, &failed);
+    if (job->firstWrite) {
+        JobStartRESULT start = StartJob(job);
+        failed = start != JOB_STARTED;
+        if (start == JOB_CANCELLED) error = ERROR_PRINT_CANCELLED;
+    }
 
     if (!failed) {
         if (SendPortCommand(job, CMD_QUERY_RECEIVED, 0) != job->bytesSent) {

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     // Only a name that makes one key right below the ports key is ever read.
     const bool readable = !portName.empty() && portName.find('\\') == std::string::npos &&
-                          strlen(fuzz::kRoot) + 7 + portName.size() < PORT_KEY_PATH_SIZE;
+                          portName.size() < PORT_NAME_SIZE;
     const std::string key = fuzz::PortsKey() + "\\" + portName;
     if (!portKeyMissing) {
         host::RegistrySetValue(key, "", type, stored);

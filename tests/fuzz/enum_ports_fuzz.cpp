@@ -24,14 +24,12 @@ long StringIn(const unsigned char* buffer, DWORD size, LPCSTR p) {
     return nul ? (long)((const unsigned char*)nul - s) : -1;
 }
 
-// The ports EnumPorts can list: the subkeys in order, up to the first whose name does not fit
-// the 64-byte buffer.
+// The ports EnumPorts can list: the subkeys in order, less those whose names do not fit the
+// 64-byte buffer.
 std::vector<std::string> Listable() {
     std::vector<std::string> names;
-    for (const std::string& name : host::RegistrySubkeys(fuzz::PortsKey())) {
-        if (name.size() >= 64) break;
-        names.push_back(name);
-    }
+    for (const std::string& name : host::RegistrySubkeys(fuzz::PortsKey()))
+        if (name.size() < 64) names.push_back(name);
     return names;
 }
 
@@ -39,7 +37,7 @@ DWORD Needed(DWORD level, const std::vector<std::string>& names) {
     DWORD total = 0;
     for (const std::string& n : names) {
         total += (DWORD)n.size() + 1;
-        total += level == 1 ? 4 : 20 + (DWORD)strlen(kMonitorName) + 1 + (DWORD)strlen(monitorState.portDescription) + 1;
+        total += level == 1 ? 4 : 20 + (DWORD)strlen(MONITOR_NAME) + 1 + (DWORD)strlen(enumPortsState.portDescription) + 1;
     }
     return total;
 }
@@ -134,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     FUZZ_CHECK(host::OpenRegistryKeys() == 0);
     FUZZ_CHECK(host::LoadedModuleCount() == 0);
-    FUZZ_CHECK(monitorState.resourceModule == monitorState.ownInstance);
+    FUZZ_CHECK(ResourceModule() == moduleState.ownInstance);
 
     if (server || (level != 1 && level != 2)) {
         FUZZ_CHECK(!ok && needed == 0 && returned == 0);
@@ -163,9 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                 const PORT_INFO_2A& e = ((PORT_INFO_2A*)buffer)[i];
                 texts = {e.pPortName, e.pMonitorName, e.pDescription};
                 FUZZ_CHECK(e.fPortType == PORT_TYPE_WRITE && e.Reserved == 0);
-                FUZZ_CHECK(StringIn(buffer, cbBuf, e.pMonitorName) >= 0 && strcmp(e.pMonitorName, kMonitorName) == 0);
+                FUZZ_CHECK(StringIn(buffer, cbBuf, e.pMonitorName) >= 0 && strcmp(e.pMonitorName, MONITOR_NAME) == 0);
                 FUZZ_CHECK(StringIn(buffer, cbBuf, e.pDescription) >= 0 &&
-                           strcmp(e.pDescription, monitorState.portDescription) == 0);
+                           strcmp(e.pDescription, enumPortsState.portDescription) == 0);
             }
             for (LPCSTR t : texts) {
                 long length = StringIn(buffer, cbBuf, t);
@@ -186,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
     // The description is the module's string 400, cut to its 64-byte cache, or empty.
     if (module && !server && !keyMissing && (level == 1 || level == 2))
-        FUZZ_CHECK(description.substr(0, 63) == monitorState.portDescription);
+        FUZZ_CHECK(description.substr(0, 63) == enumPortsState.portDescription);
     free(buffer);
     FUZZ_CHECK(host::LiveHeapBlocks() == 0 && host::LiveGlobalBlocks() == 0);
     return 0;

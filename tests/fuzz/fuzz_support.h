@@ -3,7 +3,7 @@
 #pragma once
 
 #include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "tests/module_reset.h"
 #include "platform/host_control.h"
 
 #include <stdint.h>
@@ -66,7 +66,7 @@ private:
 // A fresh host layer and a freshly loaded monitor, as the spooler loads it.
 inline MONITOR LoadMonitor() {
     host::Reset();
-    memset(&monitorState, 0, sizeof monitorState);
+    ResetModuleState();
     DllEntryPoint(host::OwnModuleHandle(), DLL_PROCESS_ATTACH, NULL);
     MONITOR table;
     memset(&table, 0, sizeof table);

@@ -1,7 +1,7 @@
 // The language module's path is built from "ExePath", whatever the registry holds: any bytes,
 // any length, must neither overrun the path buffer nor leave a module loaded.
 #include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "tests/module_reset.h"
 #include "platform/host_control.h"
 #include "resources/res_str.h"
 
@@ -14,7 +14,7 @@ static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::Reset();
-    memset(&monitorState, 0, sizeof monitorState);
+    ResetModuleState();
     DllEntryPoint(host::OwnModuleHandle(), DLL_PROCESS_ATTACH, NULL);
     MONITOR table;
     InitializeMonitorEx(const_cast<LPSTR>(kRoot), &table);
@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::InstallModule("C:\\RH\\VOLAX.ENU", host::Resources());
     LoadResourceModule();
     FreeResourceModule();
-    if (monitorState.resourceModule != monitorState.ownInstance || host::LoadedModuleCount() != 0) __builtin_trap();
+    if (ResourceModule() != moduleState.ownInstance || host::LoadedModuleCount() != 0) __builtin_trap();
     return 0;
 }

@@ -15,7 +15,7 @@
 #include "dialog/port_dialog.h"
 #include "monitor/enum_ports.h"
 #include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "tests/module_reset.h"
 #include "platform/host_control.h"
 #include "platform/host_resources.h"
 #include "platform/host_spooler.h"
@@ -46,7 +46,7 @@ namespace {
 
 const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
 const char kModulePath[] = "C:\\Velmora\\VOLAX.ENU";
-const int kNameLimit = 63;  // what the dialog reads of the name field
+const int kNameLimit = 63;  // what the name field takes; a longer name set from outside is refused
 
 enum Mode { DialogAdding, DialogConfiguring, TableAddPort, TableConfigurePort, ModeCount };
 
@@ -146,7 +146,7 @@ struct World {
 };
 
 void BuildWorld(FuzzedDataProvider& in, World* world) {
-    static const char* const kMonitors[] = {"Local Port", "TCPMON.DLL", kMonitorName, "Velmora Prexa Port",
+    static const char* const kMonitors[] = {"Local Port", "TCPMON.DLL", MONITOR_NAME, "Velmora Prexa Port",
                                             "Other Monitor"};
     std::vector<std::string> destinations;
     int printers = in.ConsumeIntegralInRange(0, 5);
@@ -242,14 +242,14 @@ DialogView View(HWND dialog) {
     std::string text(length + 1, '\0');
     GetWindowTextA(edit, &text[0], length + 1);
     view.nameText = text.substr(0, strlen(text.c_str()));
-    const GetConfigDATA* config = dialogConfig;
+    const GetConfigDATA* config = GetPortDialogState(dialog)->config;
     CHECK(config != NULL);
-    int entries = (int)SendMessageA(dialogList, LB_GETCOUNT, 0, 0);
+    int entries = (int)SendMessageA(GetPortDialogState(dialog)->list, LB_GETCOUNT, 0, 0);
     int candidates = config->portCount > 0 && config->ports ? config->portCount : 0;
     CHECK(entries == candidates);
     for (int i = 0; i < entries; ++i) {
-        GCheckListITEM* item = GetCheckListItem(dialogList, i);
-        CHECK(item == &dialogItems[i]);
+        GCheckListITEM* item = GetCheckListItem(GetPortDialogState(dialog)->list, i);
+        CHECK(item == &GetPortDialogState(dialog)->items[i]);
         CHECK(item->state == CHECK_UNCHECKED || item->state == CHECK_CHECKED);
         CHECK(!item->threeState && !item->disabled);
         if (item->state == CHECK_CHECKED && config->ports[i].pPortName) view.ticked.push_back(i);
@@ -275,7 +275,7 @@ struct Run {
 
 void CheckOpening(Run* run, HWND dialog) {
     run->opened = true;
-    const GetConfigDATA* config = dialogConfig;
+    const GetConfigDATA* config = GetPortDialogState(dialog)->config;
     run->offered.clear();
     for (int i = 0; config->ports && i < config->portCount; ++i)
         run->offered.push_back(config->ports[i].pPortName ? config->ports[i].pPortName : "<null>");
@@ -311,9 +311,17 @@ void CheckStillOpen(Run* run, HWND dialog) {
     int action = run->pending;
     run->pending = -1;
     CHECK(!EndsWithCancel(action));
-    if (EndsWithOk(action)) {
-        // Only a taken name keeps the dialog open: its message, owned by the dialog, and nothing
-        // else changed.
+    if (EndsWithOk(action) && run->editable && before.nameText.size() > (size_t)kNameLimit) {
+        // A name longer than the field takes (set from outside, past its limit) is refused
+        // without a message, and nothing else changes.
+        CHECK(now.messageBoxes == before.messageBoxes);
+        CHECK(now.ticked == before.ticked);
+        CHECK(now.nameText == before.nameText);
+        CHECK(now.portName == before.portName);
+        CHECK(now.selected == before.selected);
+    } else if (EndsWithOk(action)) {
+        // Otherwise only a taken name keeps the dialog open: its message, owned by the dialog,
+        // and nothing else changed.
         std::string typed = before.nameText.substr(0, kNameLimit);
         CHECK(run->editable && Taken(run->world, typed));
         CHECK(now.messageBoxes == before.messageBoxes + 1);
@@ -412,6 +420,7 @@ bool Accepted(const Run& run) {
         return false;
     }
     CHECK(!run.editable || !Taken(run.world, run.before.nameText.substr(0, kNameLimit)));
+    CHECK(!run.editable || run.before.nameText.size() <= (size_t)kNameLimit);
     return true;
 }
 
@@ -447,11 +456,12 @@ void RunDialog(Run* run, FuzzedDataProvider& in) {
     {
         GetConfigDATA config;
         config.title = run->mode == DialogAdding ? "Add Fanweave Port" : "Configure Fanweave Port";
-        config.monitorName = kMonitorName;
+        config.monitorName = MONITOR_NAME;
         config.portCount = shape == 0 ? -count : count;
         config.ports = shape == 1 ? NULL : ports.data();
         config.nameEditable = run->editable ? 1 : 0;
         config.portName = portName;
+        config.nameCheck = PortNameExists;
         int* array = NULL;
         if (!initial.empty()) {
             array = (int*)HeapAlloc(GetProcessHeap(), 0, initial.size() * sizeof(int));
@@ -464,7 +474,7 @@ void RunDialog(Run* run, FuzzedDataProvider& in) {
         std::string originalName = portName;
 
         Script(run, in);
-        INT_PTR result = DialogBoxParamA(monitorState.resourceModule, MAKEINTRESOURCEA(IDD_PORT_DIALOG), NULL,
+        INT_PTR result = DialogBoxParamA(ResourceModule(), MAKEINTRESOURCEA(IDD_PORT_DIALOG), NULL,
                                          PortDialogProc, (LPARAM)&config);
         CHECK(run->opened);
         bool accepted = Accepted(*run);
@@ -533,14 +543,14 @@ void RunEntry(Run* run, FuzzedDataProvider& in, MONITOR* table) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::Reset();
-    memset(&monitorState, 0, sizeof monitorState);
+    ResetModuleState();
     DllEntryPoint(host::OwnModuleHandle(), DLL_PROCESS_ATTACH, NULL);
     MONITOR table;
     memset(&table, 0, sizeof table);
     CHECK(InitializeMonitorEx(const_cast<LPSTR>(kRoot), &table));
     host::RegistrySetString(kRoot, "ExePath", "C:\\Velmora\\runhaven.exe");
     host::InstallModule(kModulePath, EnglishModule());
-    host::LoadPortMonitor(kMonitorName, table.pfnEnumPorts);
+    host::LoadPortMonitor(MONITOR_NAME, table.pfnEnumPorts);
 
     FuzzedDataProvider in(data, size);
     Run run;
@@ -550,7 +560,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (run.mode == DialogAdding || run.mode == DialogConfiguring) {
         LoadResourceModule();
-        CHECK(monitorState.resourceModule != monitorState.ownInstance);
+        CHECK(ResourceModule() != moduleState.ownInstance);
         RunDialog(&run, in);
         FreeResourceModule();
     } else {
@@ -558,13 +568,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     host::user::ForgetSteps();
 
-    CHECK(dialogItems == NULL);
     CHECK(host::LiveHeapBlocks() == 0);
     CHECK(host::LiveGlobalBlocks() == 0);
     CHECK(host::OpenRegistryKeys() == 0);
     CHECK(host::LiveGdiObjects() == 0);
     CHECK(host::WindowCount() == 0);
     CHECK(host::LoadedModuleCount() == 0);
-    CHECK(monitorState.resourceModule == monitorState.ownInstance);
+    CHECK(ResourceModule() == moduleState.ownInstance);
     return 0;
 }

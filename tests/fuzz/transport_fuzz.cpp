@@ -59,7 +59,7 @@ struct World {
     std::vector<Message> received;
 } world;
 
-DWORD Acknowledgement(BYTE channel) {
+DWORD PacketAcknowledgement(BYTE channel) {
     return (DWORD)channel * 0x01010101UL;
 }
 
@@ -92,7 +92,7 @@ void Vanish() {
 
 // The answer a job manager that works would give.
 DWORD ProperAnswer(Job& job, UINT message, WPARAM wParam) {
-    if (message == WM_COPYDATA) return Acknowledgement(job.channel);
+    if (message == WM_COPYDATA) return PacketAcknowledgement(job.channel);
     switch (LOWORD(wParam)) {
     case CMD_OPEN_CHANNEL: return 1 + world.in->Byte() % 255;
     case CMD_QUERY_RECEIVED: return job.acknowledged;
@@ -136,7 +136,7 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     if (message == WM_PORTCOMMAND && LOWORD(wParam) == CMD_QUERY_WAIT) ++job.queryWaits;
     if (packet && (packet->dwData & 0xFF) == PACKET_HEADER) job.acknowledged = 0;
-    if (packet && (packet->dwData & 0xFF) == PACKET_DATA && answer == Acknowledgement(job.channel))
+    if (packet && (packet->dwData & 0xFF) == PACKET_DATA && answer == PacketAcknowledgement(job.channel))
         job.acknowledged += packet->cbData;
     m.answer = answer;
     world.received.push_back(m);
@@ -268,7 +268,7 @@ void WritePort(MONITOR& table, Slot& slot) {
         const Message& last = world.received.back();
         FUZZ_CHECK(last.message == WM_COPYDATA && (last.dwData & 0xFF) == PACKET_DATA);
         FUZZ_CHECK(last.cbData == count && last.lpData == buffer);
-        FUZZ_CHECK(last.answer == Acknowledgement(slot.job.channel));
+        FUZZ_CHECK(last.answer == PacketAcknowledgement(slot.job.channel));
         PortJobDATA* job = LockPortJob(slot.handle);
         FUZZ_CHECK(job != NULL);
         FUZZ_CHECK(job->bytesSent == slot.job.acknowledged);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "tests/module_reset.h"
 #include "platform/host_control.h"
 
 #include <string.h>
@@ -13,7 +13,7 @@ class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host::Reset();
-        memset(&monitorState, 0, sizeof monitorState);
+        ResetModuleState();
         ownInstance = host::OwnModuleHandle();
         DllEntryPoint(ownInstance, DLL_PROCESS_ATTACH, NULL);
     }

@@ -5,7 +5,7 @@
 #include "wine_check.h"
 
 #include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "tests/module_reset.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 
@@ -24,16 +24,16 @@ static void SetExePath(const std::string& path) {
 static std::string ChosenModule(std::string* description) {
     LoadResourceModule();
     std::string chosen;
-    if (monitorState.resourceModule != monitorState.ownInstance) {
+    if (ResourceModule() != moduleState.ownInstance) {
         char path[MAX_PATH];
-        GetModuleFileNameA(monitorState.resourceModule, path, sizeof path);
+        GetModuleFileNameA(ResourceModule(), path, sizeof path);
         const char* slash = strrchr(path, '\\');
         chosen = slash ? slash + 1 : path;
     }
     ResSTR text(IDS_PORT_DESCRIPTION, RES_SHORT_TEXT);
     *description = text.text;
     FreeResourceModule();
-    CHECK(monitorState.resourceModule == monitorState.ownInstance);
+    CHECK(ResourceModule() == moduleState.ownInstance);
     return chosen;
 }
 
@@ -42,7 +42,7 @@ int main() {
     GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SABBREVLANGNAME, language, sizeof language);
     CHECK_STREQ(language, "DEU");
 
-    memset(&monitorState, 0, sizeof monitorState);
+    ResetModuleState();
     DllEntryPoint(GetModuleHandleA(NULL), DLL_PROCESS_ATTACH, NULL);
     MONITOR table;
     CHECK(InitializeMonitorEx((LPSTR)kRoot, &table));

@@ -3,7 +3,7 @@
 #include "wine_check.h"
 
 #include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "tests/module_reset.h"
 
 #include <string>
 
@@ -61,7 +61,7 @@ static void CheckTableThroughTheDll() {
 
 // The monitor's value reader, compiled into this program, against the real registry.
 static void CheckReadMonitorValue() {
-    memset(&monitorState, 0, sizeof monitorState);
+    ResetModuleState();
     MONITOR table;
     CHECK(InitializeMonitorEx((LPSTR)kRoot, &table));
     HKEY key;

@@ -7,6 +7,7 @@
 #include "dialog/check_list.h"
 #include "dialog/port_dialog.h"
 #include "resources/resource_ids.h"
+#include "tests/module_reset.h"
 
 #include <string>
 #include <vector>
@@ -177,6 +178,7 @@ static void CALLBACK User(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 int main() {
+    ResetModuleState();
     HKEY key;
     CHECK_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, managerPortKey.c_str(), &key), ERROR_SUCCESS);
     RegCloseKey(key);
@@ -197,6 +199,7 @@ int main() {
     config.ports = ports;
     config.nameEditable = 1;
     config.portName = portName;
+    config.nameCheck = PortNameExists;
     int* selected = (int*)HeapAlloc(GetProcessHeap(), 0, sizeof(int));
     selected[0] = 2;
     StoreSelection(&config, selected, 1);
@@ -212,7 +215,6 @@ int main() {
     CHECK_STREQ(portName, "VOLAX9");
     CHECK_EQ(config.selectedCount, 3);
     if (config.selectedCount == 3) CHECK(config.selected[0] == 1 && config.selected[1] == 2 && config.selected[2] == 3);
-    CHECK(dialogItems == NULL);
 
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, managerPortKey.c_str());
     return winecheck::Finish("port_dialog_test");

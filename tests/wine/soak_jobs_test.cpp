@@ -63,7 +63,7 @@ struct Rng {
 };
 
 // Why a job failed: the fault that must fail it.
-enum Cause { kNoCause, kRefused, kWrongAck, kWrongCount, kRestartOwn, kRestartOther, kCauses };
+enum Cause { kNoCause, PACKET_REFUSED, kWrongAck, kWrongCount, kRestartOwn, kRestartOther, kCauses };
 static const char* const kCauseNames[kCauses] = {
     "none", "refused BeginJob", "wrong acknowledgement", "wrong byte count", "restart during the job",
     "restart during another job"};
@@ -236,7 +236,7 @@ static void Attribute(Job& job, size_t call, const std::vector<spool::FaultLine>
         if (!line.document.empty() && line.document != job.headerDocument)
             Problem(job, "the fault log names the document \"" + line.document + "\"");
         Cause cause = kNoCause;
-        if (line.fault == "refuse-job") cause = kRefused;
+        if (line.fault == "refuse-job") cause = PACKET_REFUSED;
         else if (line.fault == "wrong-ack") cause = kWrongAck;
         else if (line.fault == "wrong-count") cause = kWrongCount;
         else if (line.fault == "restart") {
@@ -468,8 +468,8 @@ static unsigned Verify(std::vector<Job>& jobs, const std::string& folder, unsign
             if (job.cause == kRestartOwn && job.causeMessage == "data") ++expectedCall;  // that write went through
             // No code: the caller's stays, unless starting the job manager cleared it (WinExec
             // does on success).
-            DWORD expectedError = job.cause == kRefused ? kNoCode : (DWORD)ERROR_PRINT_CANCELLED;
-            bool cleared = job.cause == kRefused && job.failedStarting && job.failedError == NO_ERROR;
+            DWORD expectedError = job.cause == PACKET_REFUSED ? kNoCode : (DWORD)ERROR_PRINT_CANCELLED;
+            bool cleared = job.cause == PACKET_REFUSED && job.failedStarting && job.failedError == NO_ERROR;
             if (job.failedCall != expectedCall || (job.failedError != expectedError && !cleared))
                 Problem(job, std::string(kCauseNames[job.cause]) + " on " + job.causeMessage + " at call " +
                                  std::to_string(job.causeCall) + ": failed at call " + std::to_string(job.failedCall) +
@@ -620,7 +620,7 @@ static void Soak(const std::string& bin, const std::string& folder, const std::s
     printf("  completed without an error: %u (%u without writes, nothing sent); arrived identical: %u\n", completed,
            empty, identical);
     printf("  failed: %u -", failed);
-    for (int c = kRefused; c < kCauses; ++c) printf("%s %s %u", c == kRefused ? "" : ",", kCauseNames[c], byCause[c]);
+    for (int c = PACKET_REFUSED; c < kCauses; ++c) printf("%s %s %u", c == PACKET_REFUSED ? "" : ",", kCauseNames[c], byCause[c]);
     printf("%s\n", byCause[kNoCause] ? (", without a fault " + std::to_string(byCause[kNoCause])).c_str() : "");
     printf("  faults injected: refuse-job %u, wrong-ack %u, wrong-count %u, restart %u (%u between jobs, %u abrupt)\n",
            totals.injected["refuse-job"], totals.injected["wrong-ack"], totals.injected["wrong-count"],

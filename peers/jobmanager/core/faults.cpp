@@ -1,6 +1,6 @@
 #include "peers/jobmanager/core/faults.h"
 
-#include "peers/jobmanager/core/protocol.h"
+#include "core/job_protocol.h"
 
 namespace jobmanager {
 
@@ -66,13 +66,13 @@ FaultPlan FaultInjector::PlanJob() {
 }
 
 DWORD FaultInjector::WrongAck(BYTE channel) {
-    DWORD ack = Acknowledgement(channel);
+    DWORD ack = PacketAcknowledgement(channel);
     DWORD answer;
     switch (Next() % 4) {
     case 0: answer = ack ^ (1UL << (8 * (Next() % 4))); break;  // three of the four bytes right
     case 1: answer = 0; break;
-    case 2: answer = kRefused; break;
-    default: answer = Acknowledgement((BYTE)(channel + 1)); break;
+    case 2: answer = PACKET_REFUSED; break;
+    default: answer = PacketAcknowledgement((BYTE)(channel + 1)); break;
     }
     return answer == ack ? ack ^ 1 : answer;
 }
@@ -81,7 +81,7 @@ DWORD FaultInjector::WrongCount(DWORD received) {
     switch (Next() % 4) {
     case 0: return received + 1;
     case 1: return received ? received - 1 : 1;
-    case 2: return received + kHeaderSize;  // as if the header counted
+    case 2: return received + sizeof(JobHeaderDATA);  // as if the header counted
     default: return received ? 0 : 0xFFFFFFFFUL;
     }
 }

@@ -8,13 +8,13 @@ namespace {
 
 const char* CommandName(WORD command) {
     switch (command) {
-    case kBeginJob: return "BeginJob";
-    case kQueryReceived: return "QueryReceived";
-    case kAbortJob: return "AbortJob";
-    case kEndJob: return "EndJob";
-    case kQueryWait: return "QueryWait";
-    case kOpenChannel: return "OpenChannel";
-    case kCloseChannel: return "CloseChannel";
+    case CMD_BEGIN_JOB: return "BeginJob";
+    case CMD_QUERY_RECEIVED: return "QueryReceived";
+    case CMD_ABORT_JOB: return "AbortJob";
+    case CMD_END_JOB: return "EndJob";
+    case CMD_QUERY_WAIT: return "QueryWait";
+    case CMD_OPEN_CHANNEL: return "OpenChannel";
+    case CMD_CLOSE_CHANNEL: return "CloseChannel";
     default: return "unknown";
     }
 }
@@ -28,12 +28,12 @@ std::string FieldText(const BYTE* field, DWORD size) {
 }  // namespace
 
 bool ParseHeader(const BYTE* data, DWORD size, HeaderNames* names) {
-    if (!data || size != kHeaderSize) return false;
+    if (!data || size != sizeof(JobHeaderDATA)) return false;
     DWORD magic = (DWORD)data[0] | ((DWORD)data[1] << 8) | ((DWORD)data[2] << 16) | ((DWORD)data[3] << 24);
-    if (magic != kHeaderMagic) return false;
-    names->document = FieldText(data + kDocumentOffset, kDocumentSize);
-    names->printer = FieldText(data + kPrinterOffset, kPrinterSize);
-    names->port = FieldText(data + kPortOffset, kPortSize);
+    if (magic != JOB_HEADER_MAGIC) return false;
+    names->document = FieldText(data + offsetof(JobHeaderDATA, documentName), sizeof(JobHeaderDATA::documentName));
+    names->printer = FieldText(data + offsetof(JobHeaderDATA, printerName), sizeof(JobHeaderDATA::printerName));
+    names->port = FieldText(data + offsetof(JobHeaderDATA, portName), sizeof(JobHeaderDATA::portName));
     return true;
 }
 
@@ -48,9 +48,9 @@ bool JobManager::Create(HINSTANCE instance, bool visible) {
     memset(&wc, 0, sizeof wc);
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = instance;
-    wc.lpszClassName = kWindowClass;
+    wc.lpszClassName = MANAGER_WINDOW_CLASS;
     if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-    window_ = CreateWindowExA(0, kWindowClass, kWindowClass, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+    window_ = CreateWindowExA(0, MANAGER_WINDOW_CLASS, MANAGER_WINDOW_CLASS, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                               360, 120, NULL, NULL, instance, this);
     if (!window_) return false;
     if (visible) ShowWindow(window_, SW_SHOWNORMAL);
@@ -70,11 +70,11 @@ LRESULT CALLBACK JobManager::WindowProc(HWND window, UINT message, WPARAM wParam
     JobManager* self = (JobManager*)(LONG_PTR)GetWindowLongA(window, GWL_USERDATA);
     if (!self) return DefWindowProcA(window, message, wParam, lParam);
 
-    if (message == kPortCommand || message == WM_COPYDATA) {
+    if (message == WM_PORTCOMMAND || message == WM_COPYDATA) {
         TraceEntry entry;
         entry.message = message;
         entry.wParam = wParam;
-        if (message == kPortCommand) {
+        if (message == WM_PORTCOMMAND) {
             entry.lParam = lParam;
             entry.answer = self->OnCommand(entry);
         } else {
@@ -141,7 +141,7 @@ bool JobManager::Inject(Channel& channel, BYTE number, bool packet, WORD command
     if (!faults) return false;
     ++channel.messages;
     if (packet) ++channel.packets;
-    if (!packet && command == kQueryReceived) ++channel.queries;
+    if (!packet && command == CMD_QUERY_RECEIVED) ++channel.queries;
     if (channel.injected != Fault::kNone) return false;
 
     const FaultPlan& plan = channel.plan;
@@ -149,7 +149,7 @@ bool JobManager::Inject(Channel& channel, BYTE number, bool packet, WORD command
     bool falls = false;
     switch (plan.fault) {
     case Fault::kRefuseJob:
-        falls = replaces = !packet && command == kBeginJob;
+        falls = replaces = !packet && command == CMD_BEGIN_JOB;
         if (falls) *answer = 0xFFFFFFFFUL;
         break;
     case Fault::kWrongAck:
@@ -157,11 +157,11 @@ bool JobManager::Inject(Channel& channel, BYTE number, bool packet, WORD command
         if (falls) *answer = faults->WrongAck(number);
         break;
     case Fault::kWrongCount:
-        falls = replaces = !packet && command == kQueryReceived && channel.queries == plan.at;
+        falls = replaces = !packet && command == CMD_QUERY_RECEIVED && channel.queries == plan.at;
         if (falls) *answer = faults->WrongCount(channel.received);
         break;
     case Fault::kRestart:
-        falls = channel.messages == plan.at || (!packet && command == kCloseChannel);
+        falls = channel.messages == plan.at || (!packet && command == CMD_CLOSE_CHANNEL);
         break;
     default:
         break;
@@ -191,13 +191,13 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
     auto it = channels_.find(entry.channel);
     Channel* channel = it == channels_.end() ? nullptr : &it->second;
     if (channel) channel->lastUsed = GetTickCount();
-    if (channel && entry.command != kOpenChannel) {
+    if (channel && entry.command != CMD_OPEN_CHANNEL) {
         DWORD answer = 0;
         if (Inject(*channel, entry.channel, false, entry.command, CommandName(entry.command), &answer)) return answer;
     }
 
     switch (entry.command) {
-    case kOpenChannel: {
+    case CMD_OPEN_CHANNEL: {
         DWORD answer;
         if (!behaviour.openChannelAnswers.empty()) {
             answer = behaviour.openChannelAnswers.front();
@@ -218,11 +218,11 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
         if (behaviour.faults) {
             opened.plan = behaviour.faults->PlanJob();
             DWORD ignored = 0;
-            Inject(opened, number, false, kOpenChannel, CommandName(kOpenChannel), &ignored);
+            Inject(opened, number, false, CMD_OPEN_CHANNEL, CommandName(CMD_OPEN_CHANNEL), &ignored);
         }
         return answer;
     }
-    case kBeginJob: {
+    case CMD_BEGIN_JOB: {
         DWORD answer = channel && !channel->begun ? 0 : 0xFFFFFFFFUL;
         if (!behaviour.beginJobAnswers.empty()) {
             answer = behaviour.beginJobAnswers.front();
@@ -231,7 +231,7 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
         if (channel && answer != 0xFFFFFFFFUL) channel->begun = true;
         return answer;
     }
-    case kQueryWait: {
+    case CMD_QUERY_WAIT: {
         LONG answer = 0;
         if (!behaviour.queryWaitAnswers.empty()) {
             answer = behaviour.queryWaitAnswers.front();
@@ -239,7 +239,7 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
         }
         return (DWORD)answer;
     }
-    case kQueryReceived: {
+    case CMD_QUERY_RECEIVED: {
         DWORD answer = channel ? channel->received : 0;
         if (!behaviour.queryReceivedAnswers.empty()) {
             answer = behaviour.queryReceivedAnswers.front();
@@ -247,10 +247,10 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
         }
         return answer;
     }
-    case kAbortJob:
+    case CMD_ABORT_JOB:
         if (channel) Drop(*channel, entry.channel);
         return 0;
-    case kEndJob:
+    case CMD_END_JOB:
         if (channel && channel->started && !channel->finished) {
             channel->finished = true;
             ++jobsEnded_;
@@ -263,7 +263,7 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
             jobs_.push_back(std::move(job));
         }
         return 0;
-    case kCloseChannel:
+    case CMD_CLOSE_CHANNEL:
         if (channel) {
             Drop(*channel, entry.channel);
             channels_.erase(it);
@@ -276,7 +276,7 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
 
 DWORD JobManager::OnPacket(TraceEntry& entry, const COPYDATASTRUCT* packet) {
     ++packets_;
-    DWORD answer = kRefused;
+    DWORD answer = PACKET_REFUSED;
     if (packet) {
         entry.dwData = packet->dwData;
         entry.cbData = packet->cbData;
@@ -290,23 +290,23 @@ DWORD JobManager::OnPacket(TraceEntry& entry, const COPYDATASTRUCT* packet) {
         auto it = channels_.find(entry.channel);
         Channel* channel = it == channels_.end() || !entry.checkWordValid ? nullptr : &it->second;
         if (channel) channel->lastUsed = GetTickCount();
-        if (channel && Inject(*channel, entry.channel, true, 0, entry.kind == kHeaderPacket ? "header" : "data", &answer)) {
+        if (channel && Inject(*channel, entry.channel, true, 0, entry.kind == PACKET_HEADER ? "header" : "data", &answer)) {
             // the fault's answer stands; the packet is not taken
-        } else if (channel && entry.kind == kHeaderPacket && channel->begun && !channel->started) {
+        } else if (channel && entry.kind == PACKET_HEADER && channel->begun && !channel->started) {
             HeaderNames names;
             if (ParseHeader(bytes, packet->cbData, &names) &&
                 (!events.started || events.started(entry.channel, names))) {
                 channel->started = true;
                 channel->names = names;
-                answer = Acknowledgement(entry.channel);
+                answer = PacketAcknowledgement(entry.channel);
             }
-        } else if (channel && entry.kind == kDataPacket && channel->started && !channel->finished &&
+        } else if (channel && entry.kind == PACKET_DATA && channel->started && !channel->finished &&
                    (bytes || packet->cbData == 0)) {
             if (!events.data || events.data(entry.channel, bytes, packet->cbData)) {
                 channel->received += packet->cbData;
                 channel->size += packet->cbData;
                 if (behaviour.keepBytes && packet->cbData) channel->data.insert(channel->data.end(), bytes, bytes + packet->cbData);
-                answer = Acknowledgement(entry.channel);
+                answer = PacketAcknowledgement(entry.channel);
             }
         }
     }

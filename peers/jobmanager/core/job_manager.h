@@ -4,7 +4,7 @@
 #pragma once
 
 #include "peers/jobmanager/core/faults.h"
-#include "peers/jobmanager/core/protocol.h"
+#include "core/job_protocol.h"
 
 #include <deque>
 #include <functional>
@@ -25,7 +25,7 @@ bool ParseHeader(const BYTE* data, DWORD size, HeaderNames* names);
 
 // One message as the job manager received it, with its answer.
 struct TraceEntry {
-    UINT message = 0;         // kPortCommand or WM_COPYDATA
+    UINT message = 0;         // WM_PORTCOMMAND or WM_COPYDATA
     WPARAM wParam = 0;
     LPARAM lParam = 0;        // commands only; packets carry a pointer here
     WORD command = 0;         // commands: bits 0 to 15 of wParam

@@ -37,13 +37,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
         bool owned = false;
         for (int i = 0; i < 200 && !owned; ++i) {  // up to 20 s
-            if (FindWindowA(jobmanager::kWindowClass, NULL)) return 0;
+            if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) return 0;
             DWORD wait = WaitForSingleObject(single, 100);
             owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
         }
         if (!owned) return 0;
     }
-    if (FindWindowA(jobmanager::kWindowClass, NULL)) return 0;
+    if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) return 0;
 
     runhaven::Settings settings = runhaven::LoadSettings();
     if (!runhaven::MakeFolders(settings.spoolFolder)) {

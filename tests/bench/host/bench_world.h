@@ -3,7 +3,7 @@
 #pragma once
 
 #include "monitor/monitor_table.h"
-#include "monitor/state.h"
+#include "tests/module_reset.h"
 #include "platform/host_control.h"
 #include "platform/host_resources.h"
 
@@ -16,7 +16,7 @@ static const char kBenchRoot[] = "System\\CurrentControlSet\\Control\\Print\\Mon
 // False when the monitor cannot be loaded or its language module cannot be read.
 inline bool LoadMonitor(MONITOR* table) {
     host::Reset();
-    memset(&monitorState, 0, sizeof monitorState);
+    ResetModuleState();
     HINSTANCE own = host::OwnModuleHandle();
     if (!DllEntryPoint(own, DLL_PROCESS_ATTACH, NULL)) return false;
     memset(table, 0, sizeof *table);

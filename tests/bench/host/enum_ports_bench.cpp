@@ -12,7 +12,7 @@ const int kPorts = 1000;
 bool MakePorts(MONITOR* table) {
     if (!LoadMonitor(table)) return false;
     for (int n = 1; n <= kPorts; ++n)
-        host::RegistryCreateKey(std::string(monitorState.portsKey) + "\\" + Numbered("VOLAX", n));
+        host::RegistryCreateKey(std::string(moduleState.portsKey) + "\\" + Numbered("VOLAX", n));
     return true;
 }
 
@@ -21,7 +21,7 @@ void EnumPorts(benchmark::State& state, DWORD level) {
     BENCH_CHECK(state, MakePorts(&table));
     DWORD needed = 0, returned = 0;
     table.pfnEnumPorts(NULL, level, NULL, 0, &needed, &returned);  // loads the description too
-    BENCH_CHECK(state, needed > 0 && monitorState.portDescription[0]);
+    BENCH_CHECK(state, needed > 0 && enumPortsState.portDescription[0]);
     std::vector<BYTE> buffer(needed);
     for (auto _ : state) {
         BOOL ok = table.pfnEnumPorts(NULL, level, buffer.data(), needed, &needed, &returned);
@@ -46,7 +46,7 @@ void BareEnumKeys(benchmark::State& state) {
     for (auto _ : state) {
         HKEY key;
         count = 0;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, monitorState.portsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.portsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
         char name[64];
         for (; RegEnumKeyA(key, count, name, sizeof name) == ERROR_SUCCESS; ++count) benchmark::DoNotOptimize(name);
         RegCloseKey(key);

@@ -12,7 +12,7 @@ protected:
         HostTest::SetUp();
         InitMonitor();
         ports = std::string(kRoot) + "\\Ports";
-        lstrcpyA(monitorState.lastPortName, "VOLAX1");
+        lstrcpyA(transportState.lastPortName, "VOLAX1");
         SetLastError(4321);
     }
     BOOL Delete(const char* port, const char* server = NULL) {
@@ -32,7 +32,7 @@ TEST_F(DeletePortTest, RemovesThePortKeyWithEverythingBelowIt) {
     EXPECT_TRUE(Delete("volax1"));  // key names compare without case
     EXPECT_FALSE(Exists("\\VOLAX1"));
     EXPECT_EQ(host::RegistrySubkeys(ports), (std::vector<std::string>{"VOLAX2", "VOLAX10"}));
-    EXPECT_STREQ(monitorState.lastPortName, "");
+    EXPECT_STREQ(transportState.lastPortName, "");
     EXPECT_EQ(GetLastError(), 4321u) << "success sets no error";
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
 }
@@ -41,14 +41,30 @@ TEST_F(DeletePortTest, AMissingPortIsDeletedAllTheSame) {
     host::RegistryCreateKey(ports + "\\VOLAX2");
     EXPECT_TRUE(Delete("VOLAX1"));
     EXPECT_TRUE(Exists("\\VOLAX2"));
-    EXPECT_STREQ(monitorState.lastPortName, "");
+    EXPECT_STREQ(transportState.lastPortName, "");
     EXPECT_EQ(GetLastError(), 4321u);
 
-    // Also when the key is there but the registry refuses to delete it.
-    host::FailRegistryCall("RegDeleteKeyA", 1);
-    EXPECT_TRUE(Delete("VOLAX2"));
-    EXPECT_TRUE(Exists("\\VOLAX2"));
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+}
+
+// A port that stays is no port deleted: the registry's code tells why. What matters is the
+// port key itself; a subkey that would not go is gone with it (this registry, like that of
+// Windows 9x, deletes a key with its subkeys).
+TEST_F(DeletePortTest, APortKeyThatCannotBeRemovedIsAFailure) {
+    struct Case {
+        unsigned failing;  // which RegDeleteKeyA fails: 1 the subkey's, 2 the port key's
+        BOOL result;
+    } cases[] = {{1, TRUE}, {2, FALSE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        host::RegistryCreateKey(ports + "\\VOLAX2\\inner");
+        host::FailRegistryCall("RegDeleteKeyA", c.failing, ERROR_ACCESS_DENIED);
+        SetLastError(4321);
+        EXPECT_EQ(Delete("VOLAX2"), c.result);
+        EXPECT_EQ(GetLastError(), c.result ? 4321u : (DWORD)ERROR_ACCESS_DENIED);
+        EXPECT_EQ(Exists("\\VOLAX2"), !c.result);
+        EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+    }
 }
 
 TEST_F(DeletePortTest, PortsKeyThatCannotBeOpened) {
@@ -56,7 +72,7 @@ TEST_F(DeletePortTest, PortsKeyThatCannotBeOpened) {
     host::RegistryCreateKey(kRoot);
     EXPECT_FALSE(Delete("VOLAX1"));
     EXPECT_EQ(GetLastError(), 0x80040152u);
-    EXPECT_STREQ(monitorState.lastPortName, "") << "emptied before the ports key is opened";
+    EXPECT_STREQ(transportState.lastPortName, "") << "emptied before the ports key is opened";
 
     host::Reset();
     SetLastError(0);
@@ -80,7 +96,7 @@ TEST_F(DeletePortTest, ServerNameIsRefusedBeforeAnythingElse) {
     EXPECT_EQ(GetLastError(), 4321u) << "no error code";
     EXPECT_EQ(host::RegistryCallCount(), calls);
     EXPECT_TRUE(Exists("\\VOLAX1"));
-    EXPECT_STREQ(monitorState.lastPortName, "VOLAX1");
+    EXPECT_STREQ(transportState.lastPortName, "VOLAX1");
 }
 
 TEST_F(DeletePortTest, NamesThatAreNotOneKeyAreRefused) {

@@ -207,34 +207,35 @@ TEST_F(DestinationStoreTest, PortNamesNeverReachOtherKeys) {
     EXPECT_FALSE(host::RegistryKeyExists(std::string(kRoot) + "\\Other"));
 }
 
-TEST_F(DestinationStoreTest, KeyPathsFitTheirBufferOrAreRefused) {
-    char path[PORT_KEY_PATH_SIZE];
-    // kRoot + "\Ports\" + name must leave room for the NUL in 256 bytes.
-    const size_t room = 255 - strlen(kRoot) - 7;
-    ASSERT_TRUE(BuildPortKeyPath(path, std::string(room, 'p').c_str()));
-    EXPECT_EQ(std::string(path), PortKey(std::string(room, 'p')));
-    EXPECT_FALSE(BuildPortKeyPath(path, std::string(room + 1, 'p').c_str()));
-    EXPECT_STREQ(path, "");
+TEST_F(DestinationStoreTest, EveryPortNameOfAtMost63CharactersHasItsKeyWhateverTheRoot) {
+    // The longest root the spooler may give, and the longest port name, still make a whole path;
+    // a longer name is no port's, for the store as for every other part.
+    for (size_t rootLength : {strlen(kRoot), (size_t)255}) {
+        SCOPED_TRACE(rootLength);
+        ResetModuleState();
+        std::string root = rootLength == strlen(kRoot) ? std::string(kRoot) : std::string(rootLength, 'r');
+        InitMonitor(root.c_str());
+        host::RegistryCreateKey(root);
+        char path[PORT_KEY_PATH_SIZE];
+        std::string longest(63, 'p'), tooLong(64, 'p');
+        ASSERT_TRUE(BuildPortKeyPath(path, longest.c_str()));
+        EXPECT_EQ(std::string(path), root + "\\Ports\\" + longest);
+        EXPECT_FALSE(BuildPortKeyPath(path, tooLong.c_str()));
+        EXPECT_STREQ(path, "");
 
-    // CreatePortKey builds "Ports\" + name below the monitor's key: 249 characters fit.
-    EXPECT_TRUE(CreatePortKey(std::string(249, 'c').c_str(), NULL, 0));
-    EXPECT_FALSE(CreatePortKey(std::string(250, 'c').c_str(), NULL, 0));
-    EXPECT_EQ(host::RegistrySubkeys(std::string(kRoot) + "\\Ports").size(), 1u);
-
-    // A root of 255 characters leaves no room for any port's path.
-    memset(&monitorState, 0, sizeof monitorState);
-    std::string root(255, 'r');
-    InitMonitor(root.c_str());
-    EXPECT_FALSE(BuildPortKeyPath(path, "P"));
+        EXPECT_TRUE(CreatePortKey(longest.c_str(), NULL, 0));
+        EXPECT_FALSE(CreatePortKey(tooLong.c_str(), NULL, 0));
+        EXPECT_EQ(host::RegistrySubkeys(root + "\\Ports"), std::vector<std::string>{longest});
+    }
 }
 
 TEST_F(DestinationStoreTest, CreatePortKey) {
     // Without a block: the key alone.
-    lstrcpyA(monitorState.lastPortName, "VOLAX1");
+    lstrcpyA(transportState.lastPortName, "VOLAX1");
     EXPECT_TRUE(CreatePortKey("VOLAX1", NULL, 0));
     EXPECT_TRUE(host::RegistryKeyExists(PortKey("VOLAX1")));
     EXPECT_FALSE(host::RegistryGetValue(PortKey("VOLAX1"), "", NULL, NULL));
-    EXPECT_STREQ(monitorState.lastPortName, "");
+    EXPECT_STREQ(transportState.lastPortName, "");
 
     // With a block: the list, and the block stays the caller's.
     SetCatalogue({"LPT1:", "COM2:"});
@@ -246,18 +247,46 @@ TEST_F(DestinationStoreTest, CreatePortKey) {
     EXPECT_EQ(host::LiveHeapBlocks(), 1u);
 
     // An empty name is refused, and the cache is emptied all the same.
-    lstrcpyA(monitorState.lastPortName, "VOLAX1");
+    lstrcpyA(transportState.lastPortName, "VOLAX1");
+    SetLastError(0);
     EXPECT_FALSE(CreatePortKey("", block, length));
-    EXPECT_STREQ(monitorState.lastPortName, "");
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME);
+    EXPECT_STREQ(transportState.lastPortName, "");
 
-    // Failures are reported: the monitor's key, the port's key, the list.
+    // Failures are reported with the registry's code: the monitor's key, the port's key, the list.
     for (const char* function : {"RegOpenKeyExA", "RegCreateKeyExA", "RegSetValueExA"}) {
         SCOPED_TRACE(function);
-        host::FailRegistryCall(function, 1);
+        host::FailRegistryCall(function, 1, ERROR_ACCESS_DENIED);
+        SetLastError(0);
         EXPECT_FALSE(CreatePortKey("VOLAX3", block, length));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
         EXPECT_FALSE(host::RegistryKeyExists(PortKey("VOLAX3"))) << "no port without its list";
     }
     ReleaseDestinationList(block);
+}
+
+// A port key that exists, in any letter case, is never taken for a new one: whoever checked
+// the name before, the key's creation tells, and the port keeps its list.
+TEST_F(DestinationStoreTest, CreatePortKeyRefusesAnExistingKey) {
+    SetCatalogue({"LPT1:"});
+    host::RegistrySetValue(PortKey("VOLAX1"), "", REG_MULTI_SZ, Multi({"COM2:"}));
+    host::RegistryCreateKey(PortKey("VOLAX2"));
+    std::vector<int> selection{0};
+    int length = 0;
+    LPBYTE block = BuildDestinationList(catalogue.data(), 1, selection.data(), &length);
+    for (const char* name : {"VOLAX1", "volax1", "Volax2"}) {
+        SCOPED_TRACE(name);
+        for (const BYTE* given : {(const BYTE*)block, (const BYTE*)NULL}) {
+            SetLastError(0);
+            EXPECT_FALSE(CreatePortKey(name, given, length));
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+        }
+    }
+    ReleaseDestinationList(block);
+    EXPECT_EQ(Stored("VOLAX1"), Multi({"COM2:"}));
+    EXPECT_FALSE(host::RegistryGetValue(PortKey("VOLAX2"), "", NULL, NULL));
+    EXPECT_EQ(host::RegistrySubkeys(std::string(kRoot) + "\\Ports"), (std::vector<std::string>{"VOLAX1", "VOLAX2"}));
+    EXPECT_EQ(host::OpenRegistryKeys(), 0u);
 }
 
 // A list that cannot be written leaves no port key behind that the call made, and a key that

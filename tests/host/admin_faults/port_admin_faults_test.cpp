@@ -24,7 +24,7 @@ namespace {
 
 const char* const kRegistryFunctions[] = {
     "RegOpenKeyExA",    "RegCreateKeyExA",  "RegCreateKeyA",  "RegCloseKey",   "RegEnumKeyA",    "RegEnumKeyExA",
-    "RegQueryValueExA", "RegQueryInfoKeyA", "RegSetValueExA", "RegDeleteKeyA", "RegDeleteValueA",
+    "RegQueryValueExA", "RegQueryInfoKeyA", "RegSetValueExA", "RegDeleteKeyA",
 };
 
 // What a run holds that it must give back.
@@ -62,7 +62,7 @@ protected:
     // VOLAX2, Office; AddPort proposes VOLAX3.
     void Prepare() {
         host::Reset();
-        memset(&monitorState, 0, sizeof monitorState);
+        ResetModuleState();
         DllEntryPoint(ownInstance, DLL_PROCESS_ATTACH, NULL);
         InitMonitor();
         host::RegistrySetString(kRoot, "ExePath", "C:\\Velmora\\runhaven.exe");
@@ -93,10 +93,10 @@ protected:
             GetDlgItemTextA(dialog, IDC_PORT_NAME, text, sizeof text);
             shownName = text;
             tickedList.clear();
-            for (int i = 0; i < dialogConfig->portCount; ++i) {
-                GCheckListITEM* item = GetCheckListItem(dialogList, i);
-                if (item && item->state == CHECK_CHECKED && dialogConfig->ports[i].pPortName) {
-                    tickedList += dialogConfig->ports[i].pPortName;
+            for (int i = 0; i < GetPortDialogState(dialog)->config->portCount; ++i) {
+                GCheckListITEM* item = GetCheckListItem(GetPortDialogState(dialog)->list, i);
+                if (item && item->state == CHECK_CHECKED && GetPortDialogState(dialog)->config->ports[i].pPortName) {
+                    tickedList += GetPortDialogState(dialog)->config->ports[i].pPortName;
                     tickedList += '\0';
                 }
             }
@@ -160,8 +160,7 @@ protected:
         EXPECT_EQ(now.gdi, before.gdi) << "GDI objects";
         EXPECT_EQ(now.windows, before.windows) << "windows";
         EXPECT_EQ(now.modules, before.modules) << "loaded modules";
-        EXPECT_EQ(monitorState.resourceModule, monitorState.ownInstance);
-        EXPECT_EQ(dialogItems, nullptr);
+        EXPECT_EQ(ResourceModule(), moduleState.ownInstance);
     }
 
     // One call of the entry, checked: the result matches what is stored, and nothing is kept.

@@ -60,14 +60,14 @@ protected:
         FreeResourceModule();
         host::InstallModule(kModule, resources);
         LoadResourceModule();
-        ASSERT_NE(monitorState.resourceModule, ownInstance);
+        ASSERT_NE(ResourceModule(), ownInstance);
     }
 
     // Fills the record as RunPortDialog does and runs the dialog; the selection is copied into a
     // heap array as ReadDestinationList leaves it.
     INT_PTR Run(int editable, const std::vector<int>& selected = {}, HWND owner = NULL) {
         Fill(editable, selected);
-        return DialogBoxParamA(monitorState.resourceModule, MAKEINTRESOURCEA(IDD_PORT_DIALOG), owner, PortDialogProc,
+        return DialogBoxParamA(ResourceModule(), MAKEINTRESOURCEA(IDD_PORT_DIALOG), owner, PortDialogProc,
                                (LPARAM)&config);
     }
     void Fill(int editable, const std::vector<int>& selected) {
@@ -79,6 +79,7 @@ protected:
         config.ports = ports.data();
         config.nameEditable = editable;
         config.portName = portName;
+        config.nameCheck = PortNameExists;
         int* array = NULL;
         if (!selected.empty()) {
             array = (int*)HeapAlloc(GetProcessHeap(), 0, selected.size() * sizeof(int));
@@ -92,10 +93,11 @@ protected:
                                : std::vector<int>();
     }
     // The ticks of the open dialog's list.
-    static std::vector<int> Ticked() {
+    static std::vector<int> Ticked(HWND dialog) {
+        HWND list = GetPortDialogState(dialog)->list;
         std::vector<int> ticked;
-        for (int i = 0; GetCheckListItem(dialogList, i); ++i)
-            if (GetCheckListItem(dialogList, i)->state == CHECK_CHECKED) ticked.push_back(i);
+        for (int i = 0; GetCheckListItem(list, i); ++i)
+            if (GetCheckListItem(list, i)->state == CHECK_CHECKED) ticked.push_back(i);
         return ticked;
     }
     // The middle of entry i's row in the list (16-pixel entries, the first one at the top).

@@ -60,7 +60,7 @@ protected:
     // A fresh host layer and module, before a row's arrange.
     virtual void Fresh() {
         host::Reset();
-        memset(&monitorState, 0, sizeof monitorState);
+        ResetModuleState();
         DllEntryPoint(ownInstance, DLL_PROCESS_ATTACH, NULL);
         InitMonitor();
     }
@@ -71,7 +71,7 @@ protected:
         static const char* const kFunctions[] = {"RegOpenKeyExA",   "RegCreateKeyExA",  "RegCreateKeyA",
                                                  "RegCloseKey",     "RegEnumKeyA",      "RegEnumKeyExA",
                                                  "RegQueryValueExA", "RegQueryInfoKeyA", "RegSetValueExA",
-                                                 "RegDeleteKeyA",   "RegDeleteValueA"};
+                                                 "RegDeleteKeyA"};
         for (const char* f : kFunctions)
             for (unsigned k = 1; k <= limit; ++k) host::AtRegistryCall(f, k, [trace, f] { trace->push_back(f); });
     }

@@ -89,7 +89,7 @@ TEST_F(PortFaultTest, OpenPort) {
         } else if (fault.Is("RegOpenKeyExA", 1)) {
             EXPECT_FALSE(ok);
             EXPECT_EQ(error, kUntouched) << "a port without a key sets no code";
-            EXPECT_STREQ(monitorState.lastPortName, "");
+            EXPECT_STREQ(transportState.lastPortName, "");
             EXPECT_EQ(h, (HANDLE)0x5A5A);
         } else {
             EXPECT_TRUE(fault.kind == Fault::None || fault.Is("RegCloseKey", 1)) << "OpenPort makes no such call";
@@ -98,7 +98,7 @@ TEST_F(PortFaultTest, OpenPort) {
             ASSERT_NE(job, nullptr);
             EXPECT_STREQ(job->header.portName, "VOLAX1");
             UnlockPortJob(h);
-            EXPECT_STREQ(monitorState.lastPortName, "VOLAX1");
+            EXPECT_STREQ(transportState.lastPortName, "VOLAX1");
             EXPECT_TRUE(table.pfnClosePort(h));
         }
     };
@@ -118,7 +118,7 @@ TEST_F(PortFaultTest, StartDocPort) {
         DOC_INFO_1 info = {const_cast<LPSTR>("Second"), NULL, NULL};
         ASSERT_TRUE(table.pfnStartDocPort(handle, const_cast<LPSTR>("Printer 2"), 2, 1, (LPBYTE)&info));
         ASSERT_EQ(manager->Trace().size(), mark + 1);
-        EXPECT_EQ(manager->Trace().back().command, jobmanager::kCloseChannel);
+        EXPECT_EQ(manager->Trace().back().command, CMD_CLOSE_CHANNEL);
         PortJobDATA* job = LockPortJob(handle);
         ASSERT_NE(job, nullptr);
         EXPECT_STREQ(job->header.documentName, "Second");

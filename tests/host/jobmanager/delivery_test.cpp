@@ -10,6 +10,7 @@
 #include "peers/jobmanager/core/lpr_job.h"
 #include "platform/host_control.h"
 
+#include <stddef.h>
 #include <string.h>
 
 namespace {
@@ -26,7 +27,7 @@ protected:
         manager.events.dropped = [this](BYTE ch) { dropped.push_back(ch); };
     }
     DWORD Command(WORD code, BYTE channel) {
-        return (DWORD)SendMessageA(manager.Window(), kPortCommand, code | ((WPARAM)channel << 16), 0);
+        return (DWORD)SendMessageA(manager.Window(), WM_PORTCOMMAND, code | ((WPARAM)channel << 16), 0);
     }
     DWORD Packet(BYTE channel, BYTE kind, const void* data, DWORD size) {
         COPYDATASTRUCT cds = {PacketCheckWord(channel, kind), size, const_cast<void*>(data)};
@@ -34,16 +35,16 @@ protected:
     }
     // A job that sends its header and one data packet, then is abandoned: no EndJob, no close.
     BYTE Abandon() {
-        BYTE ch = (BYTE)Command(kOpenChannel, 0);
+        BYTE ch = (BYTE)Command(CMD_OPEN_CHANNEL, 0);
         EXPECT_NE(ch, 0);
-        EXPECT_EQ(Command(kBeginJob, ch), 0u);
-        std::vector<BYTE> h(kHeaderSize, 0);
+        EXPECT_EQ(Command(CMD_BEGIN_JOB, ch), 0u);
+        std::vector<BYTE> h(sizeof(JobHeaderDATA), 0);
         const BYTE magic[4] = {0x3C, 0x3E, 0xBF, 0xA3};
         memcpy(h.data(), magic, 4);
-        strcpy((char*)&h[kPortOffset], "VOLAX1");
-        EXPECT_EQ(Packet(ch, kHeaderPacket, h.data(), kHeaderSize), Acknowledgement(ch));
-        EXPECT_EQ(Packet(ch, kDataPacket, "abc", 3), Acknowledgement(ch));
-        host::AdvanceClock(10);
+        strcpy((char*)&h[offsetof(JobHeaderDATA, portName)], "VOLAX1");
+        EXPECT_EQ(Packet(ch, PACKET_HEADER, h.data(), sizeof(JobHeaderDATA)), PacketAcknowledgement(ch));
+        EXPECT_EQ(Packet(ch, PACKET_DATA, "abc", 3), PacketAcknowledgement(ch));
+        Sleep(10);  // the layer's clock: each job is silent longer than the next
         return ch;
     }
     JobManager manager;
@@ -59,8 +60,8 @@ TEST_F(ChannelReclaimTest, AbandonedJobsDoNotLockLaterOnesOut) {
     // The 256th job and 300 after it each get a channel that works, through EndJob.
     for (int i = 0; i < 300; ++i) {
         BYTE ch = Abandon();
-        EXPECT_EQ(Command(kEndJob, ch), 0u);
-        EXPECT_EQ(Command(kCloseChannel, ch), 0u);
+        EXPECT_EQ(Command(CMD_END_JOB, ch), 0u);
+        EXPECT_EQ(Command(CMD_CLOSE_CHANNEL, ch), 0u);
     }
     EXPECT_EQ(manager.JobsEnded(), 300u);
     ASSERT_GE(dropped.size(), 1u);

@@ -29,35 +29,35 @@ protected:
         window = manager.Window();
     }
     DWORD Command(WORD code, BYTE channel) {
-        return (DWORD)SendMessageA(window, kPortCommand, code | ((WPARAM)channel << 16), 0);
+        return (DWORD)SendMessageA(window, WM_PORTCOMMAND, code | ((WPARAM)channel << 16), 0);
     }
     DWORD Packet(BYTE channel, BYTE kind, const void* data, DWORD size) {
         COPYDATASTRUCT cds = {PacketCheckWord(channel, kind), size, const_cast<void*>(data)};
         return (DWORD)SendMessageA(window, WM_COPYDATA, 0, (LPARAM)&cds);
     }
     DWORD Header(BYTE channel, const char* document = "Doc") {
-        std::vector<BYTE> h(kHeaderSize, 0);
+        std::vector<BYTE> h(sizeof(JobHeaderDATA), 0);
         const BYTE magic[4] = {0x3C, 0x3E, 0xBF, 0xA3};
         memcpy(h.data(), magic, 4);
-        strcpy((char*)&h[kDocumentOffset], document);
-        strcpy((char*)&h[kPortOffset], "VOLAX1");
-        return Packet(channel, kHeaderPacket, h.data(), kHeaderSize);
+        strcpy((char*)&h[offsetof(JobHeaderDATA, documentName)], document);
+        strcpy((char*)&h[offsetof(JobHeaderDATA, portName)], "VOLAX1");
+        return Packet(channel, PACKET_HEADER, h.data(), sizeof(JobHeaderDATA));
     }
     // One job as the monitor sends it, with `writes` data packets of 10 bytes: the answers.
     std::vector<DWORD> Job(int writes) {
         std::vector<DWORD> answers;
-        BYTE ch = (BYTE)Command(kOpenChannel, 0);
+        BYTE ch = (BYTE)Command(CMD_OPEN_CHANNEL, 0);
         answers.push_back(ch);
-        answers.push_back(Command(kBeginJob, ch));
-        answers.push_back(Command(kQueryWait, ch));
+        answers.push_back(Command(CMD_BEGIN_JOB, ch));
+        answers.push_back(Command(CMD_QUERY_WAIT, ch));
         answers.push_back(Header(ch));
         BYTE data[10] = {1, 2, 3};
         for (int i = 0; i < writes; ++i) {
-            answers.push_back(Command(kQueryReceived, ch));
-            answers.push_back(Packet(ch, kDataPacket, data, sizeof data));
+            answers.push_back(Command(CMD_QUERY_RECEIVED, ch));
+            answers.push_back(Packet(ch, PACKET_DATA, data, sizeof data));
         }
-        answers.push_back(Command(kEndJob, ch));
-        answers.push_back(Command(kCloseChannel, ch));
+        answers.push_back(Command(CMD_END_JOB, ch));
+        answers.push_back(Command(CMD_CLOSE_CHANNEL, ch));
         return answers;
     }
     static FaultPlan Plan(Fault fault, unsigned at = 1) {
@@ -76,10 +76,10 @@ protected:
 
 TEST_F(FaultTest, ARefusedJobTakesNoHeader) {
     faults.scripted = {Plan(Fault::kRefuseJob)};
-    BYTE ch = (BYTE)Command(kOpenChannel, 0);
-    EXPECT_EQ(Command(kBeginJob, ch), 0xFFFFFFFFu);
-    EXPECT_EQ(Header(ch), kRefused) << "the job was never begun";
-    Command(kCloseChannel, ch);
+    BYTE ch = (BYTE)Command(CMD_OPEN_CHANNEL, 0);
+    EXPECT_EQ(Command(CMD_BEGIN_JOB, ch), 0xFFFFFFFFu);
+    EXPECT_EQ(Header(ch), PACKET_REFUSED) << "the job was never begun";
+    Command(CMD_CLOSE_CHANNEL, ch);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].fault, Fault::kRefuseJob);
     EXPECT_STREQ(reported[0].message, "BeginJob");
@@ -92,11 +92,11 @@ TEST_F(FaultTest, AWrongAcknowledgementRefusesThatPacketAlone) {
     faults.scripted = {Plan(Fault::kWrongAck, 3)};  // the second data packet
     std::vector<DWORD> a = Job(3);
     BYTE ch = (BYTE)a[0];
-    EXPECT_EQ(a[3], Acknowledgement(ch)) << "header";
-    EXPECT_EQ(a[5], Acknowledgement(ch));
-    EXPECT_NE(a[7], Acknowledgement(ch));
+    EXPECT_EQ(a[3], PacketAcknowledgement(ch)) << "header";
+    EXPECT_EQ(a[5], PacketAcknowledgement(ch));
+    EXPECT_NE(a[7], PacketAcknowledgement(ch));
     EXPECT_EQ(a[8], 10u) << "the packet with the wrong answer was not taken";
-    EXPECT_EQ(a[9], Acknowledgement(ch)) << "one fault per job";
+    EXPECT_EQ(a[9], PacketAcknowledgement(ch)) << "one fault per job";
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].fault, Fault::kWrongAck);
     EXPECT_STREQ(reported[0].message, "data");
@@ -120,15 +120,15 @@ TEST_F(FaultTest, AWrongCountFallsOnItsQuery) {
 TEST_F(FaultTest, ARestartAnswersItsMessageThenTakesTheWindowAway) {
     // Message 5 of the job: OpenChannel, BeginJob, QueryWait, header, QueryReceived.
     faults.scripted = {Plan(Fault::kRestart, 5)};
-    BYTE ch = (BYTE)Command(kOpenChannel, 0);
-    Command(kBeginJob, ch);
-    Command(kQueryWait, ch);
-    EXPECT_EQ(Header(ch), Acknowledgement(ch));
+    BYTE ch = (BYTE)Command(CMD_OPEN_CHANNEL, 0);
+    Command(CMD_BEGIN_JOB, ch);
+    Command(CMD_QUERY_WAIT, ch);
+    EXPECT_EQ(Header(ch), PacketAcknowledgement(ch));
     EXPECT_FALSE(destroyed);
-    EXPECT_EQ(Command(kQueryReceived, ch), 0u) << "the answer still goes back";
+    EXPECT_EQ(Command(CMD_QUERY_RECEIVED, ch), 0u) << "the answer still goes back";
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(manager.Window(), nullptr);
-    EXPECT_EQ(FindWindowA(kWindowClass, NULL), nullptr);
+    EXPECT_EQ(FindWindowA(MANAGER_WINDOW_CLASS, NULL), nullptr);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_STREQ(reported[0].message, "QueryReceived");
     EXPECT_EQ(reported[0].answer, 0u);
@@ -136,7 +136,7 @@ TEST_F(FaultTest, ARestartAnswersItsMessageThenTakesTheWindowAway) {
 
 TEST_F(FaultTest, ARestartOnOpenChannelStillGivesTheChannel) {
     faults.scripted = {Plan(Fault::kRestart, 1)};
-    EXPECT_EQ(Command(kOpenChannel, 0), 1u);
+    EXPECT_EQ(Command(CMD_OPEN_CHANNEL, 0), 1u);
     EXPECT_TRUE(destroyed);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_STREQ(reported[0].message, "OpenChannel");
@@ -193,7 +193,7 @@ TEST(FaultInjectorTest, DrawsEachFaultAtItsRateFromTheSeed) {
 TEST(FaultInjectorTest, WrongAnswersAreNeverRight) {
     FaultInjector f(FaultRates{7, 0, 0, 0, 0});
     for (int channel = 0; channel < 256; ++channel)
-        for (int i = 0; i < 20; ++i) ASSERT_NE(f.WrongAck((BYTE)channel), Acknowledgement((BYTE)channel)) << channel;
+        for (int i = 0; i < 20; ++i) ASSERT_NE(f.WrongAck((BYTE)channel), PacketAcknowledgement((BYTE)channel)) << channel;
     for (DWORD received : {0u, 1u, 1280u, 0x7FFFFFFFu, 0xFFFFFFFFu})
         for (int i = 0; i < 20; ++i) ASSERT_NE(f.WrongCount(received), received) << received;
 }

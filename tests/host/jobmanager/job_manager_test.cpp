@@ -23,27 +23,27 @@ protected:
         ASSERT_TRUE(manager.Create(NULL));
     }
     DWORD Command(WORD code, BYTE channel) {
-        return (DWORD)SendMessageA(manager.Window(), kPortCommand, code | ((WPARAM)channel << 16), 0);
+        return (DWORD)SendMessageA(manager.Window(), WM_PORTCOMMAND, code | ((WPARAM)channel << 16), 0);
     }
     DWORD Packet(ULONG_PTR dwData, const void* data, DWORD size) {
         COPYDATASTRUCT cds = {dwData, size, const_cast<void*>(data)};
         return (DWORD)SendMessageA(manager.Window(), WM_COPYDATA, 0, (LPARAM)&cds);
     }
     static std::vector<BYTE> Header(const char* port, const char* printer, const char* document) {
-        std::vector<BYTE> h(kHeaderSize, 0);
+        std::vector<BYTE> h(sizeof(JobHeaderDATA), 0);
         const BYTE magic[4] = {0x3C, 0x3E, 0xBF, 0xA3};
         memcpy(h.data(), magic, 4);
-        strcpy((char*)&h[kDocumentOffset], document);
-        strcpy((char*)&h[kPrinterOffset], printer);
-        strcpy((char*)&h[kPortOffset], port);
+        strcpy((char*)&h[offsetof(JobHeaderDATA, documentName)], document);
+        strcpy((char*)&h[offsetof(JobHeaderDATA, printerName)], printer);
+        strcpy((char*)&h[offsetof(JobHeaderDATA, portName)], port);
         return h;
     }
     // Opens a channel and begins a job with its header; returns the channel.
     BYTE BeginWithHeader(const char* port = "VOLAX1") {
-        BYTE ch = (BYTE)Command(kOpenChannel, 0);
-        EXPECT_NE(Command(kBeginJob, ch), 0xFFFFFFFFu);
+        BYTE ch = (BYTE)Command(CMD_OPEN_CHANNEL, 0);
+        EXPECT_NE(Command(CMD_BEGIN_JOB, ch), 0xFFFFFFFFu);
         std::vector<BYTE> h = Header(port, "Printer", "Doc");
-        EXPECT_EQ(Packet(PacketCheckWord(ch, kHeaderPacket), h.data(), kHeaderSize), Acknowledgement(ch));
+        EXPECT_EQ(Packet(PacketCheckWord(ch, PACKET_HEADER), h.data(), sizeof(JobHeaderDATA)), PacketAcknowledgement(ch));
         return ch;
     }
     JobManager manager;
@@ -53,45 +53,45 @@ TEST_F(JobManagerTest, AcknowledgesOnlyPacketsOfOpenChannelsWithTheirCheckWord) 
     BYTE ch = BeginWithHeader();
     ASSERT_EQ(ch, 1) << "channels are numbered from 1";
     BYTE data[10] = {1, 2, 3};
-    EXPECT_EQ(Packet(PacketCheckWord(ch, kDataPacket), data, 10), 0x01010101u);
+    EXPECT_EQ(Packet(PacketCheckWord(ch, PACKET_DATA), data, 10), 0x01010101u);
     struct Case {
         const char* what;
         ULONG_PTR dwData;
     };
     const Case refused[] = {
-        {"check word not the complement", PacketCheckWord(ch, kDataPacket) ^ 0x00010000},
+        {"check word not the complement", PacketCheckWord(ch, PACKET_DATA) ^ 0x00010000},
         {"check word zero", 0},
-        {"unknown channel", PacketCheckWord(7, kDataPacket)},
+        {"unknown channel", PacketCheckWord(7, PACKET_DATA)},
         {"unknown kind", PacketCheckWord(ch, 2)},
-        {"second header", PacketCheckWord(ch, kHeaderPacket)},
+        {"second header", PacketCheckWord(ch, PACKET_HEADER)},
     };
     for (const Case& c : refused) {
         DWORD answer = Packet(c.dwData, data, 10);
-        EXPECT_EQ(answer, kRefused) << c.what;
+        EXPECT_EQ(answer, PACKET_REFUSED) << c.what;
         EXPECT_NE(answer & 0xFF, (answer >> 8) & 0xFF) << "a refusal acknowledges no channel";
     }
-    EXPECT_EQ(Command(kQueryReceived, ch), 10u) << "refused packets are not counted";
-    EXPECT_EQ(Packet(PacketCheckWord(ch, kDataPacket), data, 0), 0x01010101u);
-    EXPECT_EQ(Command(kQueryReceived, ch), 10u);
+    EXPECT_EQ(Command(CMD_QUERY_RECEIVED, ch), 10u) << "refused packets are not counted";
+    EXPECT_EQ(Packet(PacketCheckWord(ch, PACKET_DATA), data, 0), 0x01010101u);
+    EXPECT_EQ(Command(CMD_QUERY_RECEIVED, ch), 10u);
     int badCheckWords = 0;
     for (const TraceEntry& e : manager.Trace()) badCheckWords += e.message == WM_COPYDATA && !e.checkWordValid;
     EXPECT_EQ(badCheckWords, 2) << "the trace tells which packets had a wrong check word";
 }
 
 TEST_F(JobManagerTest, RefusesPacketsOutOfOrder) {
-    BYTE ch = (BYTE)Command(kOpenChannel, 0);
+    BYTE ch = (BYTE)Command(CMD_OPEN_CHANNEL, 0);
     std::vector<BYTE> h = Header("VOLAX1", "P", "D");
-    EXPECT_EQ(Packet(PacketCheckWord(ch, kHeaderPacket), h.data(), kHeaderSize), kRefused) << "header before BeginJob";
-    EXPECT_EQ(Command(kBeginJob, ch), 0u);
-    EXPECT_EQ(Command(kBeginJob, ch), 0xFFFFFFFFu) << "one job per channel";
-    EXPECT_EQ(Command(kBeginJob, 99), 0xFFFFFFFFu) << "unknown channel";
+    EXPECT_EQ(Packet(PacketCheckWord(ch, PACKET_HEADER), h.data(), sizeof(JobHeaderDATA)), PACKET_REFUSED) << "header before BeginJob";
+    EXPECT_EQ(Command(CMD_BEGIN_JOB, ch), 0u);
+    EXPECT_EQ(Command(CMD_BEGIN_JOB, ch), 0xFFFFFFFFu) << "one job per channel";
+    EXPECT_EQ(Command(CMD_BEGIN_JOB, 99), 0xFFFFFFFFu) << "unknown channel";
     BYTE d[1] = {0};
-    EXPECT_EQ(Packet(PacketCheckWord(ch, kDataPacket), d, 1), kRefused) << "data before the header";
-    EXPECT_EQ(Packet(PacketCheckWord(ch, kHeaderPacket), h.data(), 1279), kRefused) << "short header";
+    EXPECT_EQ(Packet(PacketCheckWord(ch, PACKET_DATA), d, 1), PACKET_REFUSED) << "data before the header";
+    EXPECT_EQ(Packet(PacketCheckWord(ch, PACKET_HEADER), h.data(), 1279), PACKET_REFUSED) << "short header";
     h[0] = 0;
-    EXPECT_EQ(Packet(PacketCheckWord(ch, kHeaderPacket), h.data(), kHeaderSize), kRefused) << "no magic";
+    EXPECT_EQ(Packet(PacketCheckWord(ch, PACKET_HEADER), h.data(), sizeof(JobHeaderDATA)), PACKET_REFUSED) << "no magic";
     h = Header("VOLAX1", "P", "D");
-    EXPECT_EQ(Packet(PacketCheckWord(ch, kHeaderPacket), h.data(), kHeaderSize), Acknowledgement(ch));
+    EXPECT_EQ(Packet(PacketCheckWord(ch, PACKET_HEADER), h.data(), sizeof(JobHeaderDATA)), PacketAcknowledgement(ch));
 }
 
 TEST_F(JobManagerTest, HandsOnEndedJobsAndDropsAbortedOnes) {
@@ -113,29 +113,29 @@ TEST_F(JobManagerTest, HandsOnEndedJobsAndDropsAbortedOnes) {
     BYTE b = BeginWithHeader("VOLAX2");
     BYTE c = BeginWithHeader("VOLAX3");
     BYTE bytes[5] = {5, 4, 3, 2, 1};
-    Packet(PacketCheckWord(a, kDataPacket), bytes, 5);
-    Packet(PacketCheckWord(b, kDataPacket), bytes, 3);
-    Command(kAbortJob, b);
-    EXPECT_EQ(Packet(PacketCheckWord(b, kDataPacket), bytes, 3), kRefused) << "an aborted job takes no more data";
-    Command(kEndJob, a);
-    Command(kCloseChannel, a);
-    Command(kCloseChannel, b);
-    Command(kCloseChannel, c);  // closed before EndJob
+    Packet(PacketCheckWord(a, PACKET_DATA), bytes, 5);
+    Packet(PacketCheckWord(b, PACKET_DATA), bytes, 3);
+    Command(CMD_ABORT_JOB, b);
+    EXPECT_EQ(Packet(PacketCheckWord(b, PACKET_DATA), bytes, 3), PACKET_REFUSED) << "an aborted job takes no more data";
+    Command(CMD_END_JOB, a);
+    Command(CMD_CLOSE_CHANNEL, a);
+    Command(CMD_CLOSE_CHANNEL, b);
+    Command(CMD_CLOSE_CHANNEL, c);  // closed before EndJob
     EXPECT_EQ(events, (std::vector<std::string>{"start 1 VOLAX1", "start 2 VOLAX2", "start 3 VOLAX3", "data 1 5",
                                                  "data 2 3", "drop 2", "end 1 5", "drop 3"}));
     ASSERT_EQ(manager.Jobs().size(), 1u);
     EXPECT_EQ(manager.Jobs()[0].data, std::vector<BYTE>(bytes, bytes + 5));
     EXPECT_EQ(manager.OpenChannels(), 0u);
-    EXPECT_EQ(Command(kOpenChannel, 0), 4u) << "numbers go on in turn";
+    EXPECT_EQ(Command(CMD_OPEN_CHANNEL, 0), 4u) << "numbers go on in turn";
 }
 
 TEST_F(JobManagerTest, AHandlerThatFailsRefusesThePacket) {
     manager.events.data = [](BYTE, const BYTE*, DWORD size) { return size < 100; };
     BYTE ch = BeginWithHeader();
     std::vector<BYTE> big(100, 1);
-    EXPECT_EQ(Packet(PacketCheckWord(ch, kDataPacket), big.data(), 50), Acknowledgement(ch));
-    EXPECT_EQ(Packet(PacketCheckWord(ch, kDataPacket), big.data(), 100), kRefused);
-    EXPECT_EQ(Command(kQueryReceived, ch), 50u);
+    EXPECT_EQ(Packet(PacketCheckWord(ch, PACKET_DATA), big.data(), 50), PacketAcknowledgement(ch));
+    EXPECT_EQ(Packet(PacketCheckWord(ch, PACKET_DATA), big.data(), 100), PACKET_REFUSED);
+    EXPECT_EQ(Command(CMD_QUERY_RECEIVED, ch), 50u);
 }
 
 TEST_F(JobManagerTest, ClosesOnWmClose) {
@@ -145,20 +145,20 @@ TEST_F(JobManagerTest, ClosesOnWmClose) {
     SendMessageA(w, WM_CLOSE, 0, 0);
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(manager.Window(), nullptr);
-    EXPECT_EQ(FindWindowA(kWindowClass, NULL), nullptr);
+    EXPECT_EQ(FindWindowA(MANAGER_WINDOW_CLASS, NULL), nullptr);
 }
 
 TEST(JobHeaderTest, NamesEndAtTheirFieldsWithoutANul) {
-    std::vector<BYTE> h(kHeaderSize, 'x');
+    std::vector<BYTE> h(sizeof(JobHeaderDATA), 'x');
     const BYTE magic[4] = {0x3C, 0x3E, 0xBF, 0xA3};
     memcpy(h.data(), magic, 4);
     HeaderNames names;
-    ASSERT_TRUE(ParseHeader(h.data(), kHeaderSize, &names));
+    ASSERT_TRUE(ParseHeader(h.data(), sizeof(JobHeaderDATA), &names));
     EXPECT_EQ(names.document.size(), 512u);
     EXPECT_EQ(names.printer.size(), 512u);
     EXPECT_EQ(names.port.size(), 128u);
-    EXPECT_FALSE(ParseHeader(h.data(), kHeaderSize - 1, &names));
-    EXPECT_FALSE(ParseHeader(NULL, kHeaderSize, &names));
+    EXPECT_FALSE(ParseHeader(h.data(), sizeof(JobHeaderDATA) - 1, &names));
+    EXPECT_FALSE(ParseHeader(NULL, sizeof(JobHeaderDATA), &names));
 }
 
 const char kMonitorRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";

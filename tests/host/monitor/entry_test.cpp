@@ -8,16 +8,17 @@ namespace {
 class EntryTest : public HostTest {};
 
 TEST_F(EntryTest, EntryRoutineRecordsInstanceOnProcessAttachOnly) {
-    EXPECT_EQ(monitorState.ownInstance, ownInstance);
-    EXPECT_EQ(monitorState.resourceModule, ownInstance);
+    EXPECT_EQ(moduleState.ownInstance, ownInstance);
+    EXPECT_EQ(ResourceModule(), ownInstance);
 
     // A thread notification while a resource module is held must not drop it.
     HINSTANCE loaded = (HINSTANCE)0x1230000;
-    monitorState.resourceModule = loaded;
+    resourceState.loadedModule = loaded;
+    resourceState.holders = 1;
     for (DWORD reason : {DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH}) {
         EXPECT_TRUE(DllEntryPoint((HINSTANCE)0x999, reason, NULL));
-        EXPECT_EQ(monitorState.resourceModule, loaded);
-        EXPECT_EQ(monitorState.ownInstance, ownInstance);
+        EXPECT_EQ(ResourceModule(), loaded);
+        EXPECT_EQ(moduleState.ownInstance, ownInstance);
     }
 }
 
@@ -37,8 +38,8 @@ TEST_F(EntryTest, FillsElevenSlotsAndLeavesTwoNull) {
     EXPECT_EQ(table.pfnDeletePort, &MonitorDeletePort);
     EXPECT_EQ(table.pfnGetPrinterDataFromPort, nullptr);
     EXPECT_EQ(table.pfnSetPortTimeOuts, &MonitorSetPortTimeOuts);
-    EXPECT_STREQ(monitorState.registryRoot, kRoot);
-    EXPECT_EQ(std::string(monitorState.portsKey), std::string(kRoot) + "\\Ports");
+    EXPECT_STREQ(moduleState.registryRoot, kRoot);
+    EXPECT_EQ(std::string(moduleState.portsKey), std::string(kRoot) + "\\Ports");
 }
 
 TEST_F(EntryTest, InitialisationTouchesNothingElse) {
@@ -49,7 +50,7 @@ TEST_F(EntryTest, InitialisationTouchesNothingElse) {
     EXPECT_EQ(host::AllocationCount(), 0u);
     EXPECT_TRUE(host::ModuleCalls().empty());
     EXPECT_EQ(host::WindowCount(), 0u);
-    EXPECT_EQ(monitorState.resourceModule, ownInstance);
+    EXPECT_EQ(ResourceModule(), ownInstance);
 }
 
 TEST_F(EntryTest, RootLengthRule) {
@@ -59,7 +60,7 @@ TEST_F(EntryTest, RootLengthRule) {
     } cases[] = {{1, true}, {249, true}, {250, true}, {255, true}, {256, false}, {300, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        memset(&monitorState, 0, sizeof monitorState);
+        ResetModuleState();
         std::string root(c.length, 'r');
         MONITOR before;
         memset(&before, 0x5A, sizeof before);
@@ -69,21 +70,21 @@ TEST_F(EntryTest, RootLengthRule) {
         EXPECT_EQ(ok, c.accepted ? TRUE : FALSE);
         EXPECT_EQ(GetLastError(), 1234u);
         if (c.accepted) {
-            EXPECT_EQ(std::string(monitorState.registryRoot), root);
+            EXPECT_EQ(std::string(moduleState.registryRoot), root);
             // Even the longest root gives a whole ports key.
-            EXPECT_EQ(std::string(monitorState.portsKey), root + "\\Ports");
+            EXPECT_EQ(std::string(moduleState.portsKey), root + "\\Ports");
         } else {
             EXPECT_EQ(memcmp(&t, &before, sizeof t), 0) << "the table must stay as it was";
-            EXPECT_EQ(monitorState.registryRoot[0], 0);
-            EXPECT_EQ(monitorState.portsKey[0], 0);
+            EXPECT_EQ(moduleState.registryRoot[0], 0);
+            EXPECT_EQ(moduleState.portsKey[0], 0);
         }
     }
 }
 
 TEST_F(EntryTest, OneCharacterRootGivesSevenCharacterPortsKey) {
     InitMonitor("R");
-    EXPECT_STREQ(monitorState.portsKey, "R\\Ports");
-    EXPECT_EQ(strlen(monitorState.portsKey), 7u);
+    EXPECT_STREQ(moduleState.portsKey, "R\\Ports");
+    EXPECT_EQ(strlen(moduleState.portsKey), 7u);
 }
 
 TEST_F(EntryTest, ReadMonitorValueCopiesAnyTypeByteForByte) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "monitor/port_name.h"
+#include "core/monitor_key.h"
 
 TEST(PortNameTest, OnlyNamesOfOneKeyPass) {
     struct Case {

@@ -47,11 +47,11 @@ TEST_F(ResourceModuleTest, LooksBesideTheExecutable) {
         SetExePath(c.exePath);
         host::InstallModule(c.expectedFirstTry, Module("from ENU"));
         LoadResourceModule();
-        EXPECT_NE(monitorState.resourceModule, ownInstance);
+        EXPECT_NE(ResourceModule(), ownInstance);
         EXPECT_EQ(Description(), "from ENU");
         EXPECT_EQ(LoadAttempts(), std::vector<std::string>{c.expectedFirstTry});
         FreeResourceModule();
-        EXPECT_EQ(monitorState.resourceModule, ownInstance);
+        EXPECT_EQ(ResourceModule(), ownInstance);
         EXPECT_EQ(host::LoadedModuleCount(), 0);
     }
 }
@@ -61,7 +61,7 @@ TEST_F(ResourceModuleTest, NothingLoadedWithoutABackslashOrExePath) {
     SetExePath("runhaven.exe");
     host::InstallModule("VOLAX.ENU", Module("x"));
     LoadResourceModule();
-    EXPECT_EQ(monitorState.resourceModule, ownInstance);
+    EXPECT_EQ(ResourceModule(), ownInstance);
     EXPECT_TRUE(host::ModuleCalls().empty());
     EXPECT_EQ(Description(), "") << "the monitor's own module holds no strings";
 }
@@ -90,7 +90,7 @@ TEST_F(ResourceModuleTest, SystemLanguageFirstThenEnglish) {
 
 TEST_F(ResourceModuleTest, FreeWithoutALoadDoesNothing) {
     FreeResourceModule();
-    EXPECT_EQ(monitorState.resourceModule, ownInstance);
+    EXPECT_EQ(ResourceModule(), ownInstance);
     EXPECT_TRUE(host::ModuleCalls().empty()) << "the monitor's own module is never freed";
 }
 
@@ -110,7 +110,7 @@ TEST_F(ResourceModuleTest, LongDirectoryNeverOverrunsThePath) {
     SetExePath(deep + "r");
     host::InstallModule(deep + "VOLAX.ENU", Module("y"));
     LoadResourceModule();
-    EXPECT_EQ(monitorState.resourceModule, ownInstance) << "the file name does not fit: nothing is tried";
+    EXPECT_EQ(ResourceModule(), ownInstance) << "the file name does not fit: nothing is tried";
     EXPECT_EQ(host::LoadedModuleCount(), 0);
 }
 

@@ -73,7 +73,7 @@ TEST_F(JobTest, ExePathThatLeavesNoRoomForTheOptionIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "ExePath of " << c.length << " characters");
         host::Reset();
-        memset(&monitorState, 0, sizeof monitorState);
+        ResetModuleState();
         DllEntryPoint(ownInstance, DLL_PROCESS_ATTACH, NULL);
         InitMonitor();
         host::RegistryCreateKey(PortsKey() + "\\VOLAX1");
@@ -95,7 +95,7 @@ TEST_F(JobTest, ExePathThatLeavesNoRoomForTheOptionIsRefused) {
 TEST_F(JobTest, ExePathThatIsEmptyOrHoldsAQuoteIsRefused) {
     for (const char* path : {"", "C:\\a.exe\" evil"}) {
         host::Reset();
-        memset(&monitorState, 0, sizeof monitorState);
+        ResetModuleState();
         DllEntryPoint(ownInstance, DLL_PROCESS_ATTACH, NULL);
         InitMonitor();
         host::RegistryCreateKey(PortsKey() + "\\VOLAX1");
@@ -158,7 +158,7 @@ TEST_F(JobTest, WindowGoneMidJobFailsTheJob) {
     Start(h);
     // The job manager goes away right after it acknowledged the first data packet.
     manager.behaviour.afterMessage = [&](const jobmanager::TraceEntry& e) {
-        if (e.message == WM_COPYDATA && e.kind == jobmanager::kDataPacket) manager.Vanish();
+        if (e.message == WM_COPYDATA && e.kind == PACKET_DATA) manager.Vanish();
     };
     ASSERT_TRUE(Write(h, Bytes(8)));
     DWORD written = 0xDEAD;

@@ -140,7 +140,7 @@ TEST_F(JobTest, WaitsAsTheJobManagerAsksAtMostTenTimes) {
     };
     for (const Case& c : cases) {
         host::Reset();
-        memset(&monitorState, 0, sizeof monitorState);
+        ResetModuleState();
         DllEntryPoint(ownInstance, DLL_PROCESS_ATTACH, NULL);
         InitMonitor();
         host::RegistryCreateKey(PortsKey() + "\\VOLAX1");
@@ -153,7 +153,7 @@ TEST_F(JobTest, WaitsAsTheJobManagerAsksAtMostTenTimes) {
         unsigned queries = 0;
         size_t headerAt = 0;
         for (size_t i = 0; i < m.Trace().size(); ++i) {
-            if (m.Trace()[i].message == WM_PORTCOMMAND && m.Trace()[i].command == jobmanager::kQueryWait) ++queries;
+            if (m.Trace()[i].message == WM_PORTCOMMAND && m.Trace()[i].command == CMD_QUERY_WAIT) ++queries;
             if (m.Trace()[i].message == WM_COPYDATA && !headerAt) headerAt = i;
         }
         EXPECT_EQ(queries, c.queries) << "first answer " << c.answers.front();

@@ -20,7 +20,7 @@ TEST_F(JobTest, OpenPortChecksTheKeyOnceForTheSameName) {
     unsigned calls = host::RegistryCallCount();
     HANDLE a = Open("VOLAX1");
     EXPECT_GT(host::RegistryCallCount(), calls);
-    EXPECT_STREQ(monitorState.lastPortName, "VOLAX1");
+    EXPECT_STREQ(transportState.lastPortName, "VOLAX1");
 
     calls = host::RegistryCallCount();
     HANDLE b = Open("VOLAX1");
@@ -29,9 +29,9 @@ TEST_F(JobTest, OpenPortChecksTheKeyOnceForTheSameName) {
 
     HANDLE c = Open("volax1");
     EXPECT_GT(host::RegistryCallCount(), calls) << "another letter case is another name for the cache";
-    EXPECT_STREQ(monitorState.lastPortName, "volax1");
+    EXPECT_STREQ(transportState.lastPortName, "volax1");
 
-    monitorState.lastPortName[0] = 0;  // as adding or deleting a port does
+    transportState.lastPortName[0] = 0;  // as adding or deleting a port does
     calls = host::RegistryCallCount();
     HANDLE d = Open("volax1");
     EXPECT_GT(host::RegistryCallCount(), calls);
@@ -55,7 +55,7 @@ TEST_F(JobTest, OpenPortRefusesWhatItCannotFind) {
     SetLastError(kUntouched);
     EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX2"), &h));
     EXPECT_EQ(GetLastError(), kUntouched) << "a missing key sets no code";
-    EXPECT_STREQ(monitorState.lastPortName, "");
+    EXPECT_STREQ(transportState.lastPortName, "");
     EXPECT_EQ(h, (HANDLE)0x77);
     EXPECT_EQ(host::LiveGlobalBlocks(), 1u) << "a failed OpenPort leaves no record";
     table.pfnClosePort(open);
@@ -65,7 +65,7 @@ TEST_F(JobTest, PortNameEndingInTplIsLookedUpWithAColon) {
     host::RegistryCreateKey(PortsKey() + "\\LPT9:");
     HANDLE h = Open("LPT9.TPL");
     ASSERT_NE(h, nullptr);
-    EXPECT_STREQ(monitorState.lastPortName, "LPT9.TPL");
+    EXPECT_STREQ(transportState.lastPortName, "LPT9.TPL");
     {
         Peek p(h);
         EXPECT_STREQ(p.job->header.portName, "LPT9.TPL");
@@ -82,7 +82,7 @@ TEST_F(JobTest, OpenPortKeepsNamesInsideThePortsKeyAndTheirFields) {
     // A key that a name with a backslash would reach.
     host::RegistryCreateKey(PortsKey() + "\\VOLAX1\\Inner");
     host::RegistryCreateKey(std::string(kRoot) + "\\Other");
-    std::string longest(127, 'n'), tooLong(128, 'n');
+    std::string longest(63, 'n'), tooLong(64, 'n');  // port names hold at most 63 characters
     host::RegistryCreateKey(PortsKey() + "\\" + longest);
     host::RegistryCreateKey(PortsKey() + "\\" + tooLong);
     const char* refused[] = {"", "VOLAX1\\Inner", "..\\Other", "\\VOLAX1", tooLong.c_str()};
@@ -103,10 +103,10 @@ TEST_F(JobTest, OpenPortKeepsNamesInsideThePortsKeyAndTheirFields) {
     EXPECT_EQ(host::LiveGlobalBlocks(), 0u);
 }
 
-TEST_F(JobTest, OpenPortRefusesAKeyPathLongerThanItsBuffer) {
-    std::string root(240, 'r');  // ports key of 246 characters
+TEST_F(JobTest, OpenPortFindsTheLongestNameBelowTheLongestRoot) {
+    std::string root(255, 'r');  // the longest root the spooler may give
     InitMonitor(root.c_str());
-    std::string fits(12, 'a'), overlong(13, 'a');  // 246 + 1 + 12 = 259 characters fit in 260
+    std::string fits(63, 'a'), overlong(64, 'a');
     host::RegistryCreateKey(root + "\\Ports\\" + fits);
     host::RegistryCreateKey(root + "\\Ports\\" + overlong);
     HANDLE h = Open(fits.c_str());
