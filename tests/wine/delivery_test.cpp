@@ -235,16 +235,24 @@ static void RunCases(const std::string& bin, RealServers& servers) {
     printf("  killed runhaven.exe after %u of %u bytes had reached RAW\n", (unsigned)(before.size() - rawSeen),
            (unsigned)killed.data.size());
     CHECK_STREQ(Records()[killed.document]["state"].c_str(), "queued");
+    // Under Wine the killed process's socket can stay open in the wineserver, and p910nd, which
+    // serves one connection at a time, would wait on it for ever (a real printer drops such a
+    // connection after a while). Restarting the server on its port ends that connection; what
+    // it wrote stays.
+    CHECK(servers.StopRaw() && servers.StartRaw(servers.RawPort()));
     CHECK(StartJobManager(bin));
     CHECK(WaitForState({&killed}, "delivered", 60));
     // What reached the server before the kill (some of it may still have been on its way) is
     // a start of the job; the whole job follows it.
     std::string stream = ServerOutput(servers.RawOutput(), before.size() + killed.data.size());
     CHECK(stream.size() >= rawSeen + killed.data.size());
-    size_t tail = stream.size() - killed.data.size();
-    CHECK(tail > rawSeen && tail < rawSeen + killed.data.size());
-    CHECK(memcmp(stream.data() + rawSeen, killed.data.data(), tail - rawSeen) == 0);
-    CHECK(stream.compare(tail, std::string::npos, killed.data) == 0);
+    size_t tail = stream.size() >= killed.data.size() ? stream.size() - killed.data.size() : 0;
+    bool placed = tail > rawSeen && tail < rawSeen + killed.data.size();
+    CHECK(placed);
+    if (placed) {
+        CHECK(memcmp(stream.data() + rawSeen, killed.data.data(), tail - rawSeen) == 0);
+        CHECK(stream.compare(tail, std::string::npos, killed.data) == 0);
+    }
     printf("  RAW wrote %u bytes of Killed before the kill, then all %u again, sha256 %s\n", (unsigned)(tail - rawSeen),
            (unsigned)killed.data.size(), Digest(stream.data() + tail, killed.data.size()).c_str());
 }

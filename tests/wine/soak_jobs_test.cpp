@@ -422,8 +422,13 @@ static unsigned VerifyServer(const std::vector<Job>& jobs, const std::string& ou
 }
 
 // Waits until every record says delivered (runhaven started again if a fault ended it last);
-// returns the number still not delivered.
-static unsigned WaitForDeliveries(const std::string& bin, const std::string& folder) {
+// returns the number still not delivered. Under Wine the socket of a runhaven killed in the
+// middle of an LPR delivery can stay open in the wineserver, and lpd then waits on it with its
+// queue locked; when no delivery has gone through for 10 s the LPR server is restarted on its
+// port, as a real server would drop such a connection after a while.
+static unsigned WaitForDeliveries(const std::string& bin, const std::string& folder, unsigned* serverRestarts) {
+    unsigned last = ~0u;
+    DWORD since = GetTickCount();
     for (int i = 0; i < 2400; ++i) {
         if (!FindWindowA(kClass, NULL)) {
             std::string line = "\"" + bin + "runhaven.exe\" -h";
@@ -439,6 +444,15 @@ static unsigned WaitForDeliveries(const std::string& bin, const std::string& fol
         unsigned left = 0;
         for (const spool::Record& r : spool::ReadRecords(folder)) left += r.count("state") && r.at("state") != "delivered";
         if (left == 0 || i == 2399) return left;
+        if (left != last) {
+            last = left;
+            since = GetTickCount();
+        } else if (GetTickCount() - since > 10000 && servers) {
+            unsigned port = servers->LprPort();
+            CHECK(servers->StopLpr() && servers->StartLpr(port));
+            ++*serverRestarts;
+            since = GetTickCount();
+        }
         Sleep(50);
     }
     return 0;
@@ -577,7 +591,8 @@ static void Soak(const std::string& bin, const std::string& folder, const std::s
     double elapsed = Now() - start;
     for (Slot& s : slots) CHECK(table.pfnClosePort(s.handle));
     double deliveryStart = Now();
-    unsigned undelivered = WaitForDeliveries(bin, folder);
+    unsigned serverRestarts = 0;
+    unsigned undelivered = WaitForDeliveries(bin, folder, &serverRestarts);
     double deliveryWait = Now() - deliveryStart;
     CHECK_EQ(undelivered, 0u);
     CHECK(spool::StopJobManager(kClass));
@@ -630,8 +645,8 @@ static void Soak(const std::string& bin, const std::string& folder, const std::s
     unsigned duplicates = 0, missing = 0;
     unsigned atServer = VerifyServer(jobs, lprOutput, &duplicates, &missing);
     printf("  delivered to the LPR server: %u jobs (%u again after a restart), missing %u; undelivered %u; "
-           "%.1f s waited after the last job\n",
-           atServer, duplicates, missing, undelivered, deliveryWait);
+           "%.1f s waited after the last job; LPR server restarted %u times\n",
+           atServer, duplicates, missing, undelivered, deliveryWait, serverRestarts);
     CHECK_EQ(missing, 0u);
 
     // The run proves something only when jobs arrived and faults fell.
