@@ -424,8 +424,9 @@ static unsigned VerifyServer(const std::vector<Job>& jobs, const std::string& ou
 // Waits until every record says delivered (runhaven started again if a fault ended it last);
 // returns the number still not delivered. Under Wine the socket of a runhaven killed in the
 // middle of an LPR delivery can stay open in the wineserver, and lpd then waits on it with its
-// queue locked; when no delivery has gone through for 10 s the LPR server is restarted on its
-// port, as a real server would drop such a connection after a while.
+// queue locked; when no delivery has gone through for 10 s the LPR server is restarted (on a
+// new port, which the destination is changed to), as a real server would drop such a
+// connection after a while.
 static unsigned WaitForDeliveries(const std::string& bin, const std::string& folder, unsigned* serverRestarts) {
     unsigned last = ~0u;
     DWORD since = GetTickCount();
@@ -441,15 +442,19 @@ static unsigned WaitForDeliveries(const std::string& bin, const std::string& fol
             }
             for (int w = 0; w < 100 && !FindWindowA(kClass, NULL); ++w) Sleep(50);
         }
-        unsigned left = 0;
-        for (const spool::Record& r : spool::ReadRecords(folder)) left += r.count("state") && r.at("state") != "delivered";
-        if (left == 0 || i == 2399) return left;
-        if (left != last) {
-            last = left;
+        unsigned left = 0, waiting = 0;
+        for (const spool::Record& r : spool::ReadRecords(folder)) {
+            left += r.count("state") && r.at("state") != "delivered";
+            waiting += r.count("state") && r.at("state") == "queued";
+        }
+        if (waiting == 0 || i == 2399) return left;  // a failed job waits no more
+        if (waiting != last) {
+            last = waiting;
             since = GetTickCount();
         } else if (GetTickCount() - since > 10000 && servers) {
-            unsigned port = servers->LprPort();
-            CHECK(servers->StopLpr() && servers->StartLpr(port));
+            // On a new port: the old one stays taken while the held connection lingers.
+            CHECK(servers->StopLpr() && servers->StartLpr());
+            SetDword((std::string(kManager) + "\\LPR Port\\LPRT").c_str(), "Port Number", servers->LprPort());
             ++*serverRestarts;
             since = GetTickCount();
         }
