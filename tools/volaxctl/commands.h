@@ -18,3 +18,8 @@ int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options);
 // On the registry (and on Windows the spooler), without loading the monitor.
 int InstallCommand(const OptionsDATA& options);
 int UninstallCommand(const OptionsDATA& options);
+
+// Through the system's spooler, as any program goes: add, configure and delete with --nt
+// (nt_port_commands.cpp), and printer add, delete and print (printer_commands.cpp).
+int NtPortCommand(const OptionsDATA& options);
+int PrinterCommand(const OptionsDATA& options);

@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     const std::string& command = options.command;
     if (command == "install") return InstallCommand(options);
     if (command == "uninstall") return UninstallCommand(options);
+    if (command == "printer") return PrinterCommand(options);
+    if (options.nt) return NtPortCommand(options);
 
     MonitorHOST monitor;
     if (!LoadMonitor(options.dll, options.root, &monitor)) return kExitFailed;
