@@ -54,7 +54,7 @@ TEST_F(JobTest, OpenPortRefusesWhatItCannotFind) {
     HANDLE open = Open("VOLAX1");
     SetLastError(kUntouched);
     EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX2"), &h));
-    EXPECT_EQ(GetLastError(), kUntouched) << "a missing key sets no code";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND) << "the registry's code, not the caller's";
     EXPECT_STREQ(transportState.lastPortName, "");
     EXPECT_EQ(h, (HANDLE)0x77);
     EXPECT_EQ(host::LiveGlobalBlocks(), 1u) << "a failed OpenPort leaves no record";
