@@ -61,6 +61,19 @@ TEST_F(JobTest, OpenPortRefusesWhatItCannotFind) {
     table.pfnClosePort(open);
 }
 
+TEST_F(JobTest, AnotherRootForgetsThePortFoundLast) {
+    HANDLE a = Open("VOLAX1");
+    const std::string other = std::string(kRoot) + " Two";
+    host::RegistryCreateKey(other + "\\Ports");
+    InitMonitor(other.c_str());
+    HANDLE h = (HANDLE)0x77;
+    SetLastError(kUntouched);
+    EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX1"), &h)) << "VOLAX1 has no key below the new root";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(h, (HANDLE)0x77);
+    table.pfnClosePort(a);
+}
+
 TEST_F(JobTest, PortNameEndingInTplIsLookedUpWithAColon) {
     host::RegistryCreateKey(PortsKey() + "\\LPT9:");
     HANDLE h = Open("LPT9.TPL");
