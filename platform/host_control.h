@@ -120,9 +120,10 @@ std::vector<std::string> RegistrySubkeys(const std::string& path);
 size_t WindowCount();
 // The window's thread is busy for the next `milliseconds` of the clock (0 ends it). A
 // SendMessageTimeoutA to it waits on the clock until the stall ends and is answered then; when
-// the stall outlasts its time-out, it returns 0 with ERROR_TIMEOUT once the time-out has passed,
-// and the window still gets the message when the stall ends (a WM_COPYDATA with a copy of its
-// data, taken when it was sent), in the order sent, with the answer thrown away.
+// the stall outlasts its time-out, it returns 0 with ERROR_TIMEOUT once the time-out has passed
+// and the message is cancelled: the window never gets it. Called while the window procedure
+// handles a SendMessageTimeoutA, the stall is that handling taking so long: the message was
+// handled, and past the time-out its answer is lost.
 void StallWindow(HWND window, DWORD milliseconds);
 // Queued messages not yet removed, for the calling thread.
 size_t QueuedMessageCount();

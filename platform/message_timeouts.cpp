@@ -1,12 +1,12 @@
 // SendMessageTimeoutA of the host layer, and windows whose thread a test makes busy for a while
-// (StallWindow): the sender waits on the virtual clock, gives up at its time-out, and the
-// message still reaches the window when its thread is free again, as on Windows.
+// (StallWindow). The sender waits on the virtual clock and gives up at its time-out. As on
+// Windows (and Wine), a message that the window's thread had not taken by then is cancelled and
+// never delivered; one whose handling was under way (a stall that began while the window
+// procedure ran) runs to its end, and only its answer is lost.
 #include "platform/host_control.h"
 #include "platform/host_internal.h"
 
 #include <map>
-#include <memory>
-#include <vector>
 
 namespace host {
 namespace internal {
@@ -15,11 +15,14 @@ namespace {
 struct Stall {
     DWORD start;   // tick count when it began
     DWORD length;  // milliseconds
+    unsigned long long number;
 };
 std::map<HWND, Stall> stalls;
+unsigned long long stallsBegun = 0;
 
 void ResetStalls() {
     stalls.clear();
+    stallsBegun = 0;
 }
 ResetHook resetStalls(ResetStalls);
 
@@ -35,30 +38,6 @@ DWORD BusyFor(HWND window) {
     return it->second.length - elapsed;
 }
 
-// Hands the window a message that its sender stopped waiting for, once `delay` has passed.
-// The data of a WM_COPYDATA were copied when it was sent, as the system copies them.
-void DeliverLate(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD delay) {
-    if (message == WM_COPYDATA && lParam) {
-        const COPYDATASTRUCT* sent = (const COPYDATASTRUCT*)lParam;
-        const BYTE* bytes = (const BYTE*)sent->lpData;
-        auto data = std::make_shared<std::vector<BYTE>>();
-        if (bytes) data->assign(bytes, bytes + sent->cbData);
-        ULONG_PTR dwData = sent->dwData;
-        DWORD cbData = sent->cbData;
-        At(delay, [=] {
-            COPYDATASTRUCT copy;
-            copy.dwData = dwData;
-            copy.cbData = cbData;
-            copy.lpData = data->empty() ? NULL : data->data();
-            if (IsWindow(window)) SendMessageA(window, message, wParam, (LPARAM)&copy);
-        });
-        return;
-    }
-    At(delay, [=] {
-        if (IsWindow(window)) SendMessageA(window, message, wParam, lParam);
-    });
-}
-
 }  // namespace
 }  // namespace internal
 
@@ -66,7 +45,7 @@ using namespace internal;
 
 void StallWindow(HWND window, DWORD milliseconds) {
     if (milliseconds == 0) stalls.erase(window);
-    else stalls[window] = Stall{GetTickCount(), milliseconds};
+    else stalls[window] = Stall{GetTickCount(), milliseconds, ++stallsBegun};
 }
 
 }  // namespace host
@@ -82,8 +61,7 @@ LRESULT WINAPI SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
     }
     DWORD busy = BusyFor(window);
-    if (busy > timeout) {
-        DeliverLate(window, message, wParam, lParam, busy);
+    if (busy > timeout) {  // not taken in time: cancelled
         AdvanceClockBy(timeout);
         SetLastError(ERROR_TIMEOUT);
         return 0;
@@ -93,7 +71,19 @@ LRESULT WINAPI SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPA
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
+    unsigned long long begunBefore = stallsBegun;
     LRESULT answer = SendMessageA(window, message, wParam, lParam);
+    // A stall that began during the call is the window procedure taking that long.
+    auto it = stalls.find(window);
+    if (stallsBegun != begunBefore && it != stalls.end() && it->second.number > begunBefore) {
+        DWORD handling = BusyFor(window);
+        if (handling > timeout) {
+            AdvanceClockBy(timeout);
+            SetLastError(ERROR_TIMEOUT);
+            return 0;
+        }
+        AdvanceClockBy(handling);
+    }
     if (result) *result = (DWORD_PTR)answer;
     return 1;
 }

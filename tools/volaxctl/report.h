@@ -12,8 +12,14 @@ std::string ErrorText(DWORD code);
 // The code as people look it up: decimal for Win32 codes, hexadecimal for HRESULTs.
 std::string ErrorCode(DWORD code);
 
+// The monitor's key (below HKEY_LOCAL_MACHINE) that the reports look at, once it is loaded.
+void SetReportedMonitor(const std::string& root);
+
 // "volaxctl: ENTRY failed: error CODE: TEXT" on stderr, for a monitor entry that returned
-// FALSE with `code` as the thread's last error. A code of 0 is reported as no code.
+// FALSE with `code` as the thread's last error. A code of 0 is reported as no code. When the
+// entry needs the job manager (AddPort, ConfigurePort and WritePort: the port dialog comes from
+// the language modules beside it, and jobs go to it) and the monitor's key has no ExePath, the
+// report says that instead, whatever code the entry left.
 void ReportEntryFailure(const char* entry, DWORD code);
 
 // "volaxctl: WHAT: error CODE: TEXT" on stderr, for a failed system call.

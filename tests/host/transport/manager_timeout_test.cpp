@@ -1,6 +1,6 @@
 // A job manager that stops answering: every message waits at most the time-out ("ManagerTimeout",
-// default 60 s), one that goes unanswered fails the job as a refused packet does, and what the
-// job manager gets once it answers again leaves no job behind. On the virtual clock.
+// default 60 s), and one that goes unanswered fails the job as a refused packet does and leaves
+// no job complete there. On the virtual clock.
 #include "job_fixture.h"
 
 #include <functional>
@@ -17,15 +17,11 @@ protected:
                                {(BYTE)milliseconds, (BYTE)(milliseconds >> 8), (BYTE)(milliseconds >> 16),
                                 (BYTE)(milliseconds >> 24)});
     }
-    // The job manager's thread stops for `milliseconds` right before the n-th message it gets
-    // (1 = the first).
-    void StallBefore(size_t n, DWORD milliseconds) {
-        if (n == 1) {
-            host::StallWindow(manager.Window(), milliseconds);
-            return;
-        }
+    // The job manager's thread takes `milliseconds` over the n-th message it gets (1 = the
+    // first): that message is handled, and what is sent meanwhile waits for the thread.
+    void StallAt(size_t n, DWORD milliseconds) {
         manager.behaviour.afterMessage = [this, n, milliseconds](const jobmanager::TraceEntry&) {
-            if (manager.Trace().size() == n - 1) host::StallWindow(manager.Window(), milliseconds);
+            if (manager.Trace().size() == n) host::StallWindow(manager.Window(), milliseconds);
         };
     }
     // Clock milliseconds that `call` took.
@@ -38,16 +34,16 @@ protected:
 };
 
 // The messages of a job of two writes, in order: 1 OpenChannel, 2 BeginJob, 3 QueryWait,
-// 4 header, 5 QueryReceived, 6 data; 7 QueryReceived, 8 data; 9 EndJob, 10 CloseChannel. The
-// job manager answers on channel 0, so that an unanswered send, whose result is 0, would pass
-// for an acknowledgement and for a byte count of 0 if it were taken as an answer.
+// 4 header, 5 QueryReceived, 6 data; 7 QueryReceived, 8 data; 9 EndJob, 10 CloseChannel. One of
+// them takes the job manager 5 s, ten times the time-out. The job manager answers on channel 0,
+// so that an unanswered send, whose result is 0, would pass for an acknowledgement and for a
+// byte count of 0 if it were taken as an answer.
 struct UnansweredRow {
     const char* message;
     size_t stallAt;
     int failingCall;  // 1, 2: the writes; 3: EndDocPort
     DWORD took;       // the failing call: the message, with a channel AbortJob, and at the
                       // end CloseChannel
-    Lines late;       // what the job manager gets once it answers again
 };
 void PrintTo(const UnansweredRow& row, std::ostream* out) {
     *out << row.message;
@@ -61,7 +57,7 @@ TEST_P(UnansweredMessageTest, FailsTheJob) {
     SetTimeout(500);
     ASSERT_TRUE(manager.Create(NULL));
     manager.behaviour.openChannelAnswers = {0x100};
-    StallBefore(row.stallAt, 5000);
+    StallAt(row.stallAt, 5000);
 
     HANDLE h = Open();
     Start(h);
@@ -88,35 +84,33 @@ TEST_P(UnansweredMessageTest, FailsTheJob) {
     }
     EXPECT_TRUE(host::MessageBoxes().empty());
 
-    // Once the job manager answers again it gets what it missed, in order, and no job.
+    // It handled the slow message; what the monitor sent while it was busy (AbortJob,
+    // CloseChannel) was cancelled at its time-out, as Windows cancels a sent message that the
+    // thread has not taken, and never arrives.
     host::AdvanceClock(10000);
-    Lines late;
-    for (const std::string& line : Sent(row.stallAt - 1)) late.push_back(line.substr(0, 10));
-    EXPECT_EQ(late, row.late);
-    // A late EndJob ends the job there before the AbortJob behind it arrives: whether the job
-    // was printed is the job manager's to say, and the monitor, which could not know, reported
-    // a failure. Every other job is dropped.
-    if (row.failingCall < 3) EXPECT_TRUE(manager.Jobs().empty());
+    EXPECT_EQ(manager.Trace().size(), row.stallAt);
+    // A slow EndJob still ended the job there: whether it was printed is the job manager's to
+    // say, and the monitor, which could not know, reported a failure rather than a job that may
+    // never have ended. No other job is complete.
+    EXPECT_EQ(manager.Jobs().size(), row.failingCall == 3 ? 1u : 0u);
     table.pfnClosePort(h);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryMessage, UnansweredMessageTest,
-    testing::Values(UnansweredRow{"OpenChannel", 1, 1, 500, {"C 00000007"}},
-                    UnansweredRow{"BeginJob", 2, 1, 1000, {"C 00000001", "C 00000004", "C 00000008"}},
-                    UnansweredRow{"QueryWait", 3, 1, 1000, {"C 00000006", "C 00000004", "C 00000008"}},
-                    UnansweredRow{"the header", 4, 1, 1000, {"P FFFF0000", "C 00000004", "C 00000008"}},
-                    UnansweredRow{"QueryReceived before the first data", 5, 1, 1000,
-                                  {"C 00000003", "C 00000004", "C 00000008"}},
-                    UnansweredRow{"the first data", 6, 1, 1000, {"P FFFE0001", "C 00000004", "C 00000008"}},
-                    UnansweredRow{"QueryReceived of the second write", 7, 2, 1000,
-                                  {"C 00000003", "C 00000004", "C 00000008"}},
-                    UnansweredRow{"the second data", 8, 2, 1000, {"P FFFE0001", "C 00000004", "C 00000008"}},
-                    UnansweredRow{"EndJob", 9, 3, 1500, {"C 00000005", "C 00000004", "C 00000008"}}));
+    testing::Values(UnansweredRow{"OpenChannel", 1, 1, 500},
+                    UnansweredRow{"BeginJob", 2, 1, 1000},
+                    UnansweredRow{"QueryWait", 3, 1, 1000},
+                    UnansweredRow{"the header", 4, 1, 1000},
+                    UnansweredRow{"QueryReceived before the first data", 5, 1, 1000},
+                    UnansweredRow{"the first data", 6, 1, 1000},
+                    UnansweredRow{"QueryReceived of the second write", 7, 2, 1000},
+                    UnansweredRow{"the second data", 8, 2, 1000},
+                    UnansweredRow{"EndJob", 9, 3, 1500}));
 
 TEST_F(ManagerTimeoutTest, AJobManagerStoppedForLessThanTheTimeOutOnlyDelaysTheJob) {
     ASSERT_TRUE(manager.Create(NULL));
-    StallBefore(6, 20000);  // the first data packet, with the default of 60 s
+    StallAt(6, 20000);  // the first data packet, with the default of 60 s
     HANDLE h = Open();
     Start(h);
     DWORD written = 0;
@@ -132,7 +126,7 @@ TEST_F(ManagerTimeoutTest, AJobManagerStoppedForLessThanTheTimeOutOnlyDelaysTheJ
 // Stopped for good: the job still ends, each message after at most the bound.
 TEST_F(ManagerTimeoutTest, AJobManagerStoppedForGoodCostsTheJobABoundedTime) {
     ASSERT_TRUE(manager.Create(NULL));
-    StallBefore(4, 0xFFFFFFFFUL);  // from the header on
+    StallAt(4, 0xFFFFFFFFUL);  // from the header on
     HANDLE h = Open();
     Start(h);
     EXPECT_EQ(Took([&] { EXPECT_FALSE(Write(h, Bytes(64))); }), 120000u) << "the header and AbortJob, 60 s each";
@@ -171,7 +165,7 @@ TEST_F(ManagerTimeoutTest, TheTimeOutIsAPositiveDwordReadForEveryJob) {
         host::RegistrySetString(kRoot, "ManagerTimeout", "");
         c.set();
         Start(h);
-        StallBefore(manager.Trace().size() + 4, 1800000);  // from the header on, for half an hour
+        StallAt(manager.Trace().size() + 4, 1800000);  // from the header on, for half an hour
         EXPECT_EQ(Took([&] { EXPECT_FALSE(Write(h, Bytes(4))); }), 2 * c.timeout) << "the header and AbortJob";
         EXPECT_EQ(Took([&] { table.pfnEndDocPort(h); }), c.timeout) << "CloseChannel";
         manager.behaviour.afterMessage = nullptr;
