@@ -7,7 +7,12 @@
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 
-BOOL RunPortDialog(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName, LPCSTR monitorName, int create) {
+BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName, LPCSTR monitorName,
+                            int create, PortChoiceDATA* choice) {
+    choice->portName[0] = 0;
+    choice->list = NULL;
+    choice->length = 0;
+    choice->cancelled = FALSE;
     if (!IsPortKeyName(portName)) {  // a longer name would have to be cut: another port's
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
@@ -16,7 +21,7 @@ BOOL RunPortDialog(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName,
     EnumPortDATA catalogue;
     if (!GatherDestinations(&catalogue)) return FALSE;
 
-    char name[PORT_NAME_SIZE];
+    LPSTR name = choice->portName;
     lstrcpyA(name, portName);
 
     GetConfigDATA config;
@@ -30,23 +35,45 @@ BOOL RunPortDialog(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName,
     // A port without a key or without a list (as a new port always is) starts with nothing ticked.
     ReadDestinationList(name, catalogue.count, catalogue.ports, &config.selectedCount, &config.selected);
 
-    if (DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_PORT_DIALOG), parent, PortDialogProc, (LPARAM)&config) != IDOK)
+    INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_PORT_DIALOG), parent, PortDialogProc, (LPARAM)&config);
+    if (result != IDOK) {
+        choice->cancelled = result == IDCANCEL;
+        // A cancel is the user's choice, told apart from a failure; a dialog that could not be
+        // shown keeps the code it left.
+        if (choice->cancelled) SetLastError(ERROR_CANCELLED);
         return FALSE;
+    }
 
     // The user may have typed a name that is no port key name (a backslash); an empty one is
-    // refused by CreatePortKey below.
+    // refused by CreatePortKey when the choice is stored.
     if (create && name[0] && !IsPortKeyName(name)) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
 
-    int length = 0;
-    LPBYTE block = BuildDestinationList(catalogue.ports, config.selectedCount, config.selected, &length);
-    if (!block) return FALSE;
+    choice->list = BuildDestinationList(catalogue.ports, config.selectedCount, config.selected, &choice->length);
+    return choice->list != NULL;
+}
+
+BOOL StorePortChoice(PortChoiceDATA* choice, int create) {
+    LPBYTE list = choice->list;
+    choice->list = NULL;
     if (create) {
-        BOOL stored = CreatePortKey(name, block, length);
-        ReleaseDestinationList(block);
+        BOOL stored = CreatePortKey(choice->portName, list, choice->length);
+        ReleaseDestinationList(list);
         return stored;
     }
-    return WriteDestinationList(name, block, length);
+    return WriteDestinationList(choice->portName, list, choice->length);  // releases the list
+}
+
+void ReleasePortChoice(PortChoiceDATA* choice) {
+    ReleaseDestinationList(choice->list);
+    choice->list = NULL;
+    choice->length = 0;
+}
+
+BOOL RunPortDialog(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName, LPCSTR monitorName, int create) {
+    PortChoiceDATA choice;
+    if (!ChoosePortDestinations(parent, module, titleId, portName, monitorName, create, &choice)) return FALSE;
+    return StorePortChoice(&choice, create);
 }

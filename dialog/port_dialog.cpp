@@ -71,7 +71,7 @@ static BOOL InitDialog(HWND dialog, GetConfigDATA* config) {
     SetWindowTextA(dialog, config->title);
     SetDlgItemTextA(dialog, IDC_PORT_NAME, config->portName);
     // The field takes no more than a port name may hold, so that OK never cuts a longer one.
-    SendDlgItemMessageA(dialog, IDC_PORT_NAME, EM_LIMITTEXT, PORT_NAME_SIZE - 1, 0);
+    SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_LIMITTEXT, PORT_NAME_SIZE - 1, 0);
     EnableWindow(GetDlgItem(dialog, IDC_PORT_NAME), config->nameEditable ? TRUE : FALSE);
     SetDlgItemTextA(dialog, IDC_MONITOR_NAME, config->monitorName);
 
@@ -127,10 +127,16 @@ static BOOL IsChosen(const PortDialogSTATE* state, int i) {
 
 static BOOL Accept(HWND dialog, PortDialogSTATE* state) {
     GetConfigDATA* config = state->config;
-    char name[PORT_NAME_SIZE];
+    char name[PORT_NAME_SIZE + 1];  // one more, to see a name that is too long
     name[0] = 0;
     if (config->nameEditable) {
         GetDlgItemTextA(dialog, IDC_PORT_NAME, name, sizeof name);
+        if (lstrlenA(name) >= PORT_NAME_SIZE) {
+            // Only another program can have put it there, past the field's limit. The dialog
+            // stays open with the characters beyond the limit selected.
+            SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_SETSEL, PORT_NAME_SIZE - 1, -1);
+            return FALSE;
+        }
         BOOL taken = FALSE;
         if (config->nameCheck && config->nameCheck(name, &taken) && taken) {
             ShowNameTaken(dialog, name);

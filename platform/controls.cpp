@@ -1,33 +1,28 @@
 // The layer's window classes and its simple controls: the push button (BN_CLICKED on a click or
 // the space key), the single-line edit (typing replaces the selection, backspace, EM_SETSEL,
 // EN_CHANGE) and the static text. Their text is the window text.
-#include "platform/host_ui.h"
 #include "platform/host_internal.h"
 #include "platform/ui_internal.h"
-
-#include <map>
 
 namespace host {
 namespace internal {
 namespace {
 
-struct ButtonState {
+struct ButtonState : ControlState {
     bool pressed = false;
 };
-struct EditState {
+struct EditState : ControlState {
     int selStart = 0;
     int selEnd = 0;
     int limit = 32767;  // the default limit of what a user can type
 };
-std::map<HWND, ButtonState> buttons;
-std::map<HWND, EditState> edits;
 
-void ResetControls() {
-    buttons.clear();
-    edits.clear();
-    EnsureControlClasses();
+// Gives a window of one of the layer's classes its place and its class's state (WM_NCCREATE).
+template <class State>
+void Create(HWND window, LPARAM createStruct) {
+    RecordCreation(window, createStruct);
+    if (WindowRecord* w = FindWindowRecord(window)) w->control.reset(new State());
 }
-ResetHook controlsReset(ResetControls);
 
 void Notify(HWND control, WORD code) {
     HWND parent = GetParent(control);
@@ -51,10 +46,6 @@ std::string TextOf(HWND window) {
 }
 
 }  // namespace
-
-bool UserInterfaceLinked() {
-    return true;
-}
 
 void EnsureControlClasses() {
     struct Class {
@@ -80,34 +71,31 @@ void EnsureControlClasses() {
 }
 
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ButtonState* b = ControlOf<ButtonState>(window);
+    if (!b && message != WM_NCCREATE) return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
     case WM_NCCREATE:
-        RecordCreation(window, lParam);
-        buttons[window] = ButtonState();
+        Create<ButtonState>(window, lParam);
         return TRUE;
-    case WM_NCDESTROY:
-        buttons.erase(window);
-        ForgetWindow(window);
-        return 0;
     case WM_GETDLGCODE:
         return DLGC_BUTTON | ((GetWindowLongA(window, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON
                                                                                             : DLGC_UNDEFPUSHBUTTON);
     case WM_LBUTTONDOWN:
-        buttons[window].pressed = true;
+        b->pressed = true;
         SetFocus(window);
         return 0;
     case WM_LBUTTONUP:
-        if (buttons[window].pressed) {
-            buttons[window].pressed = false;
+        if (b->pressed) {
+            b->pressed = false;
             Notify(window, BN_CLICKED);
         }
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE) buttons[window].pressed = true;
+        if (wParam == VK_SPACE) b->pressed = true;
         return 0;
     case WM_KEYUP:
-        if (wParam == VK_SPACE && buttons[window].pressed) {
-            buttons[window].pressed = false;
+        if (wParam == VK_SPACE && b->pressed) {
+            b->pressed = false;
             Notify(window, BN_CLICKED);
         }
         return 0;
@@ -121,28 +109,24 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    EditState* e = ControlOf<EditState>(window);
+    if (!e && message != WM_NCCREATE) return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
     case WM_NCCREATE:
-        RecordCreation(window, lParam);
-        edits[window] = EditState();
+        Create<EditState>(window, lParam);
         return DefWindowProcA(window, message, wParam, lParam);
-    case WM_NCDESTROY:
-        edits.erase(window);
-        ForgetWindow(window);
-        return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT: {
         LRESULT r = DefWindowProcA(window, message, wParam, lParam);
-        edits[window].selStart = edits[window].selEnd = 0;
+        e->selStart = e->selEnd = 0;
         return r;
     }
     case EM_SETSEL: {
-        EditState& e = edits[window];
         int length = GetWindowTextLengthA(window);
         int start = (int)wParam, end = (int)lParam;
         if (start < 0) {  // -1: no selection, the caret stays
-            e.selStart = e.selEnd;
+            e->selStart = e->selEnd;
             return 0;
         }
         if (end < 0 || end > length) end = length;
@@ -152,37 +136,34 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             start = end;
             end = t;
         }
-        e.selStart = start;
-        e.selEnd = end;
+        e->selStart = start;
+        e->selEnd = end;
         return 0;
     }
     case EM_GETSEL:
-        return MAKELONG(edits[window].selStart, edits[window].selEnd);
+        return MAKELONG(e->selStart, e->selEnd);
     case EM_LIMITTEXT:
-        edits[window].limit = wParam ? (int)wParam : 0x7FFFFFFE;
+        e->limit = wParam ? (int)wParam : 0x7FFFFFFE;
         return 0;
     case EM_GETLIMITTEXT:
-        return edits[window].limit;
+        return e->limit;
     case WM_CHAR: {
         if (GetWindowLongA(window, GWL_STYLE) & ES_READONLY) return 0;
-        EditState& e = edits[window];
         std::string text = TextOf(window);
         unsigned char c = (unsigned char)wParam;
         if (c == VK_BACK) {
-            if (e.selStart == e.selEnd && e.selStart > 0) --e.selStart;
-            text.erase(e.selStart, e.selEnd - e.selStart);
+            if (e->selStart == e->selEnd && e->selStart > 0) --e->selStart;
+            text.erase(e->selStart, e->selEnd - e->selStart);
         } else if (c >= 0x20) {
-            text.erase(e.selStart, e.selEnd - e.selStart);
-            if ((int)text.size() >= e.limit) return 0;
-            text.insert(text.begin() + e.selStart, (char)c);
-            ++e.selStart;
+            text.erase(e->selStart, e->selEnd - e->selStart);
+            if ((int)text.size() >= e->limit) return 0;
+            text.insert(text.begin() + e->selStart, (char)c);
+            ++e->selStart;
         } else {
             return 0;
         }
-        e.selEnd = e.selStart;
-        int caret = e.selStart;
-        DefWindowProcA(window, WM_SETTEXT, 0, (LPARAM)text.c_str());
-        edits[window].selStart = edits[window].selEnd = caret;
+        e->selEnd = e->selStart;
+        DefWindowProcA(window, WM_SETTEXT, 0, (LPARAM)text.c_str());  // keeps the caret
         Notify(window, EN_CHANGE);
         return 0;
     }
@@ -201,9 +182,6 @@ LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NCCREATE:
         RecordCreation(window, lParam);
         return DefWindowProcA(window, message, wParam, lParam);
-    case WM_NCDESTROY:
-        ForgetWindow(window);
-        return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_PAINT:

@@ -1,20 +1,15 @@
 // Builds RT_DIALOG resources for tests, byte for byte as the resource compiler lays them out.
 #include "platform/host_ui.h"
+#include "platform/host_internal.h"
 
 namespace host {
 namespace {
 
-void Word(std::vector<unsigned char>& out, unsigned v) {
-    out.push_back((unsigned char)(v & 0xFF));
-    out.push_back((unsigned char)((v >> 8) & 0xFF));
-}
-void Dword(std::vector<unsigned char>& out, DWORD v) {
-    Word(out, v & 0xFFFF);
-    Word(out, v >> 16);
-}
+using internal::AppendDword;
+using internal::AppendWord;
 void String(std::vector<unsigned char>& out, const std::string& s) {
-    for (unsigned char c : s) Word(out, c);
-    Word(out, 0);
+    for (unsigned char c : s) AppendWord(out, c);
+    AppendWord(out, 0);
 }
 void Align(std::vector<unsigned char>& out) {
     while (out.size() % 4) out.push_back(0);
@@ -32,8 +27,8 @@ int PredefinedAtom(const std::string& className) {
 void ClassField(std::vector<unsigned char>& out, const std::string& className) {
     int atom = PredefinedAtom(className);
     if (atom >= 0) {
-        Word(out, 0xFFFF);
-        Word(out, (unsigned)atom);
+        AppendWord(out, 0xFFFF);
+        AppendWord(out, (unsigned)atom);
     } else {
         String(out, className);
     }
@@ -52,71 +47,71 @@ DialogTemplate& DialogTemplate::Control(const std::string& className, int id, co
 
 std::vector<unsigned char> DialogTemplate::Classic() const {
     std::vector<unsigned char> out;
-    Dword(out, style_);
-    Dword(out, 0);
-    Word(out, (unsigned)items_.size());
-    Word(out, (unsigned)x_);
-    Word(out, (unsigned)y_);
-    Word(out, (unsigned)cx_);
-    Word(out, (unsigned)cy_);
-    Word(out, 0);  // no menu
-    Word(out, 0);  // the dialog class
+    AppendDword(out, style_);
+    AppendDword(out, 0);
+    AppendWord(out, (unsigned)items_.size());
+    AppendWord(out, (unsigned)x_);
+    AppendWord(out, (unsigned)y_);
+    AppendWord(out, (unsigned)cx_);
+    AppendWord(out, (unsigned)cy_);
+    AppendWord(out, 0);  // no menu
+    AppendWord(out, 0);  // the dialog class
     String(out, caption_);
     if (style_ & DS_SETFONT) {
-        Word(out, 8);
+        AppendWord(out, 8);
         String(out, "MS Sans Serif");
     }
     for (const Item& item : items_) {
         Align(out);
-        Dword(out, item.style);
-        Dword(out, item.exStyle);
-        Word(out, (unsigned)item.x);
-        Word(out, (unsigned)item.y);
-        Word(out, (unsigned)item.cx);
-        Word(out, (unsigned)item.cy);
-        Word(out, (unsigned)item.id);
+        AppendDword(out, item.style);
+        AppendDword(out, item.exStyle);
+        AppendWord(out, (unsigned)item.x);
+        AppendWord(out, (unsigned)item.y);
+        AppendWord(out, (unsigned)item.cx);
+        AppendWord(out, (unsigned)item.cy);
+        AppendWord(out, (unsigned)item.id);
         ClassField(out, item.className);
         String(out, item.text);
-        Word(out, 0);  // no creation data
+        AppendWord(out, 0);  // no creation data
     }
     return out;
 }
 
 std::vector<unsigned char> DialogTemplate::Extended() const {
     std::vector<unsigned char> out;
-    Word(out, 1);
-    Word(out, 0xFFFF);
-    Dword(out, 0);  // help id
-    Dword(out, 0);  // extended style
-    Dword(out, style_);
-    Word(out, (unsigned)items_.size());
-    Word(out, (unsigned)x_);
-    Word(out, (unsigned)y_);
-    Word(out, (unsigned)cx_);
-    Word(out, (unsigned)cy_);
-    Word(out, 0);
-    Word(out, 0);
+    AppendWord(out, 1);
+    AppendWord(out, 0xFFFF);
+    AppendDword(out, 0);  // help id
+    AppendDword(out, 0);  // extended style
+    AppendDword(out, style_);
+    AppendWord(out, (unsigned)items_.size());
+    AppendWord(out, (unsigned)x_);
+    AppendWord(out, (unsigned)y_);
+    AppendWord(out, (unsigned)cx_);
+    AppendWord(out, (unsigned)cy_);
+    AppendWord(out, 0);
+    AppendWord(out, 0);
     String(out, caption_);
     if (style_ & DS_SETFONT) {
-        Word(out, 8);
-        Word(out, 400);
+        AppendWord(out, 8);
+        AppendWord(out, 400);
         out.push_back(0);
         out.push_back(1);
         String(out, "MS Shell Dlg");
     }
     for (const Item& item : items_) {
         Align(out);
-        Dword(out, 0);
-        Dword(out, item.exStyle);
-        Dword(out, item.style);
-        Word(out, (unsigned)item.x);
-        Word(out, (unsigned)item.y);
-        Word(out, (unsigned)item.cx);
-        Word(out, (unsigned)item.cy);
-        Dword(out, (DWORD)item.id);
+        AppendDword(out, 0);
+        AppendDword(out, item.exStyle);
+        AppendDword(out, item.style);
+        AppendWord(out, (unsigned)item.x);
+        AppendWord(out, (unsigned)item.y);
+        AppendWord(out, (unsigned)item.cx);
+        AppendWord(out, (unsigned)item.cy);
+        AppendDword(out, (DWORD)item.id);
         ClassField(out, item.className);
         String(out, item.text);
-        Word(out, 0);
+        AppendWord(out, 0);
     }
     return out;
 }

@@ -1,11 +1,9 @@
 // Modal dialogs: DialogBoxParamA reads an RT_DIALOG template of a module (DLGTEMPLATE or
 // DLGTEMPLATEEX), creates the dialog and its controls, sends WM_INITDIALOG, sets the focus and
 // runs its own message loop (with the dialog manager's Tab, Return and Escape) until EndDialog.
-#include "platform/host_ui.h"
 #include "platform/host_internal.h"
 #include "platform/ui_internal.h"
 
-#include <map>
 #include <string>
 
 namespace host {
@@ -33,7 +31,7 @@ public:
     bool ok() const { return ok_; }
     WORD Word() {
         if (pos_ + 2 > size_) return Fail();
-        WORD w = (WORD)(data_[pos_] | (data_[pos_ + 1] << 8));
+        WORD w = (WORD)ReadWord(data_ + pos_);
         pos_ += 2;
         return w;
     }
@@ -61,7 +59,7 @@ public:
     std::string NameOrOrdinal(int* ordinal) {
         *ordinal = -1;
         if (pos_ + 2 > size_) return Fail(), std::string();
-        WORD first = (WORD)(data_[pos_] | (data_[pos_ + 1] << 8));
+        WORD first = (WORD)ReadWord(data_ + pos_);
         if (first == 0xFFFF) {
             pos_ += 2;
             *ordinal = Word();
@@ -175,18 +173,17 @@ int PixelsY(int units) {
     return (units * 13 + 4) / 8;
 }
 
-struct DialogRun {
+// A modal dialog's run, kept in its window record: EndDialog ends it with a result.
+struct DialogRun : ControlState {
     bool ended = false;
     INT_PTR result = 0;
 };
-std::map<HWND, DialogRun> runs;
 std::vector<HWND> modalStack;
 
-void ResetDialogs() {
-    runs.clear();
-    modalStack.clear();
+bool Running(HWND dialog) {
+    DialogRun* run = ControlOf<DialogRun>(dialog);
+    return run && !run->ended;
 }
-ResetHook dialogsReset(ResetDialogs);
 
 bool IsEditControl(HWND window) {
     return (SendMessageA(window, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
@@ -204,6 +201,10 @@ HWND TopLevelOf(HWND window) {
 }
 
 }  // namespace
+
+void ResetDialogs() {
+    modalStack.clear();
+}
 
 HWND ActiveDialog() {
     while (!modalStack.empty() && !IsWindow(modalStack.back())) modalStack.pop_back();
@@ -298,10 +299,6 @@ LRESULT CALLBACK DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         EndPaint(window, &ps);
         return 0;
     }
-    case WM_NCDESTROY:
-        runs.erase(window);
-        ForgetWindow(window);
-        return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -345,7 +342,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND par
         }
     }
 
-    runs[dialog] = DialogRun();
+    FindWindowRecord(dialog)->control.reset(new DialogRun());
     modalStack.push_back(dialog);
     HWND first = NextTabItem(dialog, NULL);
     if (SendMessageA(dialog, WM_INITDIALOG, (WPARAM)first, param) && IsWindow(dialog)) {
@@ -355,7 +352,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND par
     }
 
     BOOL ownerWasEnabled = FALSE;
-    if (IsWindow(dialog) && !runs[dialog].ended) {
+    if (Running(dialog)) {
         if (owner) ownerWasEnabled = !EnableWindow(owner, FALSE);
         SetWindowLongA(dialog, GWL_STYLE, GetWindowLongA(dialog, GWL_STYLE) | WS_VISIBLE);
         InvalidateRect(dialog, NULL, TRUE);
@@ -363,9 +360,9 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND par
     }
 
     MSG m;
-    while (IsWindow(dialog) && !runs[dialog].ended) {
+    while (Running(dialog)) {
         if (!PeekMessageA(&m, NULL, 0, 0, PM_NOREMOVE)) PaintInvalidWindows();
-        if (!IsWindow(dialog) || runs[dialog].ended) break;
+        if (!Running(dialog)) break;
         if (!GetMessageA(&m, NULL, 0, 0)) {
             PostQuitMessage((int)m.wParam);  // for the loop outside
             break;
@@ -376,7 +373,8 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND par
         }
     }
 
-    INT_PTR result = runs.count(dialog) ? runs[dialog].result : 0;
+    DialogRun* run = ControlOf<DialogRun>(dialog);
+    INT_PTR result = run ? run->result : 0;
     if (owner && ownerWasEnabled) EnableWindow(owner, TRUE);
     if (!modalStack.empty() && modalStack.back() == dialog) modalStack.pop_back();
     if (IsWindow(dialog)) DestroyWindow(dialog);
@@ -384,13 +382,13 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND par
 }
 
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
-    auto it = runs.find(dialog);
-    if (it == runs.end() || !IsWindow(dialog)) {
+    DialogRun* run = ControlOf<DialogRun>(dialog);
+    if (!run) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    it->second.ended = true;
-    it->second.result = result;
+    run->ended = true;
+    run->result = result;
     return TRUE;
 }
 
@@ -417,9 +415,4 @@ UINT WINAPI GetDlgItemTextA(HWND dialog, int id, LPSTR text, int size) {
         return 0;
     }
     return (UINT)GetWindowTextA(control, text, size);
-}
-
-LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND control = GetDlgItem(dialog, id);
-    return control ? SendMessageA(control, message, wParam, lParam) : 0;
 }

@@ -1,34 +1,29 @@
-// Graphics part of the host layer: device contexts on raster surfaces, stock and created objects,
-// and the drawing calls the check list uses. Geometry follows GDI: rectangles exclude their right
-// and bottom edges, a 1-pixel line leaves out its end point, and a wider pen paints the pixels a
-// square of its width covers as it is swept along the line (how Wine draws a 2-pixel pen).
-#include "platform/host_ui.h"
+// Graphics part of the host layer: device contexts, stock and created objects, and the drawing
+// calls the check list uses, each recorded with the colours and pen in effect (host_ui.h). GDI's
+// own rules hold where code can see them: a stock object is never deleted, a selected object is
+// not deleted, SelectObject gives the object it replaced.
 #include "platform/host_internal.h"
 #include "platform/ui_internal.h"
 
-#include <stdlib.h>
-
-#include <algorithm>
 #include <map>
 
 namespace host {
 namespace internal {
 namespace {
 
-enum class Kind { Pen, Brush, Font, Bitmap };
+enum class Kind { Pen, Brush, Font };
 
 struct GdiObject {
     Kind kind;
     bool stock;
-    int style;        // pens: PS_*; brushes: 0 solid, 1 hollow
-    int width;        // pens
-    COLORREF color;   // pens, brushes
-    int fontHeight;   // fonts
-    std::shared_ptr<Surface> surface;  // bitmaps
+    int style;       // pens: PS_*; brushes: 0 solid, 1 hollow
+    int width;       // pens
+    COLORREF color;  // pens, brushes
 };
 
 struct DeviceContext {
-    std::shared_ptr<Surface> surface;
+    HWND window;                    // a window's device context records into its record
+    std::vector<DrawCall> drawing;  // a memory device context records here
     HGDIOBJ pen;
     HGDIOBJ brush;
     HGDIOBJ font;
@@ -48,28 +43,24 @@ HGDIOBJ StockHandle(int index) {
     return (HGDIOBJ)(kStockBase + 4 * (ULONG_PTR)index);
 }
 
-void AddStock(int index, Kind kind, int style, COLORREF color, int fontHeight) {
-    objects[(ULONG_PTR)StockHandle(index)] = GdiObject{kind, true, style, 1, color, fontHeight, nullptr};
-}
-
 void EnsureStock() {
     if (objects.count((ULONG_PTR)StockHandle(WHITE_BRUSH))) return;
-    AddStock(WHITE_BRUSH, Kind::Brush, 0, 0xFFFFFF, 0);
-    AddStock(LTGRAY_BRUSH, Kind::Brush, 0, 0xC0C0C0, 0);
-    AddStock(GRAY_BRUSH, Kind::Brush, 0, 0x808080, 0);
-    AddStock(DKGRAY_BRUSH, Kind::Brush, 0, 0x404040, 0);
-    AddStock(BLACK_BRUSH, Kind::Brush, 0, 0x000000, 0);
-    AddStock(NULL_BRUSH, Kind::Brush, 1, 0, 0);
-    AddStock(WHITE_PEN, Kind::Pen, PS_SOLID, 0xFFFFFF, 0);
-    AddStock(BLACK_PEN, Kind::Pen, PS_SOLID, 0x000000, 0);
-    AddStock(NULL_PEN, Kind::Pen, PS_NULL, 0, 0);
-    AddStock(OEM_FIXED_FONT, Kind::Font, 0, 0, 13);
-    AddStock(ANSI_FIXED_FONT, Kind::Font, 0, 0, 13);
-    AddStock(ANSI_VAR_FONT, Kind::Font, 0, 0, 13);
-    AddStock(SYSTEM_FONT, Kind::Font, 0, 0, 16);
-    AddStock(DEVICE_DEFAULT_FONT, Kind::Font, 0, 0, 16);
-    AddStock(SYSTEM_FIXED_FONT, Kind::Font, 0, 0, 16);
-    AddStock(DEFAULT_GUI_FONT, Kind::Font, 0, 0, 13);
+    const struct {
+        int index;
+        Kind kind;
+        int style;
+        COLORREF color;
+    } stock[] = {
+        {WHITE_BRUSH, Kind::Brush, 0, 0xFFFFFF},  {LTGRAY_BRUSH, Kind::Brush, 0, 0xC0C0C0},
+        {GRAY_BRUSH, Kind::Brush, 0, 0x808080},   {DKGRAY_BRUSH, Kind::Brush, 0, 0x404040},
+        {BLACK_BRUSH, Kind::Brush, 0, 0x000000},  {NULL_BRUSH, Kind::Brush, 1, 0},
+        {WHITE_PEN, Kind::Pen, PS_SOLID, 0xFFFFFF}, {BLACK_PEN, Kind::Pen, PS_SOLID, 0x000000},
+        {NULL_PEN, Kind::Pen, PS_NULL, 0},        {OEM_FIXED_FONT, Kind::Font, 0, 0},
+        {ANSI_FIXED_FONT, Kind::Font, 0, 0},      {ANSI_VAR_FONT, Kind::Font, 0, 0},
+        {SYSTEM_FONT, Kind::Font, 0, 0},          {DEVICE_DEFAULT_FONT, Kind::Font, 0, 0},
+        {SYSTEM_FIXED_FONT, Kind::Font, 0, 0},    {DEFAULT_GUI_FONT, Kind::Font, 0, 0},
+    };
+    for (const auto& o : stock) objects[(ULONG_PTR)StockHandle(o.index)] = GdiObject{o.kind, true, o.style, 1, o.color};
 }
 
 GdiObject* FindObject(HGDIOBJ handle) {
@@ -89,162 +80,96 @@ bool SelectedAnywhere(HGDIOBJ object) {
     return false;
 }
 
-void ResetGdi() {
-    objects.clear();
-    contexts.clear();
+HDC NewContext(HWND window) {
+    EnsureStock();
+    ULONG_PTR handle = nextContext;
+    nextContext += 4;
+    DeviceContext& c = contexts[handle];
+    c.window = window;
+    c.pen = StockHandle(BLACK_PEN);
+    c.brush = StockHandle(WHITE_BRUSH);
+    c.font = StockHandle(SYSTEM_FONT);
+    c.position = POINT{0, 0};
+    c.textColor = 0x000000;
+    c.bkColor = 0xFFFFFF;
+    c.bkMode = OPAQUE;
+    return (HDC)handle;
 }
-ResetHook gdiReset(ResetGdi);
 
-void FillSpan(Surface& s, int left, int top, int right, int bottom, COLORREF color) {
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right > s.width) right = s.width;
-    if (bottom > s.height) bottom = s.height;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) s.pixels[(size_t)y * s.width + x] = color;
-}
-
-// A 1-pixel line from (x0, y0) towards (x1, y1), the end point left out.
-void ThinLine(Surface& s, int x0, int y0, int x1, int y1, COLORREF color) {
-    int dx = abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    int dy = -abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int error = dx + dy;
-    while (x0 != x1 || y0 != y1) {
-        s.Put(x0, y0, color);
-        int e2 = 2 * error;
-        if (e2 >= dy) {
-            error += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            error += dx;
-            y0 += sy;
-        }
+// A window's drawing goes to its record; once the window is gone, nowhere.
+void Record(DeviceContext& c, const DrawCall& call) {
+    if (!c.window) {
+        c.drawing.push_back(call);
+    } else if (WindowRecord* w = FindWindowRecord(c.window)) {
+        w->drawing.push_back(call);
     }
 }
 
-// A line of a pen `w` pixels wide: the pixels whose centres lie inside the shape that a w x w
-// square, centred on the line, covers as it is swept from start to end; a centre on the shape's
-// edge counts only on a lower edge (one with the shape above it). This is how Wine's GDI paints
-// such a pen, pixel for pixel. Coordinates are doubled, so that pixel centres are integers.
-struct Point2 {
-    long long x, y;
-    bool operator<(const Point2& o) const { return x != o.x ? x < o.x : y < o.y; }
-    bool operator==(const Point2& o) const { return x == o.x && y == o.y; }
-};
-
-long long Cross(const Point2& o, const Point2& a, const Point2& b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+DrawCall Call(DrawCall::Kind kind, RECT rect, COLORREF color) {
+    DrawCall d;
+    d.kind = kind;
+    d.rect = rect;
+    d.color = color;
+    d.penWidth = 0;
+    d.fill = kNoColor;
+    d.origin = POINT{0, 0};
+    d.options = 0;
+    return d;
 }
 
-// The convex hull, counter-clockwise in the doubled coordinates (monotone chain).
-std::vector<Point2> Hull(std::vector<Point2> points) {
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    std::vector<Point2> hull(2 * points.size());
-    size_t k = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
-        hull[k++] = points[i];
-    }
-    for (size_t i = points.size() - 1, t = k + 1; i > 0; --i) {
-        while (k >= t && Cross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0) --k;
-        hull[k++] = points[i - 1];
-    }
-    hull.resize(k > 1 ? k - 1 : k);
-    return hull;
-}
-
-void WideLine(Surface& s, int x0, int y0, int x1, int y1, int w, COLORREF color) {
-    std::vector<Point2> corners;
-    for (int end = 0; end < 2; ++end) {
-        long long cx = 2LL * (end ? x1 : x0), cy = 2LL * (end ? y1 : y0);
-        for (int dx = -1; dx <= 1; dx += 2)
-            for (int dy = -1; dy <= 1; dy += 2) corners.push_back(Point2{cx + dx * w, cy + dy * w});
-    }
-    std::vector<Point2> hull = Hull(corners);
-    int left = (x0 < x1 ? x0 : x1) - w, right = (x0 > x1 ? x0 : x1) + w;
-    int top = (y0 < y1 ? y0 : y1) - w, bottom = (y0 > y1 ? y0 : y1) + w;
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) {
-            Point2 centre{2LL * x + 1, 2LL * y + 1};
-            bool inside = true;
-            for (size_t i = 0; i < hull.size() && inside; ++i) {
-                const Point2& a = hull[i];
-                const Point2& b = hull[(i + 1) % hull.size()];
-                long long side = Cross(a, b, centre);
-                if (side > 0) continue;
-                inside = side == 0 && b.x - a.x < 0;  // on a lower edge
-            }
-            if (inside) s.Put(x, y, color);
-        }
-    }
-}
-
-COLORREF BrushColor(HBRUSH brush, bool* hollow) {
-    *hollow = false;
+// A brush as FillRect takes it: a COLOR_* index + 1 or a brush object; kNoColor when hollow.
+COLORREF BrushColor(HBRUSH brush) {
     ULONG_PTR value = (ULONG_PTR)brush;
-    if (value >= 1 && value <= COLOR_INFOBK + 1) return GetSysColor((int)value - 1);  // COLOR_x + 1
+    if (value >= 1 && value <= COLOR_INFOBK + 1) return GetSysColor((int)value - 1);
     GdiObject* o = FindObject(brush);
-    if (!o || o->kind != Kind::Brush || o->style == 1) {
-        *hollow = true;
-        return 0;
-    }
+    if (!o || o->kind != Kind::Brush || o->style == 1) return kNoColor;
     return o->color;
+}
+
+// The selected pen's colour and width; kNoColor for a null pen.
+COLORREF PenColor(const DeviceContext& c, int* width) {
+    GdiObject* pen = FindObject(c.pen);
+    *width = pen ? pen->width : 0;
+    return pen && pen->style != PS_NULL ? pen->color : kNoColor;
 }
 
 }  // namespace
 
-HDC CreateSurfaceDC(const std::shared_ptr<Surface>& surface) {
-    EnsureStock();
-    ULONG_PTR handle = nextContext;
-    nextContext += 4;
-    contexts[handle] = DeviceContext{surface,           StockHandle(BLACK_PEN), StockHandle(WHITE_BRUSH),
-                                     StockHandle(SYSTEM_FONT), POINT{0, 0},    0x000000,
-                                     0xFFFFFF,          OPAQUE};
-    return (HDC)handle;
+void ResetGdi() {
+    objects.clear();
+    contexts.clear();
 }
 
-void DeleteSurfaceDC(HDC dc) {
-    contexts.erase((ULONG_PTR)dc);
+HDC CreateWindowDC(HWND window) {
+    return NewContext(window);
 }
 
-std::shared_ptr<Surface> SurfaceOf(HDC dc) {
+bool DeleteWindowDC(HDC dc) {
     DeviceContext* c = FindContext(dc);
-    return c ? c->surface : nullptr;
-}
-
-void Surface::Resize(int w, int h, COLORREF fill) {
-    width = w > 0 ? w : 0;
-    height = h > 0 ? h : 0;
-    pixels.assign((size_t)width * height, fill);
+    if (!c || !c->window) return false;
+    contexts.erase((ULONG_PTR)dc);
+    return true;
 }
 
 }  // namespace internal
 
 using namespace internal;
 
-HDC CreateRasterDC(int width, int height, COLORREF background) {
-    auto surface = std::make_shared<Surface>();
-    surface->Resize(width, height, background);
-    return CreateSurfaceDC(surface);
+HDC CreateRecordingDC() {
+    return NewContext(NULL);
 }
 
-BOOL DeleteRasterDC(HDC dc) {
-    if (!FindContext(dc)) return FALSE;
-    DeleteSurfaceDC(dc);
+BOOL DeleteRecordingDC(HDC dc) {
+    DeviceContext* c = FindContext(dc);
+    if (!c || c->window) return FALSE;
+    contexts.erase((ULONG_PTR)dc);
     return TRUE;
 }
 
-Picture PictureOf(HDC dc) {
-    Picture p;
-    std::shared_ptr<Surface> s = SurfaceOf(dc);
-    if (s) {
-        p.width = s->width;
-        p.height = s->height;
-        p.pixels = s->pixels;
-    }
-    return p;
+const std::vector<DrawCall>& DrawingOf(HDC dc) {
+    static const std::vector<DrawCall> none;
+    DeviceContext* c = FindContext(dc);
+    return c && !c->window ? c->drawing : none;
 }
 
 size_t LiveGdiObjects() {
@@ -271,24 +196,9 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return NULL;
     }
-    HGDIOBJ previous = NULL;
-    switch (o->kind) {
-    case Kind::Pen:
-        previous = c->pen;
-        c->pen = object;
-        break;
-    case Kind::Brush:
-        previous = c->brush;
-        c->brush = object;
-        break;
-    case Kind::Font:
-        previous = c->font;
-        c->font = object;
-        break;
-    case Kind::Bitmap:
-        c->surface = o->surface;
-        break;
-    }
+    HGDIOBJ* slot = o->kind == Kind::Pen ? &c->pen : o->kind == Kind::Brush ? &c->brush : &c->font;
+    HGDIOBJ previous = *slot;
+    *slot = object;
     return previous;
 }
 
@@ -325,58 +235,30 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
     EnsureStock();
     ULONG_PTR handle = nextObject;
     nextObject += 4;
-    objects[handle] = GdiObject{Kind::Pen, false, style, width < 1 ? 1 : width, color & 0xFFFFFF, 0, nullptr};
+    objects[handle] = GdiObject{Kind::Pen, false, style, width < 1 ? 1 : width, color & 0xFFFFFF};
     return (HPEN)handle;
-}
-
-HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
-    EnsureStock();
-    ULONG_PTR handle = nextObject;
-    nextObject += 4;
-    objects[handle] = GdiObject{Kind::Brush, false, 0, 0, color & 0xFFFFFF, 0, nullptr};
-    return (HBRUSH)handle;
 }
 
 int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     DeviceContext* c = FindContext(dc);
     if (!c || !rect) return 0;
-    bool hollow;
-    COLORREF color = BrushColor(brush, &hollow);
-    if (hollow) return 0;
-    if (c->surface) FillSpan(*c->surface, rect->left, rect->top, rect->right, rect->bottom, color);
+    COLORREF color = BrushColor(brush);
+    if (color == kNoColor) return 0;
+    Record(*c, Call(DrawCall::kFill, *rect, color));
     return 1;
 }
 
-// The outline takes the pen (drawn inside the rectangle for every width), the inside the brush.
-// Without a pen the filled area is one pixel smaller to the right and at the bottom, as in GDI.
+// Recorded with its corners in order, the selected pen and brush.
 BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
     DeviceContext* c = FindContext(dc);
     if (!c) return FALSE;
-    if (right < left) {
-        int t = left;
-        left = right;
-        right = t;
-    }
-    if (bottom < top) {
-        int t = top;
-        top = bottom;
-        bottom = t;
-    }
-    if (!c->surface) return TRUE;
-    Surface& s = *c->surface;
-    GdiObject* pen = FindObject(c->pen);
-    bool hollow;
-    COLORREF fill = BrushColor((HBRUSH)c->brush, &hollow);
-    if (!pen || pen->style == PS_NULL) {
-        if (!hollow) FillSpan(s, left, top, right - 1, bottom - 1, fill);
-        return TRUE;
-    }
-    int w = pen->width;
-    if (!hollow) FillSpan(s, left + w, top + w, right - w, bottom - w, fill);
-    FillSpan(s, left, top, right, top + w, pen->color);
-    FillSpan(s, left, bottom - w, right, bottom, pen->color);
-    FillSpan(s, left, top, left + w, bottom, pen->color);
-    FillSpan(s, right - w, top, right, bottom, pen->color);
+    RECT r = {left < right ? left : right, top < bottom ? top : bottom, left < right ? right : left,
+              top < bottom ? bottom : top};
+    int width;
+    DrawCall d = Call(DrawCall::kRectangle, r, PenColor(*c, &width));
+    d.penWidth = width;
+    d.fill = BrushColor((HBRUSH)c->brush);
+    Record(*c, d);
     return TRUE;
 }
 
@@ -391,45 +273,24 @@ BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
 BOOL WINAPI LineTo(HDC dc, int x, int y) {
     DeviceContext* c = FindContext(dc);
     if (!c) return FALSE;
-    GdiObject* pen = FindObject(c->pen);
-    if (c->surface && pen && pen->style != PS_NULL) {
-        if (pen->width <= 1) ThinLine(*c->surface, c->position.x, c->position.y, x, y, pen->color);
-        else WideLine(*c->surface, c->position.x, c->position.y, x, y, pen->width, pen->color);
-    }
+    int width;
+    DrawCall d = Call(DrawCall::kLine, RECT{c->position.x, c->position.y, x, y}, PenColor(*c, &width));
+    d.penWidth = width;
+    Record(*c, d);
     c->position = POINT{x, y};
     return TRUE;
 }
 
-// Text in the built-in font, one 6-pixel cell a character (or the given spacing), from the
-// point given as the cells' top-left corner. ETO_OPAQUE fills the rectangle with the background
-// colour first; an OPAQUE background mode fills each cell; ETO_CLIPPED keeps all to the rectangle.
 BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
                         const INT* spacing) {
     DeviceContext* c = FindContext(dc);
     if (!c) return FALSE;
-    if (!c->surface) return TRUE;
-    Surface& s = *c->surface;
-    if ((options & ETO_OPAQUE) && rect) FillSpan(s, rect->left, rect->top, rect->right, rect->bottom, c->bkColor);
-    GdiObject* font = FindObject(c->font);
-    int cellHeight = font && font->kind == Kind::Font ? font->fontHeight : 16;
-    int glyphTop = (cellHeight - 9) / 2;
-    bool clip = (options & ETO_CLIPPED) && rect;
-    auto put = [&](int px, int py, COLORREF color) {
-        if (clip && (px < rect->left || px >= rect->right || py < rect->top || py >= rect->bottom)) return;
-        s.Put(px, py, color);
-    };
-    int cx = x;
-    for (UINT i = 0; text && i < count; ++i) {
-        int advance = spacing ? spacing[i] : kGlyphCellWidth;
-        if (c->bkMode == OPAQUE)
-            for (int row = 0; row < cellHeight; ++row)
-                for (int col = 0; col < advance; ++col) put(cx + col, y + row, c->bkColor);
-        const unsigned char* rows = GlyphRows((unsigned char)text[i]);
-        for (int row = 0; row < 9; ++row)
-            for (int col = 0; col < 5; ++col)
-                if (rows[row] & (0x10 >> col)) put(cx + col, y + glyphTop + row, c->textColor);
-        cx += advance;
-    }
+    DrawCall d = Call(DrawCall::kText, rect ? *rect : RECT{0, 0, 0, 0}, c->textColor);
+    if ((options & ETO_OPAQUE) || c->bkMode == OPAQUE) d.fill = c->bkColor;
+    d.origin = POINT{x, y};
+    d.text = text ? std::string(text, count) : std::string();
+    d.options = options;
+    Record(*c, d);
     return TRUE;
 }
 
@@ -470,19 +331,6 @@ int WINAPI SetBkMode(HDC dc, int mode) {
 int WINAPI GetBkMode(HDC dc) {
     DeviceContext* c = FindContext(dc);
     return c ? c->bkMode : 0;
-}
-
-COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
-    DeviceContext* c = FindContext(dc);
-    if (!c || !c->surface) return CLR_INVALID;
-    return c->surface->At(x, y);
-}
-
-COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color) {
-    DeviceContext* c = FindContext(dc);
-    if (!c || !c->surface || c->surface->At(x, y) == CLR_INVALID) return CLR_INVALID;
-    c->surface->Put(x, y, color & 0xFFFFFF);
-    return color & 0xFFFFFF;
 }
 
 // The classic Windows 95 colour scheme.

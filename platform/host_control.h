@@ -19,7 +19,6 @@ void Reset();
 // ---- Virtual clock ----
 // GetTickCount reads the clock; Sleep advances it and fires every event that falls due.
 void SetTickCount(DWORD now);
-void AdvanceClock(DWORD milliseconds);
 // Runs `action` once the clock has advanced by `delay` milliseconds from now.
 void At(DWORD delay, std::function<void()> action);
 // Total milliseconds passed to Sleep since the last Reset, and the number of Sleep calls.

@@ -20,7 +20,6 @@ void AddPrinterPort(const std::string& portName,
                     std::optional<std::string> monitorName = std::string("Local Port"),
                     std::optional<std::string> description = std::string("Local Port"),
                     DWORD portType = PORT_TYPE_WRITE);
-void ClearPrinterPorts();
 
 // Makes `enumPorts` a loaded port monitor of the spooler. As the real spooler does, every
 // EnumPortsA then calls it (at the caller's level, with a null server name: once for the size,

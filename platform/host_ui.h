@@ -1,5 +1,5 @@
-// Test controls of the host layer's user interface: raster pictures and PNG files, painting,
-// dialog templates, and the scripted user who works a modal dialog. Only tests include this.
+// Test controls of the host layer's user interface: what was drawn, painting, dialog templates,
+// and the scripted user who works a modal dialog. Only tests include this.
 //
 // Geometry of the layer's dialogs: dialog units become pixels with base units of 6 x 13 pixels
 // (x * 6 / 4, y * 13 / 8), the template's size is the dialog's client area, a WS_BORDER takes one
@@ -15,35 +15,37 @@
 
 namespace host {
 
-namespace internal {
-bool UserInterfaceLinked();
-}
-// Keeps the user-interface part of the layer (its window classes and their resets) in every test
-// program that includes this header, even one that creates controls without a dialog.
-static const bool kUserInterfaceLinked = internal::UserInterfaceLinked();
-
-// ---- Pictures ----
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<COLORREF> pixels;  // row by row from the top
-    COLORREF At(int x, int y) const {
-        return (x >= 0 && y >= 0 && x < width && y < height) ? pixels[(size_t)y * width + x] : CLR_INVALID;
-    }
+// ---- Drawing ----
+// The layer puts no pixels anywhere: every drawing call on a device context is recorded with
+// the colours and pen in effect, so that a test sees what was drawn where. (Pixels are checked
+// where real GDI draws them, in the Wine tier.)
+const COLORREF kNoColor = 0xFFFFFFFF;  // a null pen, a hollow brush, a transparent background
+struct DrawCall {
+    enum Kind { kFill, kRectangle, kLine, kText };
+    Kind kind;
+    // kFill, kRectangle: the rectangle. kLine: from (left, top) to (right, bottom). kText: the
+    // rectangle given to ExtTextOutA (all 0 without one).
+    RECT rect;
+    // kFill: the brush's colour. kRectangle, kLine: the pen's (kNoColor for a null pen).
+    // kText: the text colour.
+    COLORREF color;
+    int penWidth;  // kRectangle, kLine
+    // kRectangle: the brush's colour (kNoColor when hollow). kText: the background colour when
+    // the call or the background mode fills behind the text, else kNoColor.
+    COLORREF fill;
+    POINT origin;      // kText
+    std::string text;  // kText
+    UINT options;      // kText: ETO_*
 };
-// The colour of a pixel that nothing has painted (magenta).
-const COLORREF kUnpainted = 0x00FF00FF;
 
-// A memory device context on a picture of its own, filled with `background`; the drawing calls
-// and GetPixel work on it. Delete it with DeleteRasterDC.
-HDC CreateRasterDC(int width, int height, COLORREF background = kUnpainted);
-BOOL DeleteRasterDC(HDC dc);
-// What a device context has drawn on, or a window's client area as last painted.
-Picture PictureOf(HDC dc);
-Picture WindowPicture(HWND window);
-// A picture as a PNG file (8-bit RGB). SavePng gives false when the file cannot be written.
-std::vector<unsigned char> EncodePng(const Picture& picture);
-bool SavePng(const Picture& picture, const std::string& path);
+// A memory device context that records what is drawn on it. Delete it with DeleteRecordingDC.
+HDC CreateRecordingDC();
+BOOL DeleteRecordingDC(HDC dc);
+// The calls drawn on a device context from CreateRecordingDC, in order.
+const std::vector<DrawCall>& DrawingOf(HDC dc);
+// The calls drawn on a window's client area since its last BeginPaint (the erase that follows
+// it included), then those through GetDC.
+const std::vector<DrawCall>& WindowDrawing(HWND window);
 
 // Pens and brushes created and not yet deleted.
 size_t LiveGdiObjects();

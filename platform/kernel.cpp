@@ -151,17 +151,6 @@ void ResetKernel() {
     version = 0xC3B60004;
 }
 
-namespace {
-std::vector<void (*)()>& HookFunctions() {
-    static std::vector<void (*)()> functions;
-    return functions;
-}
-}  // namespace
-
-ResetHook::ResetHook(void (*reset)()) {
-    HookFunctions().push_back(reset);
-}
-
 }  // namespace internal
 
 using namespace internal;
@@ -169,15 +158,19 @@ using namespace internal;
 void Reset() {
     ResetKernel();
     ResetRegistry();
+    ResetRegistryEvents();
+    ResetSpooler();
     ResetUser();
-    for (auto fn : HookFunctions()) fn();
+    ResetWindowState();
+    ResetPaint();
+    ResetGdi();
+    ResetDialogs();
+    ResetScriptedUser();
+    EnsureControlClasses();
 }
 
 void SetTickCount(DWORD now) {
     tickCount = now;
-}
-void AdvanceClock(DWORD milliseconds) {
-    AdvanceClockBy(milliseconds);
 }
 void At(DWORD delay, std::function<void()> action) {
     events.push_back(TimedEvent{unwrappedNow + delay, eventOrder++, std::move(action)});
@@ -200,24 +193,19 @@ void AddString(Resources& resources, UINT id, const std::string& text) {
     // An RT_STRING block holds 16 counted UTF-16 strings; this layer stores ANSI bytes widened.
     std::vector<unsigned char>& block = resources[{6, (int)(id / 16 + 1)}];
     std::vector<std::vector<unsigned short>> strings(16);
-    // Decode the existing block.
     size_t pos = 0;
     for (int i = 0; i < 16 && pos + 2 <= block.size(); ++i) {
-        unsigned short len = (unsigned short)(block[pos] | (block[pos + 1] << 8));
+        unsigned len = ReadWord(&block[pos]);
         pos += 2;
-        for (unsigned short k = 0; k < len && pos + 2 <= block.size(); ++k, pos += 2)
-            strings[i].push_back((unsigned short)(block[pos] | (block[pos + 1] << 8)));
+        for (unsigned k = 0; k < len && pos + 2 <= block.size(); ++k, pos += 2)
+            strings[i].push_back((unsigned short)ReadWord(&block[pos]));
     }
     strings[id % 16].clear();
     for (unsigned char c : text) strings[id % 16].push_back(c);
     block.clear();
     for (auto& s : strings) {
-        block.push_back((unsigned char)(s.size() & 0xff));
-        block.push_back((unsigned char)(s.size() >> 8));
-        for (unsigned short w : s) {
-            block.push_back((unsigned char)(w & 0xff));
-            block.push_back((unsigned char)(w >> 8));
-        }
+        AppendWord(block, (unsigned)s.size());
+        for (unsigned short w : s) AppendWord(block, w);
     }
 }
 
@@ -609,13 +597,13 @@ int WINAPI LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size) {
     const std::vector<unsigned char>& block = it->second;
     size_t pos = 0;
     for (UINT i = 0; i < id % 16 && pos + 2 <= block.size(); ++i)
-        pos += 2 + 2 * (size_t)(block[pos] | (block[pos + 1] << 8));
+        pos += 2 + 2 * (size_t)ReadWord(&block[pos]);
     if (pos + 2 > block.size()) return 0;
-    unsigned len = block[pos] | (block[pos + 1] << 8);
+    unsigned len = ReadWord(&block[pos]);
     pos += 2;
     int n = 0;
     for (unsigned k = 0; k < len && n < size - 1 && pos + 2 <= block.size(); ++k, pos += 2) {
-        unsigned w = block[pos] | (block[pos + 1] << 8);
+        unsigned w = ReadWord(&block[pos]);
         buffer[n++] = w < 256 ? (char)w : '?';
     }
     buffer[n] = 0;

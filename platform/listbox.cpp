@@ -5,11 +5,9 @@
 // the pointer (nothing below the last one), a double click only notifies, the arrow and page keys
 // move caret and selection, and changed entries are redrawn at once through WM_DRAWITEM to the
 // parent. Sorting (LBS_SORT) and multiple selection are not modelled: entries keep their order.
-#include "platform/host_ui.h"
 #include "platform/host_internal.h"
 #include "platform/ui_internal.h"
 
-#include <map>
 #include <string>
 
 namespace host {
@@ -24,7 +22,7 @@ struct Entry {
     int height;
 };
 
-struct ListBox {
+struct ListBox : ControlState {
     DWORD style = 0;  // as created
     std::vector<Entry> entries;
     int caret = 0;
@@ -40,16 +38,8 @@ struct ListBox {
     bool Valid(int i) const { return i >= 0 && i < Count(); }
 };
 
-std::map<HWND, ListBox> lists;
-
-void ResetListBoxes() {
-    lists.clear();
-}
-ResetHook listBoxReset(ResetListBoxes);
-
 ListBox* Find(HWND window) {
-    auto it = lists.find(window);
-    return it == lists.end() ? nullptr : &it->second;
+    return ControlOf<ListBox>(window);
 }
 
 int ClientHeight(HWND window) {
@@ -197,82 +187,75 @@ void Select(HWND window, ListBox& list, int i) {
     if (i >= 0) DrawNow(window, i, ODA_SELECT);
 }
 
-}  // namespace
+// ---- Message handlers ----
 
-bool ListBoxClientSize(HWND window, int* width, int* height) {
-    ListBox* list = Find(window);
-    if (!list) return false;
-    Geometry g;
-    GeometryOf(window, &g);
-    DWORD style = (DWORD)GetWindowLongA(window, GWL_STYLE);
-    int border = (style & WS_BORDER) ? 1 : 0;
-    int w = g.width - 2 * border, h = g.height - 2 * border;
-    int total = 0;
-    for (const Entry& e : list->entries) total += e.height;
-    if ((style & WS_VSCROLL) && ((list->style & LBS_DISABLENOSCROLL) || total > h)) w -= kScrollBarWidth;
-    *width = w > 0 ? w : 0;
-    *height = h > 0 ? h : 0;
-    return true;
+void OnCreate(HWND window, LPARAM createStruct) {
+    RecordCreation(window, createStruct);
+    WindowRecord* w = FindWindowRecord(window);
+    if (!w) return;
+    ListBox* list = new ListBox();
+    list->style = (DWORD)((const CREATESTRUCTA*)createStruct)->style;
+    w->control.reset(list);
 }
 
-LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        RecordCreation(window, lParam);
-        ListBox list;
-        list.style = (DWORD)((const CREATESTRUCTA*)lParam)->style;
-        lists[window] = list;
-        return TRUE;
+// LB_ADDSTRING and LB_INSERTSTRING. An owner-drawn variable list asks its parent for the entry's
+// height first, before the entry exists, as on Windows.
+LRESULT AddEntry(HWND window, ListBox* list, bool append, int index, LPARAM value) {
+    if (!append && index != -1 && (index < 0 || index > list->Count())) return LB_ERR;
+    int at = append || index == -1 ? list->Count() : index;
+    Entry e{0, std::string(), kDefaultItemHeight};
+    if (list->KeepsStrings()) e.text = value ? (const char*)value : "";
+    else e.data = (ULONG_PTR)value;
+    if (list->style & LBS_OWNERDRAWVARIABLE) {
+        MEASUREITEMSTRUCT m = {ODT_LISTBOX, (UINT)GetWindowLongA(window, GWL_ID), (UINT)at, 0,
+                               (UINT)kDefaultItemHeight, e.data};
+        HWND parent = GetParent(window);
+        if (parent) SendMessageA(parent, WM_MEASUREITEM, (WPARAM)m.CtlID, (LPARAM)&m);
+        list = Find(window);
+        if (!list) return LB_ERR;
+        e.height = m.itemHeight > 0 && m.itemHeight < 256 ? (int)m.itemHeight : kDefaultItemHeight;
     }
-    ListBox* list = Find(window);
-    if (!list) return DefWindowProcA(window, message, wParam, lParam);
-    int index = (int)wParam;
+    list->entries.insert(list->entries.begin() + at, e);
+    if (list->selected >= at) ++list->selected;
+    if (list->caret >= at && list->Count() > 1) ++list->caret;
+    InvalidateRect(window, NULL, TRUE);
+    return at;
+}
 
+LRESULT DeleteEntry(HWND window, ListBox* list, int index) {
+    if (!list->Valid(index)) return LB_ERR;
+    list->entries.erase(list->entries.begin() + index);
+    if (list->selected == index) list->selected = -1;
+    else if (list->selected > index) --list->selected;
+    if (list->caret > index || list->caret >= list->Count()) list->caret = list->caret > 0 ? list->caret - 1 : 0;
+    ScrollTo(window, *list, list->top);
+    InvalidateRect(window, NULL, TRUE);
+    return list->Count();
+}
+
+LRESULT ResetContent(HWND window, ListBox* list) {
+    list->entries.clear();
+    list->caret = 0;
+    list->selected = -1;
+    list->top = 0;
+    InvalidateRect(window, NULL, TRUE);
+    return LB_OKAY;
+}
+
+// An owner-drawn list without strings gives its item data as the text.
+LRESULT GetText(const ListBox* list, int index, LPARAM buffer) {
+    if (!list->Valid(index) || !buffer) return LB_ERR;
+    if (!list->KeepsStrings()) {
+        *(ULONG_PTR*)buffer = list->entries[index].data;
+        return sizeof(ULONG_PTR);
+    }
+    lstrcpyA((LPSTR)buffer, list->entries[index].text.c_str());
+    return (LRESULT)list->entries[index].text.size();
+}
+
+// The entries and what they hold: count, item data, texts.
+LRESULT EntryMessage(ListBox* list, UINT message, int index, LPARAM lParam) {
     switch (message) {
-    case WM_NCDESTROY:
-        lists.erase(window);
-        ForgetWindow(window);
-        return 0;
-
-    case LB_ADDSTRING:
-    case LB_INSERTSTRING: {
-        if (message == LB_INSERTSTRING && index != -1 && (index < 0 || index > list->Count())) return LB_ERR;
-        int at = message == LB_ADDSTRING ? list->Count() : (index == -1 ? list->Count() : index);
-        // The measuring request goes to the parent before the entry exists, as on Windows.
-        Entry e{0, std::string(), kDefaultItemHeight};
-        if (list->KeepsStrings()) e.text = lParam ? (const char*)lParam : "";
-        else e.data = (ULONG_PTR)lParam;
-        if (list->style & LBS_OWNERDRAWVARIABLE) {
-            MEASUREITEMSTRUCT m = {ODT_LISTBOX, (UINT)GetWindowLongA(window, GWL_ID), (UINT)at, 0,
-                                   (UINT)kDefaultItemHeight, e.data};
-            HWND parent = GetParent(window);
-            if (parent) SendMessageA(parent, WM_MEASUREITEM, (WPARAM)m.CtlID, (LPARAM)&m);
-            list = Find(window);
-            if (!list) return LB_ERR;
-            e.height = m.itemHeight > 0 && m.itemHeight < 256 ? (int)m.itemHeight : kDefaultItemHeight;
-        }
-        list->entries.insert(list->entries.begin() + at, e);
-        if (list->selected >= at) ++list->selected;
-        if (list->caret >= at && list->Count() > 1) ++list->caret;
-        InvalidateRect(window, NULL, TRUE);
-        return at;
-    }
-    case LB_DELETESTRING: {
-        if (!list->Valid(index)) return LB_ERR;
-        list->entries.erase(list->entries.begin() + index);
-        if (list->selected == index) list->selected = -1;
-        else if (list->selected > index) --list->selected;
-        if (list->caret > index || list->caret >= list->Count()) list->caret = list->caret > 0 ? list->caret - 1 : 0;
-        ScrollTo(window, *list, list->top);
-        InvalidateRect(window, NULL, TRUE);
-        return list->Count();
-    }
-    case LB_RESETCONTENT:
-        list->entries.clear();
-        list->caret = 0;
-        list->selected = -1;
-        list->top = 0;
-        InvalidateRect(window, NULL, TRUE);
-        return LB_OKAY;
     case LB_GETCOUNT:
         return list->Count();
     case LB_GETITEMDATA:
@@ -284,15 +267,15 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case LB_GETTEXTLEN:
         if (!list->Valid(index)) return LB_ERR;
         return list->KeepsStrings() ? (LRESULT)list->entries[index].text.size() : (LRESULT)sizeof(ULONG_PTR);
-    case LB_GETTEXT: {
-        if (!list->Valid(index) || !lParam) return LB_ERR;
-        if (!list->KeepsStrings()) {  // an owner-drawn list without strings gives the item data
-            *(ULONG_PTR*)lParam = list->entries[index].data;
-            return sizeof(ULONG_PTR);
-        }
-        lstrcpyA((LPSTR)lParam, list->entries[index].text.c_str());
-        return (LRESULT)list->entries[index].text.size();
+    default:  // LB_GETTEXT
+        return GetText(list, index, lParam);
     }
+}
+
+// Selection, caret and scrolling. LB_SETCURSEL moves the caret; LB_SETCARETINDEX fails while
+// there is a selection (both as Wine's list box behaves).
+LRESULT SelectionMessage(HWND window, ListBox* list, UINT message, int index, LPARAM lParam) {
+    switch (message) {
     case LB_GETCURSEL:
         return list->selected;
     case LB_SETCURSEL:
@@ -316,14 +299,20 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return LB_OKAY;
     case LB_GETTOPINDEX:
         return list->top;
-    case LB_SETTOPINDEX:
+    default:  // LB_SETTOPINDEX
         ScrollTo(window, *list, index);
         return LB_OKAY;
+    }
+}
+
+// Entry rectangles and heights. An empty list gives the client area for entry 0, as Wine does.
+LRESULT GeometryMessage(HWND window, ListBox* list, UINT message, int index, LPARAM lParam) {
+    switch (message) {
     case LB_GETITEMRECT: {
         RECT* r = (RECT*)lParam;
         int w, h;
         ClientSize(window, &w, &h);
-        if (list->Count() == 0 && index == 0) {  // Wine gives the client area here
+        if (list->Count() == 0 && index == 0) {
             if (r) *r = RECT{0, 0, w, h};
             return 1;
         }
@@ -336,35 +325,27 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (list->Count() == 0) return kDefaultItemHeight;
         if (!list->Valid(index)) return LB_ERR;
         return list->entries[index].height;
-    case LB_SETITEMHEIGHT:
+    default:  // LB_SETITEMHEIGHT
         if (!list->Valid(index) || LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
         list->entries[index].height = LOWORD(lParam);
         InvalidateRect(window, NULL, TRUE);
         return LB_OKAY;
+    }
+}
 
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-        list->focused = true;
-        DrawNow(window, list->Count() ? list->caret : -1, ODA_FOCUS);
-        Notify(window, *list, LBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        list->focused = false;
-        DrawNow(window, list->Count() ? list->caret : -1, ODA_FOCUS);
-        Notify(window, *list, LBN_KILLFOCUS);
-        return 0;
-    case WM_ENABLE:
-        InvalidateRect(window, NULL, TRUE);
-        return 0;
-    case WM_SETREDRAW:
-        list->redraw = wParam != 0;
-        return 0;
+void OnFocus(HWND window, ListBox* list, bool focused) {
+    list->focused = focused;
+    DrawNow(window, list->Count() ? list->caret : -1, ODA_FOCUS);
+    Notify(window, *list, focused ? LBN_SETFOCUS : LBN_KILLFOCUS);
+}
 
-    case WM_LBUTTONDOWN: {
+// A press selects the entry under the pointer (nothing below the last one); the release
+// notifies. A double click only notifies.
+void OnMouse(HWND window, ListBox* list, UINT message, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN) {
         if (GetFocus() != window) SetFocus(window);
         list = Find(window);
-        if (!list) return 0;
+        if (!list) return;
         list->captured = true;
         int i = EntryAt(*list, (short)HIWORD(lParam));
         if (i >= 0) {
@@ -372,87 +353,160 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             Select(window, *list, i);
             MakeVisible(window, *list, i, false);
         }
-        return 0;
-    }
-    case WM_LBUTTONDBLCLK:
+    } else if (message == WM_LBUTTONDBLCLK) {
         list->captured = true;
         Notify(window, *list, LBN_DBLCLK);
-        return 0;
-    case WM_LBUTTONUP:
-        if (list->captured) {
-            list->captured = false;
-            Notify(window, *list, LBN_SELCHANGE);
-        }
-        return 0;
-    case WM_KEYDOWN: {
-        int n = list->Count();
-        if (n == 0) return 0;
-        int page = PageSize(*list, ClientHeight(window));
-        int caret = list->caret;
-        switch (wParam) {
-        case VK_UP:
-            caret -= 1;
-            break;
-        case VK_DOWN:
-            caret += 1;
-            break;
-        case VK_PRIOR:
-            caret -= page - 1 > 0 ? page - 1 : 1;
-            break;
-        case VK_NEXT:
-            caret += page - 1 > 0 ? page - 1 : 1;
-            break;
-        case VK_HOME:
-            caret = 0;
-            break;
-        case VK_END:
-            caret = n - 1;
-            break;
-        default:
-            return 0;
-        }
-        if (caret < 0) caret = 0;
-        if (caret >= n) caret = n - 1;
-        MoveCaret(window, *list, caret);
-        Select(window, *list, caret);
-        MakeVisible(window, *list, caret, true);
+    } else if (list->captured) {  // WM_LBUTTONUP
+        list->captured = false;
         Notify(window, *list, LBN_SELCHANGE);
-        return 0;
     }
+}
+
+// The arrow, page, Home and End keys move caret and selection together.
+void OnKey(HWND window, ListBox* list, WPARAM key) {
+    int n = list->Count();
+    if (n == 0) return;
+    int page = PageSize(*list, ClientHeight(window));
+    int step = page - 1 > 0 ? page - 1 : 1;
+    int caret = list->caret;
+    switch (key) {
+    case VK_UP:
+        caret -= 1;
+        break;
+    case VK_DOWN:
+        caret += 1;
+        break;
+    case VK_PRIOR:
+        caret -= step;
+        break;
+    case VK_NEXT:
+        caret += step;
+        break;
+    case VK_HOME:
+        caret = 0;
+        break;
+    case VK_END:
+        caret = n - 1;
+        break;
+    default:
+        return;
+    }
+    if (caret < 0) caret = 0;
+    if (caret >= n) caret = n - 1;
+    MoveCaret(window, *list, caret);
+    Select(window, *list, caret);
+    MakeVisible(window, *list, caret, true);
+    Notify(window, *list, LBN_SELCHANGE);
+}
+
+// Every visible entry goes to the parent as WM_DRAWITEM (owner-drawn lists); the rest of the
+// client area below the entries is filled with the window colour.
+void OnPaint(HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    ListBox* list = Find(window);
+    if (dc && list && list->redraw) {
+        int w, h;
+        ClientSize(window, &w, &h);
+        HWND parent = GetParent(window);
+        int y = 0;
+        for (int i = list->top; i < list->Count() && y < h; ++i) {
+            if (list->OwnerDraw() && parent) {
+                DRAWITEMSTRUCT d;
+                FillDrawItem(window, *list, i, ODA_DRAWENTIRE, dc, &d);
+                SendMessageA(parent, WM_DRAWITEM, (WPARAM)d.CtlID, (LPARAM)&d);
+                list = Find(window);
+                if (!list) break;
+            }
+            y += list->entries[i].height;
+        }
+        RECT below = {0, y, w, h};
+        if (y < h) FillRect(dc, &below, (HBRUSH)(ULONG_PTR)(COLOR_WINDOW + 1));
+    }
+    EndPaint(window, &ps);
+}
+
+}  // namespace
+
+bool ListBoxClientSize(HWND window, int* width, int* height) {
+    ListBox* list = Find(window);
+    WindowRecord* w = FindWindowRecord(window);
+    if (!list || !w) return false;
+    int border = (w->style & WS_BORDER) ? 1 : 0;
+    int cw = w->width - 2 * border, ch = w->height - 2 * border;
+    int total = 0;
+    for (const Entry& e : list->entries) total += e.height;
+    if ((w->style & WS_VSCROLL) && ((list->style & LBS_DISABLENOSCROLL) || total > ch)) cw -= kScrollBarWidth;
+    *width = cw > 0 ? cw : 0;
+    *height = ch > 0 ? ch : 0;
+    return true;
+}
+
+LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        OnCreate(window, lParam);
+        return TRUE;
+    }
+    ListBox* list = Find(window);
+    if (!list) return DefWindowProcA(window, message, wParam, lParam);
+    int index = (int)wParam;
+    switch (message) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+        return AddEntry(window, list, message == LB_ADDSTRING, index, lParam);
+    case LB_DELETESTRING:
+        return DeleteEntry(window, list, index);
+    case LB_RESETCONTENT:
+        return ResetContent(window, list);
+    case LB_GETCOUNT:
+    case LB_GETITEMDATA:
+    case LB_SETITEMDATA:
+    case LB_GETTEXTLEN:
+    case LB_GETTEXT:
+        return EntryMessage(list, message, index, lParam);
+    case LB_GETCURSEL:
+    case LB_SETCURSEL:
+    case LB_GETSEL:
+    case LB_GETCARETINDEX:
+    case LB_SETCARETINDEX:
+    case LB_GETTOPINDEX:
+    case LB_SETTOPINDEX:
+        return SelectionMessage(window, list, message, index, lParam);
+    case LB_GETITEMRECT:
+    case LB_GETITEMHEIGHT:
+    case LB_SETITEMHEIGHT:
+        return GeometryMessage(window, list, message, index, lParam);
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        OnFocus(window, list, message == WM_SETFOCUS);
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(window, NULL, TRUE);
+        return 0;
+    case WM_SETREDRAW:
+        list->redraw = wParam != 0;
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+        OnMouse(window, list, message, lParam);
+        return 0;
+    case WM_KEYDOWN:
+        OnKey(window, list, wParam);
+        return 0;
     case WM_CHAR:
         return 0;
-
     case WM_ERASEBKGND: {
         RECT r;
         GetClientRect(window, &r);
         FillRect((HDC)wParam, &r, (HBRUSH)(ULONG_PTR)(COLOR_WINDOW + 1));
         return 1;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        list = Find(window);
-        if (dc && list && list->redraw) {
-            int w, h;
-            ClientSize(window, &w, &h);
-            HWND parent = GetParent(window);
-            int y = 0;
-            for (int i = list->top; i < list->Count() && y < h; ++i) {
-                if (list->OwnerDraw() && parent) {
-                    DRAWITEMSTRUCT d;
-                    FillDrawItem(window, *list, i, ODA_DRAWENTIRE, dc, &d);
-                    SendMessageA(parent, WM_DRAWITEM, (WPARAM)d.CtlID, (LPARAM)&d);
-                    list = Find(window);
-                    if (!list) break;
-                }
-                y += list->entries[i].height;
-            }
-            RECT below = {0, y, w, h};
-            if (y < h) FillRect(dc, &below, (HBRUSH)(ULONG_PTR)(COLOR_WINDOW + 1));
-        }
-        EndPaint(window, &ps);
+    case WM_PAINT:
+        OnPaint(window);
         return 0;
-    }
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -1,86 +1,47 @@
-// Window geometry, client surfaces and painting: InvalidateRect marks a window, the idle message
-// loop sends WM_PAINT to the marked visible windows, BeginPaint erases (WM_ERASEBKGND) and gives
-// a device context on the window's client surface.
-#include "platform/host_ui.h"
+// Window geometry and painting: InvalidateRect marks a window, the idle message loop sends
+// WM_PAINT to the marked visible windows, BeginPaint erases (WM_ERASEBKGND) and gives a device
+// context that records into the window's drawing.
 #include "platform/host_internal.h"
 #include "platform/ui_internal.h"
-
-#include <map>
 
 namespace host {
 namespace internal {
 namespace {
 
-struct PaintState {
-    bool invalid = false;
-    bool erase = false;
-    unsigned long long since = 0;  // order of the invalidation, oldest painted first
-    unsigned paints = 0;
-};
-
-std::map<HWND, Geometry> geometries;
-std::map<HWND, std::shared_ptr<Surface>> surfaces;
-std::map<HWND, PaintState> paintStates;
 unsigned long long invalidations = 0;
-
-void ResetPaint() {
-    geometries.clear();
-    surfaces.clear();
-    paintStates.clear();
-    invalidations = 0;
-}
-ResetHook paintReset(ResetPaint);
 
 }  // namespace
 
-void RecordGeometry(HWND window, int x, int y, int width, int height) {
-    geometries[window] = Geometry{x, y, width < 0 ? 0 : width, height < 0 ? 0 : height};
+void ResetPaint() {
+    invalidations = 0;
 }
 
 void RecordCreation(HWND window, LPARAM createStruct) {
     const CREATESTRUCTA* cs = (const CREATESTRUCTA*)createStruct;
-    if (cs) RecordGeometry(window, cs->x, cs->y, cs->cx, cs->cy);
-}
-
-bool GeometryOf(HWND window, Geometry* geometry) {
-    auto it = geometries.find(window);
-    if (it == geometries.end()) return false;
-    *geometry = it->second;
-    return true;
-}
-
-void ForgetWindow(HWND window) {
-    geometries.erase(window);
-    surfaces.erase(window);
-    paintStates.erase(window);
+    WindowRecord* w = FindWindowRecord(window);
+    if (!cs || !w) return;
+    w->placed = true;
+    w->x = cs->x;
+    w->y = cs->y;
+    w->width = cs->cx < 0 ? 0 : cs->cx;
+    w->height = cs->cy < 0 ? 0 : cs->cy;
 }
 
 void ClientSize(HWND window, int* width, int* height) {
     if (ListBoxClientSize(window, width, height)) return;
-    Geometry g;
     *width = *height = 0;
-    if (!GeometryOf(window, &g)) return;
-    DWORD style = (DWORD)GetWindowLongA(window, GWL_STYLE);
-    int border = (style & WS_CHILD) && (style & WS_BORDER) ? 1 : 0;
-    *width = g.width - 2 * border > 0 ? g.width - 2 * border : 0;
-    *height = g.height - 2 * border > 0 ? g.height - 2 * border : 0;
-}
-
-std::shared_ptr<Surface> WindowSurface(HWND window) {
-    int w, h;
-    ClientSize(window, &w, &h);
-    std::shared_ptr<Surface>& s = surfaces[window];
-    if (!s) s = std::make_shared<Surface>();
-    if (s->width != w || s->height != h) s->Resize(w, h, kUnpainted);
-    return s;
+    WindowRecord* w = FindWindowRecord(window);
+    if (!w || !w->placed) return;
+    int border = (w->style & WS_CHILD) && (w->style & WS_BORDER) ? 1 : 0;
+    *width = w->width - 2 * border > 0 ? w->width - 2 * border : 0;
+    *height = w->height - 2 * border > 0 ? w->height - 2 * border : 0;
 }
 
 bool IsVisibleOnScreen(HWND window) {
     for (HWND w = window; w; w = GetParent(w)) {
-        if (!IsWindow(w)) return false;
-        DWORD style = (DWORD)GetWindowLongA(w, GWL_STYLE);
-        if (!(style & WS_VISIBLE)) return false;
-        if (!(style & WS_CHILD)) break;  // an owned popup is shown whatever its owner is
+        WindowRecord* r = FindWindowRecord(w);
+        if (!r || !(r->style & WS_VISIBLE)) return false;
+        if (!(r->style & WS_CHILD)) break;  // an owned popup is shown whatever its owner is
     }
     return true;
 }
@@ -89,21 +50,20 @@ void PaintInvalidWindows() {
     for (;;) {
         HWND next = NULL;
         unsigned long long oldest = ~0ULL;
-        for (auto& p : paintStates) {
-            if (!p.second.invalid || !IsVisibleOnScreen(p.first)) continue;
-            if (p.second.since < oldest) {
-                oldest = p.second.since;
-                next = p.first;
+        for (HWND window : AllWindows()) {
+            WindowRecord* w = FindWindowRecord(window);
+            if (w->invalid && w->invalidSince < oldest && IsVisibleOnScreen(window)) {
+                oldest = w->invalidSince;
+                next = window;
             }
         }
         if (!next) return;
-        PaintState& state = paintStates[next];
-        ++state.paints;
+        ++FindWindowRecord(next)->paints;
         SendMessageA(next, WM_PAINT, 0, 0);
         // A procedure that does not call BeginPaint leaves the area valid all the same, so that
         // the loop goes on (DefWindowProc's WM_PAINT validates on Windows).
-        auto it = paintStates.find(next);
-        if (it != paintStates.end() && it->second.since == oldest) it->second.invalid = false;
+        WindowRecord* w = FindWindowRecord(next);
+        if (w && w->invalidSince == oldest) w->invalid = false;
     }
 }
 
@@ -116,24 +76,19 @@ void PaintNow() {
 }
 
 unsigned PaintCount(HWND window) {
-    auto it = paintStates.find(window);
-    return it == paintStates.end() ? 0 : it->second.paints;
+    WindowRecord* w = FindWindowRecord(window);
+    return w ? w->paints : 0;
 }
 
 bool IsInvalid(HWND window) {
-    auto it = paintStates.find(window);
-    return it != paintStates.end() && it->second.invalid;
+    WindowRecord* w = FindWindowRecord(window);
+    return w && w->invalid;
 }
 
-Picture WindowPicture(HWND window) {
-    Picture p;
-    auto it = surfaces.find(window);
-    if (it != surfaces.end() && it->second) {
-        p.width = it->second->width;
-        p.height = it->second->height;
-        p.pixels = it->second->pixels;
-    }
-    return p;
+const std::vector<DrawCall>& WindowDrawing(HWND window) {
+    static const std::vector<DrawCall> none;
+    WindowRecord* w = FindWindowRecord(window);
+    return w ? w->drawing : none;
 }
 
 }  // namespace host
@@ -156,42 +111,28 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {
 // accepted and marks nothing.
 BOOL WINAPI InvalidateRect(HWND window, const RECT*, BOOL erase) {
     if (!window) return TRUE;
-    if (!IsWindow(window)) {
+    WindowRecord* w = FindWindowRecord(window);
+    if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    PaintState& state = paintStates[window];
-    if (!state.invalid) state.since = ++invalidations;
-    state.invalid = true;
-    state.erase = state.erase || erase;
-    return TRUE;
-}
-
-BOOL WINAPI UpdateWindow(HWND window) {
-    if (!IsWindow(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    auto it = paintStates.find(window);
-    if (it != paintStates.end() && it->second.invalid && IsVisibleOnScreen(window)) {
-        ++it->second.paints;
-        SendMessageA(window, WM_PAINT, 0, 0);
-        auto again = paintStates.find(window);
-        if (again != paintStates.end()) again->second.invalid = false;
-    }
+    if (!w->invalid) w->invalidSince = ++invalidations;
+    w->invalid = true;
+    w->erase = w->erase || erase;
     return TRUE;
 }
 
 HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
-    if (!IsWindow(window) || !paint) {
+    WindowRecord* w = FindWindowRecord(window);
+    if (!w || !paint) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return NULL;
     }
-    PaintState& state = paintStates[window];
-    bool erase = state.erase;
-    state.invalid = false;
-    state.erase = false;
-    HDC dc = CreateSurfaceDC(WindowSurface(window));
+    bool erase = w->erase;
+    w->invalid = false;
+    w->erase = false;
+    w->drawing.clear();
+    HDC dc = CreateWindowDC(window);
     paint->hdc = dc;
     paint->fErase = FALSE;
     if (erase) paint->fErase = SendMessageA(window, WM_ERASEBKGND, (WPARAM)dc, 0) ? FALSE : TRUE;
@@ -201,7 +142,7 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
 }
 
 BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* paint) {
-    if (paint) DeleteSurfaceDC(paint->hdc);
+    if (paint) DeleteWindowDC(paint->hdc);
     return TRUE;
 }
 
@@ -210,11 +151,9 @@ HDC WINAPI GetDC(HWND window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return NULL;
     }
-    return CreateSurfaceDC(WindowSurface(window));
+    return CreateWindowDC(window);
 }
 
 int WINAPI ReleaseDC(HWND, HDC dc) {
-    if (!SurfaceOf(dc)) return 0;
-    DeleteSurfaceDC(dc);
-    return 1;
+    return DeleteWindowDC(dc) ? 1 : 0;
 }

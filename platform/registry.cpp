@@ -34,7 +34,6 @@ unsigned faultAt = 0;
 unsigned faultSeen = 0;
 LONG faultError = ERROR_ACCESS_DENIED;
 unsigned registryCalls = 0;
-void (*callObserver)(const char*) = nullptr;
 
 std::shared_ptr<Key> Root(int i) {
     if (!roots[i]) roots[i] = std::make_shared<Key>();
@@ -125,12 +124,8 @@ std::shared_ptr<Key> Resolve(const std::string& path, bool create) {
 
 }  // namespace
 
-void SetRegistryCallObserver(void (*observer)(const char*)) {
-    callObserver = observer;
-}
-
 bool RegistryFaultDue(const char* function, LONG* error) {
-    if (callObserver) callObserver(function);
+    ObserveRegistryCall(function);
     ++registryCalls;
     if (faultAt == 0) return false;
     if (!faultFunction.empty() && faultFunction != function) return false;
@@ -396,21 +391,6 @@ LONG WINAPI RegDeleteKeyA(HKEY parent, LPCSTR subKey) {
         if (SameName((*it)->name, parts.back())) {
             MarkDeleted(*it);
             key->children.erase(it);
-            return ERROR_SUCCESS;
-        }
-    }
-    return ERROR_FILE_NOT_FOUND;
-}
-
-LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
-    REGISTRY_FAULT("RegDeleteValueA");
-    LONG error = ERROR_SUCCESS;
-    std::shared_ptr<Key> k = KeyOf(key, &error);
-    if (!k) return error;
-    std::string n = valueName ? valueName : "";
-    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-        if (SameName(it->name, n)) {
-            k->values.erase(it);
             return ERROR_SUCCESS;
         }
     }

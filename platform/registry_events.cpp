@@ -15,7 +15,9 @@ struct PendingAction {
 };
 std::vector<PendingAction> pending;
 
-void Observe(const char* function) {
+}  // namespace
+
+void ObserveRegistryCall(const char* function) {
     std::vector<std::function<void()>> due;
     for (auto it = pending.begin(); it != pending.end();) {
         if (it->function.empty() || it->function == function) {
@@ -30,17 +32,13 @@ void Observe(const char* function) {
     for (auto& action : due) action();
 }
 
-void ResetEvents() {
+void ResetRegistryEvents() {
     pending.clear();
-    SetRegistryCallObserver(Observe);
 }
-ResetHook resetEvents(ResetEvents);
 
-}  // namespace
 }  // namespace internal
 
 void AtRegistryCall(const std::string& function, unsigned n, std::function<void()> action) {
-    internal::SetRegistryCallObserver(internal::Observe);
     if (n == 0) return;
     internal::pending.push_back(internal::PendingAction{function, n, std::move(action)});
 }

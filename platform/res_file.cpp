@@ -7,6 +7,7 @@
 //   then dataSize bytes of data at the entry's start + headerSize.
 // The file opens with an empty entry (no data, type 0, name 0) that marks the format.
 #include "platform/host_resources.h"
+#include "platform/host_internal.h"
 
 #include <fstream>
 #include <iterator>
@@ -19,10 +20,10 @@ namespace {
 typedef std::vector<unsigned char> Bytes;
 
 unsigned Word(const Bytes& b, size_t at) {
-    return b[at] | (b[at + 1] << 8);
+    return internal::ReadWord(&b[at]);
 }
 unsigned long Dword(const Bytes& b, size_t at) {
-    return (unsigned long)Word(b, at) | ((unsigned long)Word(b, at + 2) << 16);
+    return internal::ReadDword(&b[at]);
 }
 
 // Reads a type or name field at `at` (which must stay below `end`). `number` is -1 for a name

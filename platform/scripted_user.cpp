@@ -17,13 +17,6 @@ std::deque<std::function<void(HWND)>> steps;
 std::deque<int> answers;
 size_t refused = 0;
 
-void ResetUser() {
-    steps.clear();
-    answers.clear();
-    refused = 0;
-}
-internal::ResetHook userReset(ResetUser);
-
 bool TakeStep() {
     HWND dialog = internal::ActiveDialog();
     if (!dialog) return false;
@@ -143,4 +136,10 @@ void ForgetSteps() {
 }
 
 }  // namespace user
+
+void internal::ResetScriptedUser() {
+    user::ForgetSteps();
+    user::refused = 0;
+}
+
 }  // namespace host

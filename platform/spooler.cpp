@@ -36,6 +36,8 @@ unsigned faultSeen = 0;
 DWORD faultError = 0;
 unsigned calls = 0;
 
+}  // namespace
+
 void ResetSpooler() {
     printerPorts.clear();
     monitors.clear();
@@ -46,7 +48,8 @@ void ResetSpooler() {
     faultError = 0;
     calls = 0;
 }
-ResetHook resetSpooler(ResetSpooler);
+
+namespace {
 
 std::optional<std::string> Text(LPCSTR s) {
     if (!s) return std::nullopt;
@@ -98,9 +101,6 @@ using namespace internal;
 void AddPrinterPort(const std::string& portName, std::optional<std::string> monitorName,
                     std::optional<std::string> description, DWORD portType) {
     printerPorts.push_back(PortRow{portName, std::move(monitorName), std::move(description), portType});
-}
-void ClearPrinterPorts() {
-    printerPorts.clear();
 }
 void LoadPortMonitor(const std::string& monitorName, MonitorEnumPortsFn enumPorts) {
     for (LoadedMonitor& m : monitors) {

@@ -1,53 +1,64 @@
-// Plumbing shared by the user-interface files of the host layer (dialogs, controls, painting,
-// graphics, the scripted user). Not for tests.
+// Plumbing shared by the user-interface files of the host layer (windows, dialogs, controls,
+// painting, graphics, the scripted user). Not for tests.
 #pragma once
 
-#include "platform/windows_host.h"
+#include "platform/host_ui.h"
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace host {
 namespace internal {
 
-// ---- Pictures ----
-// What a device context draws on: a window's client area or a memory raster.
-struct Surface {
-    int width = 0;
-    int height = 0;
-    std::vector<COLORREF> pixels;
-    void Resize(int w, int h, COLORREF fill);
-    void Put(int x, int y, COLORREF color) {
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[(size_t)y * width + x] = color;
-    }
-    COLORREF At(int x, int y) const {
-        return (x >= 0 && y >= 0 && x < width && y < height) ? pixels[(size_t)y * width + x] : CLR_INVALID;
-    }
+// ---- The window record ----
+// What a window class keeps for each of its windows (list box entries, an edit's selection, a
+// dialog's result). It lives in the window's record and goes with it.
+struct ControlState {
+    virtual ~ControlState() = default;
 };
-// A device context on a surface, with the default objects selected (GetDC, BeginPaint).
-HDC CreateSurfaceDC(const std::shared_ptr<Surface>& surface);
-void DeleteSurfaceDC(HDC dc);
-std::shared_ptr<Surface> SurfaceOf(HDC dc);
 
-// ---- The built-in font ----
-// Each glyph is 9 rows of 5 pixels (bit 4 is the leftmost pixel): rows 0 to 6 stand on the
-// baseline, rows 7 and 8 hold descenders. Characters without a glyph get a hollow box.
-const unsigned char* GlyphRows(unsigned char c);
-const int kGlyphCellWidth = 6;
+// Everything the layer knows of one window, in one place: created with the window and erased
+// with it, so no part of the layer has to forget a destroyed window by itself.
+struct WindowRecord {
+    std::string className;
+    std::string title;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = NULL;
+    LONG id = 0;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = NULL;
+    LONG userData = 0;
+    std::map<int, LONG> extra;  // SetWindowLongA at offsets 0 and above (DWL_* of dialogs)
+    unsigned long long order = 0;  // of creation
 
-// ---- Window geometry ----
-// Position and size of a window created by one of the layer's own classes (dialogs and their
-// controls), in pixels; other windows have none and a 0 x 0 client area.
-struct Geometry {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
+    // Position and size in pixels, for windows of the layer's own classes (dialogs and their
+    // controls, from WM_NCCREATE's CREATESTRUCTA); other windows have a 0 x 0 client area.
+    bool placed = false;
+    int x = 0, y = 0, width = 0, height = 0;
+
+    // Painting: the invalid area (always the whole client area here) and what was drawn.
+    bool invalid = false;
+    bool erase = false;
+    unsigned long long invalidSince = 0;  // oldest invalidation painted first
+    unsigned paints = 0;
+    std::vector<DrawCall> drawing;  // since the last BeginPaint
+
+    std::unique_ptr<ControlState> control;
 };
-void RecordGeometry(HWND window, int x, int y, int width, int height);
-void RecordCreation(HWND window, LPARAM createStruct);  // from WM_NCCREATE's CREATESTRUCTA
-bool GeometryOf(HWND window, Geometry* geometry);
-void ForgetWindow(HWND window);  // at WM_NCDESTROY: geometry, surface, invalid state
+
+WindowRecord* FindWindowRecord(HWND window);
+// The class's state of a window, or null when the window is gone or holds another kind.
+template <class State>
+State* ControlOf(HWND window) {
+    WindowRecord* w = FindWindowRecord(window);
+    return w ? dynamic_cast<State*>(w->control.get()) : nullptr;
+}
+
+// Takes a window's place from WM_NCCREATE's CREATESTRUCTA (the layer's own classes do this).
+void RecordCreation(HWND window, LPARAM createStruct);
 
 // The client area's size: the window's own size less its border and, for a list box, the
 // vertical scroll bar while it is shown.
@@ -55,14 +66,15 @@ void ClientSize(HWND window, int* width, int* height);
 bool ListBoxClientSize(HWND window, int* width, int* height);
 const int kScrollBarWidth = 17;
 
-// The client surface of a window, sized to its client area.
-std::shared_ptr<Surface> WindowSurface(HWND window);
-
 // ---- Painting ----
 // Sends WM_PAINT to every visible window with an invalid area, oldest first; the dialog loop
 // calls it whenever its queue is empty, as Windows generates WM_PAINT then.
 void PaintInvalidWindows();
 bool IsVisibleOnScreen(HWND window);  // the window and all its ancestors are visible
+
+// A device context that records into a window's drawing (GetDC, BeginPaint).
+HDC CreateWindowDC(HWND window);
+bool DeleteWindowDC(HDC dc);  // false when `dc` is no window's device context
 
 // ---- Classes and dialogs ----
 // Registers the layer's window classes ("#32770", "Button", "Edit", "Static", "ListBox") when

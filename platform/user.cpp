@@ -1,8 +1,8 @@
 // User part of the host layer: window classes, windows, the message queue and message boxes.
 // SendMessageA calls the window procedure synchronously; PostMessageA queues for the calling
 // thread. Handles are never reused, so a destroyed window's handle stays invalid.
-#include "platform/host_control.h"
 #include "platform/host_internal.h"
+#include "platform/ui_internal.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,22 +20,8 @@ struct WindowClass {
     std::string name;
 };
 
-struct Window {
-    std::string className;
-    std::string title;
-    DWORD style;
-    DWORD exStyle;
-    HWND parent;
-    LONG id;
-    WNDPROC proc;
-    HINSTANCE instance;
-    LONG userData;
-    std::map<int, LONG> extra;
-    unsigned long long order;
-};
-
 std::vector<WindowClass> classes;
-std::map<ULONG_PTR, Window> windows;
+std::map<ULONG_PTR, WindowRecord> windows;
 ULONG_PTR nextWindowHandle = 0x00D00004;
 unsigned long long windowOrder = 0;
 thread_local std::deque<MSG> queue;
@@ -49,11 +35,6 @@ const WindowClass* FindClass(const std::string& name) {
     return nullptr;
 }
 
-Window* FindWindowRecord(HWND window) {
-    auto it = windows.find((ULONG_PTR)window);
-    return it == windows.end() ? nullptr : &it->second;
-}
-
 bool Matches(const MSG& m, HWND window, UINT first, UINT last) {
     if (window && m.hwnd != window) return false;
     if (first == 0 && last == 0) return true;
@@ -61,6 +42,11 @@ bool Matches(const MSG& m, HWND window, UINT first, UINT last) {
 }
 
 }  // namespace
+
+WindowRecord* FindWindowRecord(HWND window) {
+    auto it = windows.find((ULONG_PTR)window);
+    return it == windows.end() ? nullptr : &it->second;
+}
 
 void ResetUser() {
     classes.clear();
@@ -73,6 +59,12 @@ void ResetUser() {
 
 void SetIdleHandler(std::function<bool()> handler) {
     idleHandler = std::move(handler);
+}
+
+std::vector<HWND> AllWindows() {
+    std::vector<HWND> all;
+    for (auto& w : windows) all.push_back((HWND)w.first);
+    return all;  // handles rise with creation
 }
 
 std::vector<HWND> ChildWindows(HWND parent) {
@@ -124,17 +116,6 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
     return (ATOM)(0xC000 + classes.size());
 }
 
-BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE) {
-    for (auto it = classes.begin(); it != classes.end(); ++it) {
-        if (className && SameName(it->name, className)) {
-            classes.erase(it);
-            return TRUE;
-        }
-    }
-    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-    return FALSE;
-}
-
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     const WindowClass* c = className ? FindClass(className) : nullptr;
@@ -148,7 +129,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     }
     ULONG_PTR handle = nextWindowHandle;
     nextWindowHandle += 4;
-    Window w;
+    WindowRecord& w = windows[handle];
     w.className = c->name;
     w.title = windowName ? windowName : "";
     w.style = style;
@@ -157,9 +138,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     w.id = (style & WS_CHILD) ? (LONG)(ULONG_PTR)menu : 0;
     w.proc = c->wc.lpfnWndProc;
     w.instance = instance;
-    w.userData = 0;
     w.order = windowOrder++;
-    windows[handle] = w;
     HWND hwnd = (HWND)handle;
 
     CREATESTRUCTA cs;
@@ -226,7 +205,7 @@ HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName) {
 }
 
 HWND WINAPI GetParent(HWND window) {
-    Window* w = FindWindowRecord(window);
+    WindowRecord* w = FindWindowRecord(window);
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return NULL;
@@ -235,7 +214,7 @@ HWND WINAPI GetParent(HWND window) {
 }
 
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window* w = FindWindowRecord(window);
+    WindowRecord* w = FindWindowRecord(window);
     if (!w) return 0;
     switch (message) {
     case WM_NCCREATE:
@@ -266,7 +245,7 @@ LRESULT WINAPI CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPA
 }
 
 LONG WINAPI GetWindowLongA(HWND window, int index) {
-    Window* w = FindWindowRecord(window);
+    WindowRecord* w = FindWindowRecord(window);
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -297,7 +276,7 @@ LONG WINAPI GetWindowLongA(HWND window, int index) {
 }
 
 LONG WINAPI SetWindowLongA(HWND window, int index, LONG value) {
-    Window* w = FindWindowRecord(window);
+    WindowRecord* w = FindWindowRecord(window);
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -354,7 +333,7 @@ int WINAPI GetWindowTextA(HWND window, LPSTR text, int size) {
 }
 
 BOOL WINAPI ShowWindow(HWND window, int show) {
-    Window* w = FindWindowRecord(window);
+    WindowRecord* w = FindWindowRecord(window);
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -367,7 +346,7 @@ BOOL WINAPI ShowWindow(HWND window, int show) {
 
 // A send to a window that does not exist gives 0 and ERROR_INVALID_WINDOW_HANDLE, as on Windows.
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window* w = FindWindowRecord(window);
+    WindowRecord* w = FindWindowRecord(window);
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;

@@ -1,5 +1,5 @@
-// Graphics part of the host layer: device contexts on raster pictures, stock objects, pens,
-// brushes, lines, rectangles and text in a small built-in font.
+// Graphics part of the host layer: device contexts, stock objects, pens, brushes, and the
+// drawing calls (rectangles, lines, text) that the check list makes.
 #pragma once
 
 #include "platform/win_types.h"
@@ -27,7 +27,6 @@
 #define OBJ_PEN 1
 #define OBJ_BRUSH 2
 #define OBJ_FONT 6
-#define OBJ_BITMAP 7
 
 // Pen styles.
 #define PS_SOLID 0
@@ -49,7 +48,6 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 HPEN WINAPI CreatePen(int style, int width, COLORREF color);
-HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 
 BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous);
@@ -62,5 +60,3 @@ COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
 COLORREF WINAPI GetBkColor(HDC dc);
 int WINAPI SetBkMode(HDC dc, int mode);
 int WINAPI GetBkMode(HDC dc);
-COLORREF WINAPI GetPixel(HDC dc, int x, int y);
-COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color);

@@ -47,4 +47,3 @@ LONG WINAPI RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classSize, LPDWOR
 LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                            DWORD dataSize);
 LONG WINAPI RegDeleteKeyA(HKEY parent, LPCSTR subKey);
-LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName);

@@ -1,6 +1,5 @@
 // Window states that the dialog manager works with: enabled, visible, the keyboard focus, the
 // z-order requests, and control identifiers.
-#include "platform/host_ui.h"
 #include "platform/host_internal.h"
 #include "platform/ui_internal.h"
 
@@ -11,13 +10,13 @@ namespace {
 HWND focus = NULL;
 std::vector<HWND> broughtToTop;
 
+}  // namespace
+
 void ResetWindowState() {
     focus = NULL;
     broughtToTop.clear();
 }
-ResetHook windowStateReset(ResetWindowState);
 
-}  // namespace
 }  // namespace internal
 
 const std::vector<HWND>& BroughtToTop() {

@@ -20,15 +20,17 @@ static const HelpTEXT kHelp[] = {
      "usage: volaxctl [GLOBAL OPTIONS] add\n"
      "\n"
      "Adds a port (AddPort): the monitor proposes a free name and shows its port dialog, in which\n"
-     "you may change the name and tick the port's destinations.\n"},
+     "you may change the name and tick the port's destinations. Cancelling the dialog adds nothing\n"
+     "and ends with \"cancelled\".\n"},
     {"configure",
      "usage: volaxctl [GLOBAL OPTIONS] configure PORT\n"
      "\n"
-     "Shows the port dialog for PORT (ConfigurePort), in which you tick the port's destinations.\n"},
+     "Shows the port dialog for PORT (ConfigurePort), in which you tick the port's destinations.\n"
+     "A port that does not exist is refused before the dialog opens.\n"},
     {"delete",
      "usage: volaxctl [GLOBAL OPTIONS] delete PORT\n"
      "\n"
-     "Deletes PORT (DeletePort). Deleting a port that does not exist succeeds.\n"},
+     "Deletes PORT (DeletePort). A port that does not exist is refused.\n"},
     {"print",
      "usage: volaxctl [GLOBAL OPTIONS] print PORT FILE [--printer NAME] [--document NAME]\n"
      "                [--chunk BYTES]\n"
@@ -41,18 +43,26 @@ static const HelpTEXT kHelp[] = {
      "  --document NAME   document name (default: the file's name)\n"
      "  --chunk BYTES     bytes per WritePort, 1 to 16M; K and M mean KiB and MiB (default: 64K)\n"},
     {"install",
-     "usage: volaxctl [GLOBAL OPTIONS] install --job-manager PATH\n"
+     "usage: volaxctl [GLOBAL OPTIONS] install --job-manager PATH [--nt]\n"
      "\n"
      "Creates the monitor's registry key (HKEY_LOCAL_MACHINE\\ROOT) with the value \"ExePath\" set\n"
      "to the job manager's program PATH, and the key's \"Ports\" subkey. On Windows it also copies\n"
      "the monitor DLL to the system directory and registers the monitor with the spooler\n"
      "(AddMonitor); under Wine, whose spooler does not load this kind of monitor, it does not.\n"
-     "The language modules (VOLAX.ENU, ...) belong beside the job manager's program.\n"},
+     "The language modules (VOLAX.ENU, ...) belong beside the job manager's program.\n"
+     "\n"
+     "  --nt   install the NT face instead, for Windows 2000, XP and later and for Wine: copies\n"
+     "         volaxnt.dll (or the DLL given with --dll) and volaxui.dll from beside it to the\n"
+     "         system directory, writes \"ExePath\" and \"Ports\" below the spooler's key of the\n"
+     "         monitor and registers volaxnt.dll with the spooler (AddMonitor), everywhere.\n"},
     {"uninstall",
-     "usage: volaxctl [GLOBAL OPTIONS] uninstall\n"
+     "usage: volaxctl [GLOBAL OPTIONS] uninstall [--nt]\n"
      "\n"
      "Removes the monitor's registry key with all its ports. On Windows it first takes the\n"
-     "monitor off the spooler (DeleteMonitor).\n"},
+     "monitor off the spooler (DeleteMonitor).\n"
+     "\n"
+     "  --nt   uninstall the NT face: DeleteMonitor (under Wine too), the key, and volaxnt.dll and\n"
+     "         volaxui.dll in the system directory.\n"},
 };
 
 static const char kProgramHelp[] =

@@ -77,34 +77,33 @@ bool RegisterWithSpooler(const OptionsDATA& options, const std::string& monitorN
     return false;
 }
 
-}  // namespace
-
-int InstallCommand(const OptionsDATA& options) {
+// The job manager's program as a full path, checked: it exists and the monitor can start it.
+bool JobManagerPath(const OptionsDATA& options, std::string* path) {
     char full[MAX_PATH];
     DWORD n = GetFullPathNameA(options.jobManager.c_str(), sizeof full, full, NULL);
     std::string jobManager = (n > 0 && n < sizeof full) ? full : options.jobManager;
     DWORD attributes = GetFileAttributesA(jobManager.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ReportError("install: the job manager's program was not found: " + jobManager);
-        return kExitFailed;
+        return false;
     }
     if (jobManager.size() > kMaxJobManagerPath) {
         ReportError("install: the job manager's path has " + std::to_string(jobManager.size()) +
                     " characters; the monitor can start one of at most " + std::to_string(kMaxJobManagerPath));
-        return kExitFailed;
+        return false;
     }
+    *path = jobManager;
+    return true;
+}
 
-    const std::string& root = options.root;
-    std::string monitorName = LastPathPart(root);
-    bool wine = RunningUnderWine();
-    if (!wine && !RegisterWithSpooler(options, monitorName)) return kExitFailed;
-
+// The monitor's key with "ExePath" and an empty "Ports".
+bool WriteMonitorKey(const std::string& root, const std::string& jobManager) {
     HKEY key, ports;
     LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, root.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                   NULL, &key, NULL);
     if (result != ERROR_SUCCESS) {
         ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + root, (DWORD)result);
-        return kExitFailed;
+        return false;
     }
     bool ok = SetString(key, "ExePath", jobManager);
     result = RegCreateKeyExA(key, "Ports", 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &ports, NULL);
@@ -115,7 +114,24 @@ int InstallCommand(const OptionsDATA& options) {
         ok = false;
     }
     RegCloseKey(key);
-    if (!ok) return kExitFailed;
+    return ok;
+}
+
+}  // namespace
+
+int InstallNtCommand(const OptionsDATA& options);
+int UninstallNtCommand(const OptionsDATA& options);
+
+int InstallCommand(const OptionsDATA& options) {
+    if (options.nt) return InstallNtCommand(options);
+    std::string jobManager;
+    if (!JobManagerPath(options, &jobManager)) return kExitFailed;
+
+    const std::string& root = options.root;
+    std::string monitorName = LastPathPart(root);
+    bool wine = RunningUnderWine();
+    if (!wine && !RegisterWithSpooler(options, monitorName)) return kExitFailed;
+    if (!WriteMonitorKey(root, jobManager)) return kExitFailed;
 
     printf("installed the monitor \"%s\": HKEY_LOCAL_MACHINE\\%s\n", monitorName.c_str(), root.c_str());
     printf("  ExePath = %s\n", jobManager.c_str());
@@ -125,6 +141,7 @@ int InstallCommand(const OptionsDATA& options) {
 }
 
 int UninstallCommand(const OptionsDATA& options) {
+    if (options.nt) return UninstallNtCommand(options);
     const std::string& root = options.root;
     std::string monitorName = LastPathPart(root);
     HKEY key;
@@ -165,5 +182,101 @@ int UninstallCommand(const OptionsDATA& options) {
         return kExitFailed;
     }
     printf("removed HKEY_LOCAL_MACHINE\\%s with its ports\n", root.c_str());
+    return kExitDone;
+}
+
+// ---- The NT face: volaxnt.dll with its UI module volaxui.dll ----
+// The NT spooler (and Wine's) loads a monitor from the system directory by the name that
+// AddMonitor records as the key's "Driver", and finds its UI module there too.
+
+namespace {
+
+const char kNtUiModule[] = "volaxui.dll";
+
+std::string SystemDirectory() {
+    char system[MAX_PATH];
+    UINT n = GetSystemDirectoryA(system, sizeof system);
+    if (n == 0 || n >= sizeof system) {
+        ReportSystemFailure("cannot find the system directory", GetLastError());
+        return "";
+    }
+    return system;
+}
+
+bool CopyToSystem(const std::string& from, const std::string& system) {
+    std::string target = system + "\\" + LastPathPart(from);
+    if (lstrcmpiA(target.c_str(), from.c_str()) == 0) return true;
+    if (!CopyFileA(from.c_str(), target.c_str(), FALSE)) {
+        ReportSystemFailure("cannot copy " + from + " to " + target, GetLastError());
+        return false;
+    }
+    printf("copied %s to %s\n", from.c_str(), target.c_str());
+    return true;
+}
+
+}  // namespace
+
+int InstallNtCommand(const OptionsDATA& options) {
+    std::string jobManager;
+    if (!JobManagerPath(options, &jobManager)) return kExitFailed;
+    std::string monitor = options.dll.empty() ? MonitorDllPath(ProgramDirectory() + "volaxnt.dll") : MonitorDllPath(options.dll);
+    size_t slash = monitor.rfind('\\');
+    std::string ui = (slash == std::string::npos ? std::string() : monitor.substr(0, slash + 1)) + kNtUiModule;
+    std::string system = SystemDirectory();
+    if (system.empty() || !CopyToSystem(monitor, system) || !CopyToSystem(ui, system)) return kExitFailed;
+
+    const std::string& root = options.root;
+    std::string monitorName = LastPathPart(root);
+    if (!WriteMonitorKey(root, jobManager)) return kExitFailed;
+
+    std::wstring name(monitorName.begin(), monitorName.end());
+    std::string file = LastPathPart(monitor);
+    std::wstring dll(file.begin(), file.end());
+    MONITOR_INFO_2W info;
+    info.pName = &name[0];
+    info.pEnvironment = NULL;  // the spooler's own
+    info.pDLLName = &dll[0];
+    SetLastError(0);
+    if (AddMonitorW(NULL, 2, (LPBYTE)&info)) {
+        printf("registered the monitor \"%s\" (%s) with the spooler\n", monitorName.c_str(), file.c_str());
+    } else if (GetLastError() == ERROR_PRINT_MONITOR_ALREADY_INSTALLED) {
+        printf("the spooler already knows the monitor \"%s\"\n", monitorName.c_str());
+    } else {
+        ReportSystemFailure("AddMonitor", GetLastError());
+        return kExitFailed;
+    }
+    printf("installed the monitor \"%s\" for the NT spooler: HKEY_LOCAL_MACHINE\\%s\n", monitorName.c_str(),
+           root.c_str());
+    printf("  ExePath = %s\n", jobManager.c_str());
+    printf("  ports are added in the printer properties (Add Port), or with AddPort from a program\n");
+    return kExitDone;
+}
+
+int UninstallNtCommand(const OptionsDATA& options) {
+    const std::string& root = options.root;
+    std::string monitorName = LastPathPart(root);
+    std::wstring name(monitorName.begin(), monitorName.end());
+    SetLastError(0);
+    if (DeleteMonitorW(NULL, NULL, &name[0])) {
+        printf("took the monitor \"%s\" off the spooler\n", monitorName.c_str());
+    } else if (GetLastError() != ERROR_UNKNOWN_PRINT_MONITOR) {
+        ReportSystemFailure("DeleteMonitor", GetLastError());
+        return kExitFailed;
+    }
+    LONG result = DeleteKeyTree(HKEY_LOCAL_MACHINE, root.c_str());
+    if (result == ERROR_SUCCESS) printf("removed HKEY_LOCAL_MACHINE\\%s with its ports\n", root.c_str());
+    else if (result != ERROR_FILE_NOT_FOUND) {
+        ReportSystemFailure("cannot remove HKEY_LOCAL_MACHINE\\" + root, (DWORD)result);
+        return kExitFailed;
+    }
+    std::string system = SystemDirectory();
+    if (system.empty()) return kExitFailed;
+    for (const char* file : {"volaxnt.dll", kNtUiModule}) {
+        std::string path = system + "\\" + file;
+        if (DeleteFileA(path.c_str())) printf("removed %s\n", path.c_str());
+        else if (GetLastError() != ERROR_FILE_NOT_FOUND)
+            printf("could not remove %s (error %lu): the spooler may still hold it; remove it after a restart\n",
+                   path.c_str(), GetLastError());
+    }
     return kExitDone;
 }

@@ -56,6 +56,10 @@ bool ParseOptions(int argc, char** argv, OptionsDATA* o, std::string* error) {
             o->help = true;
             continue;
         }
+        if (arg == "--nt") {
+            o->nt = true;
+            continue;
+        }
         std::string name = arg, value;
         bool inlineValue = false;
         size_t eq = arg.find('=');
@@ -153,6 +157,14 @@ bool CheckCommand(const OptionsDATA& o, std::string* error) {
     }
     if (rule->jobManager && (!o.jobManagerGiven || o.jobManager.empty())) {
         *error = "install: needs --job-manager PATH (the job manager's program, runhaven.exe)";
+        return false;
+    }
+    if (o.nt && o.command != "install" && o.command != "uninstall") {
+        *error = o.command + ": --nt belongs to install and uninstall";
+        return false;
+    }
+    if (o.nt && o.root != kDefaultRoot) {
+        *error = o.command + " --nt: the NT spooler keeps the monitor's key by its name; --root does not apply";
         return false;
     }
     if (o.command == "enum" && !o.operands.empty() && o.operands[0] != "1" && o.operands[0] != "2") {

@@ -10,6 +10,7 @@ struct OptionsDATA {
     std::string command;     // the first operand
     std::vector<std::string> operands;  // the operands after the command
     bool help = false;       // --help or -h anywhere, or the command "help"
+    bool nt = false;         // --nt: install or uninstall the NT face (volaxnt.dll, volaxui.dll)
 
     // Options of single commands, with whether they were given.
     std::string printer, document, jobManager;

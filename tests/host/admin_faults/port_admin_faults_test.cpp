@@ -24,7 +24,7 @@ namespace {
 
 const char* const kRegistryFunctions[] = {
     "RegOpenKeyExA",    "RegCreateKeyExA",  "RegCreateKeyA",  "RegCloseKey",   "RegEnumKeyA",    "RegEnumKeyExA",
-    "RegQueryValueExA", "RegQueryInfoKeyA", "RegSetValueExA", "RegDeleteKeyA", "RegDeleteValueA",
+    "RegQueryValueExA", "RegQueryInfoKeyA", "RegSetValueExA", "RegDeleteKeyA",
 };
 
 // What a run holds that it must give back.

@@ -8,6 +8,7 @@
 #include "platform/host_ui.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CheckListTest : public HostTest {
@@ -40,6 +41,13 @@ protected:
             AddCheckListItem(list, items.back().get());
         }
         return list;
+    }
+
+    // Lines drawn among `calls` (as draw::Describe gives them): the tick's two strokes.
+    static int TickStrokes(const std::vector<std::string>& calls) {
+        int n = 0;
+        for (const std::string& c : calls) n += c.compare(0, 5, "line ") == 0;
+        return n;
     }
 
     // Messages posted to the parent (and removed from the queue).

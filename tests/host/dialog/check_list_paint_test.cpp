@@ -1,164 +1,89 @@
-// Painting a check list entry, pixel by pixel.
+// Painting a check list entry: the calls it makes, with their coordinates and colours. (The
+// pixels that real GDI makes of them are checked in the Wine tier.)
 #include "check_list_fixture.h"
+#include "draw_calls.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255), kGrey = RGB(128, 128, 128), kLightGrey = RGB(192, 192, 192),
-               kBlack = RGB(0, 0, 0);
-
-// The box column (x 0 to 16) of a 16-pixel entry: '.' white, 'o' the grey outline, 'g' the light
-// grey inside, '#' the black tick.
-const char* const kUnchecked[16] = {
-    ".................", ".oooooooooooooo..", ".o............o..", ".o............o..",
-    ".o............o..", ".o............o..", ".o............o..", ".o............o..",
-    ".o............o..", ".o............o..", ".o............o..", ".o............o..",
-    ".o............o..", ".o............o..", ".oooooooooooooo..", ".................",
-};
-// The tick from (7, 10) up to (4, 7) and up to (12, 5), as a 2-pixel pen draws it (this is the
-// picture Wine's GDI paints for the same calls).
-const char* const kChecked[16] = {
-    ".................", ".oooooooooooooo..", ".o............o..", ".o............o..",
-    ".o.........##.o..", ".o........###.o..", ".o.##....####.o..", ".o.###..####..o..",
-    ".o.########...o..", ".o..######....o..", ".o...####.....o..", ".o............o..",
-    ".o............o..", ".o............o..", ".oooooooooooooo..", ".................",
-};
-
-// The picture with the inside of the box light grey.
-std::string Row(const char* row, bool greyInside, int y) {
-    std::string r(row);
-    if (greyInside && y >= 2 && y <= 13)
-        for (int x = 2; x <= 13; ++x)
-            if (r[x] == '.') r[x] = 'g';
-    return r;
-}
-
-char Code(COLORREF c) {
-    if (c == kWhite) return '.';
-    if (c == kGrey) return 'o';
-    if (c == kLightGrey) return 'g';
-    if (c == kBlack) return '#';
-    return '?';
-}
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
 
 class CheckListPaintTest : public CheckListTest {
 protected:
-    // Paints entry 0 of a one-entry list into a fresh 40 x 16 raster (unpainted: magenta).
-    host::Picture Paint(GCheckListITEM* item, UINT itemState, RECT entry = RECT{0, 0, 40, 16},
-                        int width = 40, int height = 16) {
+    // Paints entry 0 of a one-entry list into a fresh recording device context.
+    std::vector<std::string> Paint(GCheckListITEM* item, UINT itemState, RECT entry = RECT{0, 0, 40, 16}) {
         if (!list) list = MakeList(parent, 0);
         SendMessageA(list, LB_RESETCONTENT, 0, 0);
         AddCheckListItem(list, item);
-        dc = host::CreateRasterDC(width, height);
+        if (dc) host::DeleteRecordingDC(dc);
+        dc = host::CreateRecordingDC();
         DRAWITEMSTRUCT d = {ODT_LISTBOX, (UINT)kListId, 0, ODA_DRAWENTIRE, itemState, list, dc, entry, 0};
         DrawCheckListItem(list, &d);
-        host::Picture p = host::PictureOf(dc);
-        return p;
+        return draw::Describe(host::DrawingOf(dc));
     }
     void TearDown() override {
-        if (dc) host::DeleteRasterDC(dc);
+        if (dc) host::DeleteRecordingDC(dc);
     }
     HWND list = NULL;
     HDC dc = NULL;
 };
 
-TEST_F(CheckListPaintTest, TheBoxColumnPixelByPixel) {
+// A 16-pixel entry: the white entry, the box's grey inside (third state, disabled), its grey
+// outline from (1, 1) to (15, 15) with no brush, the tick in a 2-pixel black pen from (7, 10) up
+// to (4, 7) and up to (12, 5), and the label from x 17 on a band one pixel short of the entry's
+// top and bottom, so that the box column stays white.
+TEST_F(CheckListPaintTest, TheCallsOfAnEntry) {
+    const std::string entry = "fill 0,0,40,16 ffffff", grey = "fill 2,2,14,14 c0c0c0",
+                      box = "rectangle 1,1,15,15 pen 1 808080 brush none", stroke1 = "line 7,10 4,7 pen 2 000000",
+                      stroke2 = "line 7,10 12,5 pen 2 000000";
+    const std::string plain = "text 17,1 \"LPT1:\" 000000 on ffffff opaque 17,1,40,15",
+                      selected = "text 17,1 \"LPT1:\" ffffff on 000080 opaque 17,1,40,15",
+                      greyText = "text 17,1 \"LPT1:\" 808080 on ffffff opaque 17,1,40,15",
+                      greyOnBlue = "text 17,1 \"LPT1:\" 808080 on 000080 opaque 17,1,40,15";
     struct Case {
         const char* name;
         int state;
         int disabled;
         UINT itemState;
-        const char* const* picture;
-        bool greyInside;
+        std::vector<std::string> calls;
     } cases[] = {
-        {"unchecked", CHECK_UNCHECKED, 0, 0, kUnchecked, false},
-        {"checked", CHECK_CHECKED, 0, 0, kChecked, false},
-        {"third state", CHECK_THIRD_STATE, 0, 0, kChecked, true},
-        {"disabled", CHECK_UNCHECKED, 1, 0, kUnchecked, true},
-        {"disabled and checked", CHECK_CHECKED, 1, 0, kChecked, true},
-        {"selected", CHECK_CHECKED, 0, ODS_SELECTED, kChecked, false},
-        {"selected with the focus", CHECK_UNCHECKED, 0, ODS_SELECTED | ODS_FOCUS, kUnchecked, false},
+        {"unchecked", CHECK_UNCHECKED, 0, 0, {entry, box, plain}},
+        {"checked", CHECK_CHECKED, 0, 0, {entry, box, stroke1, stroke2, plain}},
+        {"third state", CHECK_THIRD_STATE, 0, 0, {entry, grey, box, stroke1, stroke2, plain}},
+        {"disabled", CHECK_UNCHECKED, 1, 0, {entry, grey, box, greyText}},
+        {"disabled and checked", CHECK_CHECKED, 1, 0, {entry, grey, box, stroke1, stroke2, greyText}},
+        {"selected", CHECK_CHECKED, 0, ODS_SELECTED, {entry, box, stroke1, stroke2, selected}},
+        {"selected with the focus", CHECK_UNCHECKED, 0, ODS_SELECTED | ODS_FOCUS, {entry, box, selected}},
+        {"disabled and selected", CHECK_UNCHECKED, 1, ODS_SELECTED, {entry, grey, box, greyOnBlue}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GCheckListITEM item("LPT1:", c.state);
         item.disabled = c.disabled;
-        host::Picture p = Paint(&item, c.itemState);
-        for (int y = 0; y < 16; ++y) {
-            std::string row;
-            for (int x = 0; x < 17; ++x) row.push_back(Code(p.At(x, y)));
-            EXPECT_EQ(row, Row(c.picture[y], c.greyInside, y)) << "row " << y;
-        }
-        host::DeleteRasterDC(dc);
-        dc = NULL;
-    }
-}
-
-TEST_F(CheckListPaintTest, TheLabelBand) {
-    struct Case {
-        const char* name;
-        int disabled;
-        UINT itemState;
-        COLORREF background, text;
-    } cases[] = {
-        {"plain", 0, 0, kWhite, GetSysColor(COLOR_BTNTEXT)},
-        {"selected", 0, ODS_SELECTED, GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)},
-        {"disabled", 1, 0, kWhite, GetSysColor(COLOR_GRAYTEXT)},
-        {"disabled and selected", 1, ODS_SELECTED, GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_GRAYTEXT)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GCheckListITEM item("COM1:", CHECK_UNCHECKED);
-        item.disabled = c.disabled;
-        host::Picture p = Paint(&item, c.itemState);
-        int textPixels = 0;
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 17; x < 40; ++x) {
-                COLORREF px = p.At(x, y);
-                if (y == 0 || y == 15) {
-                    EXPECT_EQ(px, kWhite) << "the band is one pixel short of the entry's top and bottom";
-                } else if (px == c.text) {
-                    ++textPixels;
-                } else {
-                    EXPECT_EQ(px, c.background) << x << "," << y;
-                }
-            }
-            EXPECT_EQ(p.At(16, y), kWhite) << "the gap before the band stays white";
-        }
-        EXPECT_GT(textPixels, 20) << "the label is drawn";
-        host::DeleteRasterDC(dc);
-        dc = NULL;
+        EXPECT_EQ(Paint(&item, c.itemState), c.calls);
     }
 }
 
 TEST_F(CheckListPaintTest, AnEntryLowerDownAndTallerKeepsItsGeometry) {
+    // Entry 2 of a list: L = 0, T = 32, B = 52 (20 pixels high): box (1, 33)-(15, 51), tick
+    // bottom at ((T + 1 + B - 1) / 2 + 2) = 44.
     GCheckListITEM item("LPT1:", CHECK_CHECKED);
-    // Entry 2 of a list: L = 0, T = 32, B = 52 (20 pixels high): box (1, 33)-(14, 50), tick
-    // bottom at ((T + B) / 2 + 2) = 44.
-    host::Picture p = Paint(&item, 0, RECT{0, 32, 60, 52}, 60, 60);
-    EXPECT_EQ(p.At(0, 40), kWhite);
-    EXPECT_EQ(p.At(0, 31), host::kUnpainted) << "nothing above the entry";
-    EXPECT_EQ(p.At(0, 52), host::kUnpainted) << "nothing below it";
-    EXPECT_EQ(p.At(1, 33), kGrey);
-    EXPECT_EQ(p.At(14, 50), kGrey);
-    EXPECT_EQ(p.At(15, 50), kWhite);
-    EXPECT_EQ(p.At(1, 51), kWhite);
-    EXPECT_EQ(p.At(7, 44), kBlack);
-    EXPECT_EQ(p.At(4, 41), kBlack);
-    EXPECT_EQ(p.At(11, 39), kBlack);
-    EXPECT_EQ(p.At(7, 45), kWhite) << "nothing below the tick's bottom point";
+    EXPECT_EQ(Paint(&item, 0, RECT{0, 32, 60, 52}),
+              (std::vector<std::string>{"fill 0,32,60,52 ffffff", "rectangle 1,33,15,51 pen 1 808080 brush none",
+                                        "line 7,44 4,41 pen 2 000000", "line 7,44 12,39 pen 2 000000",
+                                        "text 17,33 \"LPT1:\" 000000 on ffffff opaque 17,33,60,51"}));
 }
 
 TEST_F(CheckListPaintTest, NothingForAMissingEntry) {
     list = MakeList(parent, 0);
-    dc = host::CreateRasterDC(40, 16);
+    dc = host::CreateRecordingDC();
     for (UINT id : {(UINT)-1, 0u, 5u}) {
         DRAWITEMSTRUCT d = {ODT_LISTBOX, (UINT)kListId, id, ODA_FOCUS, ODS_FOCUS, list, dc, {0, 0, 40, 16}, 0};
         DrawCheckListItem(list, &d);
     }
-    host::Picture p = host::PictureOf(dc);
-    for (COLORREF c : p.pixels) ASSERT_EQ(c, host::kUnpainted);
+    EXPECT_TRUE(host::DrawingOf(dc).empty());
 }
 
 TEST_F(CheckListPaintTest, LeavesTheContextAsDescribedAndNoObjectBehind) {
@@ -178,12 +103,10 @@ TEST_F(CheckListPaintTest, LeavesTheContextAsDescribedAndNoObjectBehind) {
         EXPECT_EQ(GetBkColor(dc), kWhite);
         EXPECT_EQ(GetBkMode(dc), OPAQUE);
         EXPECT_EQ(host::LiveGdiObjects(), 0u) << "both pens are deleted";
-        host::DeleteRasterDC(dc);
-        dc = NULL;
     }
 }
 
-TEST_F(CheckListPaintTest, APaintedListSavedAsAPicture) {
+TEST_F(CheckListPaintTest, APaintedList) {
     list = MakeList(parent, 8);
     items[1]->Check();
     items[2]->SetThirdState();
@@ -192,16 +115,24 @@ TEST_F(CheckListPaintTest, APaintedListSavedAsAPicture) {
     items[4]->Enable(0);
     SendMessageA(list, LB_SETCURSEL, 4, 0);
     host::PaintNow();
-    host::Picture p = host::WindowPicture(list);
-    ASSERT_EQ(p.width, 150 - 17) << "the scroll bar takes its width while entries are hidden";
-    ASSERT_EQ(p.height, 100);
-    for (COLORREF c : p.pixels) ASSERT_NE(c, host::kUnpainted) << "every pixel of the list is painted";
-    EXPECT_EQ(p.At(7, 16 + 10), kBlack);
-    EXPECT_EQ(p.At(5, 32 + 5), kLightGrey);
-    EXPECT_EQ(p.At(40, 64 + 1), GetSysColor(COLOR_HIGHLIGHT));
-    EXPECT_EQ(p.At(16, 64 + 8), kWhite) << "the box column of the selected entry stays white";
-    std::string path = testing::TempDir() + "check_list.png";
-    EXPECT_TRUE(host::SavePng(p, path));
+    RECT client;
+    GetClientRect(list, &client);
+    ASSERT_EQ(client.right, 150 - 17) << "the scroll bar takes its width while entries are hidden";
+    ASSERT_EQ(client.bottom, 100);
+    const std::vector<host::DrawCall>& drawn = host::WindowDrawing(list);
+    EXPECT_TRUE(draw::Covers(drawn, client.right, client.bottom)) << "every pixel of the list is painted";
+    auto entry = [](int i) { return RECT{0, 16 * i, 133, 16 * i + 16}; };
+    EXPECT_EQ(draw::LastDrawnIn(drawn, entry(1)),
+              (std::vector<std::string>{"fill 0,16,133,32 ffffff", "rectangle 1,17,15,31 pen 1 808080 brush none",
+                                        "line 7,26 4,23 pen 2 000000", "line 7,26 12,21 pen 2 000000",
+                                        "text 17,17 \"PORT1\" 000000 on ffffff opaque 17,17,133,31"}));
+    EXPECT_EQ(draw::LastDrawnIn(drawn, entry(4)),
+              (std::vector<std::string>{"fill 0,64,133,80 ffffff", "fill 2,66,14,78 c0c0c0",
+                                        "rectangle 1,65,15,79 pen 1 808080 brush none", "line 7,74 4,71 pen 2 000000",
+                                        "line 7,74 12,69 pen 2 000000",
+                                        "text 17,65 \"PORT4\" 808080 on 000080 opaque 17,65,133,79"}))
+        << "checked, disabled and selected";
+    EXPECT_EQ(draw::LastDrawnIn(drawn, entry(6)).size(), 3u) << "the seventh entry, in part, is drawn too";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The check list control: entries by index, subclassing, the space key, presses and double
 // clicks, and the refresh after a toggle.
 #include "check_list_fixture.h"
+#include "draw_calls.h"
 
 #include <string>
 
@@ -165,10 +166,10 @@ TEST_F(CheckListTest, RefreshKeepsTopAndSelectionAndRepaints) {
     EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 5);
     host::PaintNow();
     EXPECT_EQ(host::PaintCount(list), paints + 1);
-    // The repainted entry 5 (the third visible one) shows its tick.
-    host::Picture p = host::WindowPicture(list);
-    EXPECT_EQ(p.At(7, 2 * 16 + 10), RGB(0, 0, 0));
-    EXPECT_EQ(p.At(7, 1 * 16 + 10), RGB(255, 255, 255)) << "entry 4 stays unticked";
+    // The repainted entry 5 (the third visible one) shows its tick; entry 4 stays unticked.
+    const std::vector<host::DrawCall>& drawn = host::WindowDrawing(list);
+    EXPECT_EQ(TickStrokes(draw::LastDrawnIn(drawn, RECT{0, 2 * 16, 133, 3 * 16})), 2);
+    EXPECT_EQ(TickStrokes(draw::LastDrawnIn(drawn, RECT{0, 1 * 16, 133, 2 * 16})), 0);
 
     SendMessageA(list, LB_SETCURSEL, (WPARAM)-1, 0);
     RefreshCheckList(list);

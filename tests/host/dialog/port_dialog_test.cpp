@@ -1,6 +1,7 @@
 // The port dialog: what it shows, the ticks it starts with and returns, the name check on OK,
 // and Cancel.
 #include "port_dialog_fixture.h"
+#include "draw_calls.h"
 
 namespace {
 
@@ -138,22 +139,88 @@ TEST_F(PortDialogTest, ATakenNameIsRefusedAndTheDialogStaysOpen) {
     }
 }
 
-TEST_F(PortDialogTest, ALongNameIsCheckedAndReturnedAsItsFirst63Characters) {
-    std::string typed(70, 'N'), kept(63, 'N');
-    host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\UserPorts\\" + kept);
-    Type(IDC_PORT_NAME, typed);
-    Ok();
-    Then([](HWND) { EXPECT_EQ(host::MessageBoxes().size(), 1u) << "the cut name is the one checked"; });
-    Cancel();
-    EXPECT_EQ(Run(1), IDCANCEL);
+// The dialog decides nothing about names itself: it asks the check its record carries, and no
+// spooler or registry is needed to make a name taken.
+std::vector<std::string> checkedNames;
+BOOL CheckSaysTaken(LPCSTR name, BOOL* taken) {
+    checkedNames.push_back(name);
+    *taken = TRUE;
+    return TRUE;
+}
+BOOL CheckSaysFree(LPCSTR name, BOOL* taken) {
+    checkedNames.push_back(name);
+    *taken = FALSE;
+    return TRUE;
+}
+BOOL CheckCannotTell(LPCSTR name, BOOL* taken) {
+    checkedNames.push_back(name);
+    *taken = TRUE;  // to be ignored: the check could not be made
+    return FALSE;
+}
 
-    host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\UserPorts\\X");  // nothing bears the name now
-    Install(PortDialogResources());
-    std::string other(70, 'M');
-    Type(IDC_PORT_NAME, other);
+TEST_F(PortDialogTest, TheRecordsNameCheckDecidesWhetherANameIsTaken) {
+    struct Case {
+        PortNameCHECK check;
+        bool refused;
+        size_t checks;
+    } cases[] = {{CheckSaysTaken, true, 1}, {CheckSaysFree, false, 1}, {CheckCannotTell, false, 1}, {nullptr, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checks);
+        host::Reset();
+        SetUp();
+        checkedNames.clear();
+        Type(IDC_PORT_NAME, "LPT1:");
+        Ok();
+        if (c.refused) Cancel();
+        Fill(1, {});
+        config.nameCheck = c.check;
+        unsigned spoolerCalls = host::SpoolerCallCount();
+        EXPECT_EQ(DialogBoxParamA(ResourceModule(), MAKEINTRESOURCEA(IDD_PORT_DIALOG), NULL, PortDialogProc,
+                                  (LPARAM)&config),
+                  c.refused ? IDCANCEL : IDOK);
+        EXPECT_EQ(host::MessageBoxes().size(), c.refused ? 1u : 0u);
+        EXPECT_EQ(checkedNames.size(), c.checks);
+        if (c.checks) EXPECT_EQ(checkedNames[0], "LPT1:");
+        EXPECT_STREQ(portName, c.refused ? "VOLAX2" : "LPT1:");
+        EXPECT_EQ(host::SpoolerCallCount(), spoolerCalls) << "the dialog asks nobody but its check";
+        TearDown();
+    }
+}
+
+// The name field takes 63 characters: the 64th and later keys are not taken, so the name the
+// user sees is the name that is checked and returned.
+TEST_F(PortDialogTest, TheNameFieldTakesAtMost63Characters) {
+    std::string typed(70, 'N'), kept(63, 'N');
+    std::string shown;
+    Type(IDC_PORT_NAME, typed);
+    Then([&](HWND dialog) {
+        char text[128];
+        GetDlgItemTextA(dialog, IDC_PORT_NAME, text, sizeof text);
+        shown = text;
+    });
     Ok();
     EXPECT_EQ(Run(1), IDOK);
-    EXPECT_EQ(std::string(portName), std::string(63, 'M'));
+    EXPECT_EQ(shown, kept);
+    EXPECT_EQ(std::string(portName), kept);
+}
+
+// A longer name can only be put there by another program, past the field's limit: it is not
+// cut to another port's name but refused, and the dialog stays open.
+TEST_F(PortDialogTest, ALongerNameSetFromOutsideIsRefused) {
+    std::string kept(63, 'M');
+    Then([](HWND dialog) { SetDlgItemTextA(dialog, IDC_PORT_NAME, std::string(64, 'M').c_str()); });
+    Ok();
+    Then([&](HWND dialog) {
+        // This step runs only while the dialog is still open.
+        LRESULT selection = SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_GETSEL, 0, 0);
+        EXPECT_EQ(LOWORD(selection), 63) << "the characters beyond the limit are selected";
+        EXPECT_EQ(HIWORD(selection), 64);
+        SetDlgItemTextA(dialog, IDC_PORT_NAME, kept.c_str());
+    });
+    Ok();
+    EXPECT_EQ(Run(1), IDOK);
+    EXPECT_EQ(std::string(portName), kept);
+    EXPECT_TRUE(host::MessageBoxes().empty());
 }
 
 TEST_F(PortDialogTest, ANameThatCannotBeCheckedIsAccepted) {
@@ -212,12 +279,19 @@ TEST_F(PortDialogTest, TheListIsPaintedThroughTheDialog) {
     Click(IDC_PORT_LIST, 60, EntryY(4));
     Then([](HWND dialog) {
         host::PaintNow();
-        host::Picture p = host::WindowPicture(GetPortDialogState(dialog)->list);
-        for (COLORREF c : p.pixels) ASSERT_NE(c, host::kUnpainted);
-        EXPECT_EQ(p.At(7, 2 * 16 + 10), RGB(0, 0, 0)) << "COM2: is ticked";
-        EXPECT_EQ(p.At(7, 1 * 16 + 10), RGB(255, 255, 255)) << "COM1: is not";
-        EXPECT_EQ(p.At(40, 4 * 16 + 2), GetSysColor(COLOR_HIGHLIGHT)) << "RAW1 is selected";
-        EXPECT_TRUE(host::SavePng(p, testing::TempDir() + "port_dialog_list.png"));
+        RECT client;
+        GetClientRect(GetPortDialogState(dialog)->list, &client);
+        const std::vector<host::DrawCall>& drawn = host::WindowDrawing(GetPortDialogState(dialog)->list);
+        EXPECT_TRUE(draw::Covers(drawn, client.right, client.bottom)) << "every pixel of the list is painted";
+        auto entry = [&](int i) { return draw::LastDrawnIn(drawn, RECT{0, 16 * i, client.right, 16 * i + 16}); };
+        auto has = [](const std::vector<std::string>& calls, const std::string& start) {
+            for (const std::string& c : calls)
+                if (c.compare(0, start.size(), start) == 0) return true;
+            return false;
+        };
+        EXPECT_TRUE(has(entry(2), "line ")) << "COM2: is ticked";
+        EXPECT_FALSE(has(entry(1), "line ")) << "COM1: is not";
+        EXPECT_TRUE(has(entry(4), "text 17,65 \"RAW1\" ffffff on 000080")) << "RAW1 is selected";
     });
     Ok();
     EXPECT_EQ(Run(0, {2, 8}), IDOK);

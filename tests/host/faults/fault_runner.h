@@ -71,7 +71,7 @@ protected:
         static const char* const kFunctions[] = {"RegOpenKeyExA",   "RegCreateKeyExA",  "RegCreateKeyA",
                                                  "RegCloseKey",     "RegEnumKeyA",      "RegEnumKeyExA",
                                                  "RegQueryValueExA", "RegQueryInfoKeyA", "RegSetValueExA",
-                                                 "RegDeleteKeyA",   "RegDeleteValueA"};
+                                                 "RegDeleteKeyA"};
         for (const char* f : kFunctions)
             for (unsigned k = 1; k <= limit; ++k) host::AtRegistryCall(f, k, [trace, f] { trace->push_back(f); });
     }

@@ -1,0 +1,12 @@
+// What both modules of the NT face (volaxnt.dll and volaxui.dll) share: their entry routine and
+// the monitor's key, which the NT spooler keeps by the monitor's name.
+#pragma once
+
+#include "core/monitor_key.h"
+
+#define NT_MONITOR_ROOT "System\\CurrentControlSet\\Control\\Print\\Monitors\\" MONITOR_NAME
+
+// Points the core at the monitor's key below HKEY_LOCAL_MACHINE. The spooler's own registry
+// handle is not kept: Wine closes it right after initialisation, and the core opens its keys
+// by name.
+void UseMonitorRoot();

@@ -1,0 +1,52 @@
+// The NT face's front door: InitializePrintMonitor2 and the MONITOR2 table.
+#include "ntface/nt_monitor.h"
+
+#include "core/monitor_key.h"
+#include "ntface/nt_module.h"
+
+static_assert(MONITOR2_SIZE_WIN2K == 4 + 18 * 4, "the Windows 2000 MONITOR2: a size word and 18 entries");
+
+// The handle the spooler gives back with every monitor-wide call. The monitor keeps no state of
+// its own between calls (the spooler may unload it after each one), so it stands for nothing.
+static DWORD monitorHandle;
+
+static MONITOR2 monitorTable;
+
+// Nothing outlives a call: no thread, no open key, no memory.
+static VOID WINAPI NtShutdown(HANDLE) {}
+
+extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phMonitor) {
+    if (!pMonitorInit || !phMonitor) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return NULL;
+    }
+    // A clustered spooler keeps its monitors' keys elsewhere, reachable only through
+    // pMonitorReg; the core reads and writes the local machine's key by name.
+    if (!pMonitorInit->bLocal) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return NULL;
+    }
+    UseMonitorRoot();
+
+    MONITOR2* table = &monitorTable;
+    ZeroMemory(table, sizeof *table);
+    table->cbSize = MONITOR2_SIZE_WIN2K;
+    table->pfnEnumPorts = NtEnumPorts;
+    table->pfnOpenPort = NtOpenPort;
+    table->pfnStartDocPort = NtStartDocPort;
+    table->pfnWritePort = NtWritePort;
+    table->pfnReadPort = NtReadPort;
+    table->pfnEndDocPort = NtEndDocPort;
+    table->pfnClosePort = NtClosePort;
+    // Ports are added, configured and deleted by the UI module through Xcv.
+    table->pfnAddPort = NULL;
+    table->pfnConfigurePort = NULL;
+    table->pfnDeletePort = NULL;
+    table->pfnSetPortTimeOuts = NtSetPortTimeOuts;
+    table->pfnXcvOpenPort = NtXcvOpenPort;
+    table->pfnXcvDataPort = NtXcvDataPort;
+    table->pfnXcvClosePort = NtXcvClosePort;
+    table->pfnShutdown = NtShutdown;
+    *phMonitor = (HANDLE)&monitorHandle;
+    return table;
+}

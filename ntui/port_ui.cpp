@@ -1,0 +1,107 @@
+// volaxui.dll, the NT face's UI module: the port dialog in the program that asked to add,
+// configure or delete a port. The dialog, its catalogue and the free-name search are the
+// core's, run here; what the user chose goes to the monitor in the spooler through XcvData, so
+// that only the monitor writes its ports.
+#include "admin/port_dialog_run.h"
+#include "core/monitor_key.h"
+#include "ntface/nt_module.h"
+#include "ntface/wide_text.h"
+#include "ntface/xcv_request.h"
+#include "ntui/xcv_client.h"
+#include "resources/res_str.h"
+#include "resources/resource_ids.h"
+
+#include <winsplp.h>
+
+// Only the local machine is served: the dialog offers this machine's ports as destinations.
+static BOOL LocalServer(PCWSTR server) {
+    if (server && server[0]) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Runs the dialog for `portName` and sends what the user chose as `request`.
+static BOOL ChooseAndSend(HWND parent, UINT titleId, LPCSTR portName, int create, LPCWSTR request) {
+    BOOL held = LoadResourceModule();
+    PortChoiceDATA choice;
+    SetLastError(ERROR_SUCCESS);
+    BOOL chosen = ChoosePortDestinations(parent, ResourceModule(), titleId, portName, MONITOR_NAME, create, &choice);
+    if (held) FreeResourceModule();
+    if (!chosen) {
+        if (choice.cancelled) SetLastError(ERROR_CANCELLED);
+        else if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_CAN_NOT_COMPLETE);
+        return FALSE;
+    }
+    // An emptied name field names no port.
+    if (!choice.portName[0]) {
+        ReleasePortChoice(&choice);
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    DWORD size = 0;
+    LPBYTE data = BuildPortRequest(choice.portName, choice.list, choice.length, &size);
+    ReleasePortChoice(&choice);
+    if (!data) return FALSE;
+    BOOL sent = SendMonitorRequest(request, data, size);
+    ReleasePortRequest(data);
+    return sent;
+}
+
+// A dialog needs the window it belongs to; without one none is shown.
+static BOOL HasParent(HWND hWnd) {
+    if (!hWnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static BOOL WINAPI UiAddPort(PCWSTR pszServer, HWND hWnd, PCWSTR, PWSTR* ppszPortNameOut) {
+    if (ppszPortNameOut) *ppszPortNameOut = NULL;  // the new port's name is not handed back
+    if (!LocalServer(pszServer) || !HasParent(hWnd)) return FALSE;
+    char name[PORT_NAME_SIZE];
+    SetLastError(ERROR_SUCCESS);
+    if (!ProposePortName(name)) {
+        if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_NO_MORE_ITEMS);  // VOLAX1 … VOLAX1023 taken
+        return FALSE;
+    }
+    return ChooseAndSend(hWnd, IDS_ADD_TITLE, name, 1, XCV_ADD_PORT);
+}
+
+static BOOL WINAPI UiConfigurePort(PCWSTR pName, HWND hWnd, PCWSTR pPortName) {
+    if (!LocalServer(pName) || !HasParent(hWnd)) return FALSE;
+    char name[PORT_NAME_SIZE];
+    if (!WideToAnsiExact(pPortName, name, sizeof name)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    return ChooseAndSend(hWnd, IDS_CONFIGURE_TITLE, name, 0, XCV_CONFIGURE_PORT);
+}
+
+static BOOL WINAPI UiDeletePort(PCWSTR pszServer, HWND, PCWSTR pszPortName) {
+    if (!LocalServer(pszServer)) return FALSE;
+    char name[PORT_NAME_SIZE];
+    if (!WideToAnsiExact(pszPortName, name, sizeof name)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    DWORD size = 0;
+    LPBYTE data = BuildPortRequest(name, NULL, 0, &size);
+    if (!data) return FALSE;
+    BOOL sent = SendMonitorRequest(XCV_DELETE_PORT, data, size);
+    ReleasePortRequest(data);
+    return sent;
+}
+
+static MONITORUI uiTable;
+
+extern "C" PMONITORUI WINAPI InitializePrintMonitorUI() {
+    UseMonitorRoot();  // the language module and the stored lists are found through the key
+    uiTable.dwMonitorUISize = sizeof uiTable;
+    uiTable.pfnAddPortUI = UiAddPort;
+    uiTable.pfnConfigurePortUI = UiConfigurePort;
+    uiTable.pfnDeletePortUI = UiDeletePort;
+    return &uiTable;
+}

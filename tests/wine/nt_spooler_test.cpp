@@ -1,0 +1,566 @@
+// The NT face inside Wine's own spooler: volaxctl install --nt registers volaxnt.dll, the
+// spooler lists its ports, the UI module's dialog adds, configures and deletes ports (worked by
+// the scripted user, dialog_user.exe) with the same stored lists as the Windows 9x face, and
+// real print jobs (WritePrinter, GDI, notepad /p) reach runhaven.exe through a printer on
+// VOLAX1. The spooler unloads the DLL after every operation; nothing may be lost by that.
+#include "program_runner.h"
+#include "spool_folder.h"
+#include "wine_check.h"
+
+#include <winspool.h>
+
+#include <string>
+#include <vector>
+
+static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+static const char k9xRoot[] = "Software\\Velmora\\Volax NT test\\Windows 9x face";
+static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
+static const char kClass[] = "Velmora Runhaven";
+static const wchar_t kMonitor[] = L"Velmora Fanweave Port";
+static const wchar_t kPrinter[] = L"Volax NT test";
+
+static std::string bin;  // this program's folder, with the built programs beside it
+
+static std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+static bool ReadValue(const std::string& key, const char* name, std::string* value) {
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    DWORD size = 0;
+    bool ok = RegQueryValueExA(k, name, NULL, NULL, NULL, &size) == ERROR_SUCCESS;
+    value->assign(size, '\0');
+    ok = ok && RegQueryValueExA(k, name, NULL, NULL, (BYTE*)&(*value)[0], &size) == ERROR_SUCCESS;
+    RegCloseKey(k);
+    return ok;
+}
+
+static bool KeyExists(const std::string& key) {
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    RegCloseKey(k);
+    return true;
+}
+
+static void SetString(const char* key, const char* name, const std::string& value) {
+    HKEY k;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, key, &k) != ERROR_SUCCESS) return;
+    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
+    RegCloseKey(k);
+}
+
+static bool Loaded() { return GetModuleHandleA("volaxnt.dll") != NULL; }
+
+// ---- The spooler's port list ----
+
+struct PortSEEN {
+    std::wstring name, monitor, description;
+};
+
+static std::vector<PortSEEN> EnumPorts(DWORD level) {
+    std::vector<PortSEEN> seen;
+    DWORD needed = 0, returned = 0;
+    EnumPortsW(NULL, level, NULL, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed + 1);
+    if (!EnumPortsW(NULL, level, buffer.data(), needed, &needed, &returned)) return seen;
+    for (DWORD i = 0; i < returned; ++i) {
+        PortSEEN p;
+        if (level == 1) {
+            p.name = ((PORT_INFO_1W*)buffer.data())[i].pName;
+        } else {
+            PORT_INFO_2W& e = ((PORT_INFO_2W*)buffer.data())[i];
+            p.name = e.pPortName;
+            p.monitor = e.pMonitorName ? e.pMonitorName : L"";
+            p.description = e.pDescription ? e.pDescription : L"";
+        }
+        seen.push_back(p);
+    }
+    return seen;
+}
+
+static const PortSEEN* FindPort(const std::vector<PortSEEN>& ports, const wchar_t* name) {
+    for (const PortSEEN& p : ports)
+        if (p.name == name) return &p;
+    return NULL;
+}
+
+// ---- The scripted user ----
+
+// Starts dialog_user.exe on this process's port dialog; the caller then opens the dialog.
+struct UserRUN {
+    PROCESS_INFORMATION process = {};
+    std::string outputPath;
+};
+
+static bool StartUser(const std::string& arguments, UserRUN* run) {
+    run->outputPath = bin + "nt_dialog_user.txt";
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    HANDLE out = CreateFileA(run->outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, NULL);
+    std::string line = Quoted(bin + "dialog_user.exe") + " --timeout 20000 --pid " +
+                       std::to_string(GetCurrentProcessId()) + " " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    BOOL started = CreateProcessA(NULL, &line[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, &run->process);
+    CloseHandle(out);
+    return started != FALSE;
+}
+
+// The scripted user's exit code once it has ended (0: every step worked).
+static DWORD FinishUser(UserRUN* run) {
+    DWORD code = 0xFFFFFFFF;
+    if (WaitForSingleObject(run->process.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(run->process.hProcess, &code);
+    CloseHandle(run->process.hThread);
+    CloseHandle(run->process.hProcess);
+    if (code != 0) {
+        std::string said;
+        spool::ReadWhole(run->outputPath, &said);
+        printf("  dialog_user said: %s\n", said.c_str());
+    }
+    DeleteFileA(run->outputPath.c_str());
+    return code;
+}
+
+// A window for the dialogs to belong to, as the printer properties would give.
+static HWND OwnerWindow() {
+    static HWND owner = CreateWindowExA(0, "STATIC", "Volax NT test", WS_OVERLAPPED, 0, 0, 100, 100, NULL, NULL,
+                                        GetModuleHandleA(NULL), NULL);
+    return owner;
+}
+
+// ---- The checks ----
+
+static void Install() {
+    RunRESULT r = RunProgram("volaxctl.exe", "install --nt --job-manager " + Quoted(bin + "runhaven.exe"));
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "registered the monitor \"Velmora Fanweave Port\" (volaxnt.dll)"));
+    std::string driver;
+    CHECK(ReadValue(kRoot, "Driver", &driver) && strcmp(driver.c_str(), "volaxnt.dll") == 0);
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, sizeof system);
+    CHECK(GetFileAttributesA((std::string(system) + "\\volaxnt.dll").c_str()) != INVALID_FILE_ATTRIBUTES);
+    CHECK(GetFileAttributesA((std::string(system) + "\\volaxui.dll").c_str()) != INVALID_FILE_ATTRIBUTES);
+    // The Windows 9x face's key, for comparing what both faces store.
+    r = RunProgram("volaxctl.exe", std::string("--root ") + Quoted(k9xRoot) + " install --job-manager " +
+                                       Quoted(bin + "runhaven.exe"));
+    CHECK_EQ(r.exitCode, 0u);
+}
+
+// The 9x face through volaxctl, with the scripted user on its dialog.
+static void Dialog9x(const std::string& userArguments, const std::string& command) {
+    RunRESULT r = RunProgram("dialog_user.exe", "--timeout 20000 " + userArguments + " -- " +
+                                                    Quoted(bin + "volaxctl.exe") + " --root " + Quoted(k9xRoot) + " " +
+                                                    command);
+    CHECK_EQ(r.exitCode, 0u);
+    if (r.exitCode != 0) printf("  output was: %s\n", r.output.c_str());
+}
+
+static std::string PortKey(const char* root, const char* port) { return std::string(root) + "\\Ports\\" + port; }
+
+// Both faces, the same ticks: the same stored value, byte for byte.
+static void CheckSameList(const char* ntPort, const char* port9x) {
+    std::string nt, old;
+    CHECK(ReadValue(PortKey(kRoot, ntPort), NULL, &nt));
+    CHECK(ReadValue(PortKey(k9xRoot, port9x), NULL, &old));
+    CHECK(nt.size() > 1);
+    CHECK(nt == old);
+    if (nt != old) printf("  NT face stored %u bytes, the 9x face %u\n", (unsigned)nt.size(), (unsigned)old.size());
+}
+
+static void AdministerPorts() {
+    // Add: the UI module proposes VOLAX1; the user ticks the first and third destinations.
+    UserRUN user;
+    CHECK(StartUser("--tick 0,2", &user));
+    SetLastError(0);
+    BOOL added = AddPortW(NULL, OwnerWindow(), (LPWSTR)kMonitor);
+    DWORD error = GetLastError();
+    CHECK(added);
+    if (!added) printf("  AddPortW failed with %lu\n", error);
+    CHECK_EQ(FinishUser(&user), 0u);
+    CHECK(!Loaded());
+    CHECK(KeyExists(PortKey(kRoot, "VOLAX1")));
+    Dialog9x("--tick 0,2", "add");  // the 9x face proposes VOLAX2: the spooler lists VOLAX1
+    CheckSameList("VOLAX1", "VOLAX2");
+
+    // Configure: one more tick on both.
+    CHECK(StartUser("--tick 1", &user));
+    CHECK(ConfigurePortW(NULL, OwnerWindow(), (LPWSTR)L"VOLAX1"));
+    CHECK_EQ(FinishUser(&user), 0u);
+    Dialog9x("--tick 1", "configure VOLAX2");
+    CheckSameList("VOLAX1", "VOLAX2");
+
+    // Cancel adds nothing and says so.
+    CHECK(StartUser("--cancel", &user));
+    SetLastError(0);
+    CHECK(!AddPortW(NULL, OwnerWindow(), (LPWSTR)kMonitor));
+    CHECK_EQ(GetLastError(), (DWORD)ERROR_CANCELLED);
+    CHECK_EQ(FinishUser(&user), 0u);
+    CHECK(!KeyExists(PortKey(kRoot, "VOLAX2")));
+
+    // The spooler lists the port through the DLL it loads for the call and unloads after it.
+    std::vector<PortSEEN> ports = EnumPorts(2);
+    const PortSEEN* port = FindPort(ports, L"VOLAX1");
+    CHECK(port != NULL);
+    if (port) {
+        CHECK(port->monitor == kMonitor);
+        CHECK(port->description == L"Fanweave port: jobs go to Velmora Runhaven");
+    }
+    CHECK(FindPort(EnumPorts(1), L"VOLAX1") != NULL);
+    CHECK(!Loaded());
+}
+// ---- Printing ----
+
+static std::string spoolFolder;
+
+static spool::Record RecordOf(const std::string& document, size_t* count = NULL) {
+    std::vector<spool::Record> records = spool::ReadRecords(spoolFolder);
+    if (count) *count = records.size();
+    for (const spool::Record& r : records)
+        if (r.count("document") && r.at("document") == document) return r;
+    return spool::Record();
+}
+
+static std::string SpoolFile(const spool::Record& r) { return spoolFolder + "\\" + (r.count("file") ? r.at("file") : ""); }
+
+static void ListDrivers() {
+    DWORD needed = 0, returned = 0;
+    EnumPrinterDriversW(NULL, NULL, 1, NULL, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed + 2);
+    if (EnumPrinterDriversW(NULL, NULL, 1, buffer.data(), needed, &needed, &returned))
+        for (DWORD i = 0; i < returned; ++i) printf("  driver: %ls\n", ((DRIVER_INFO_1W*)buffer.data())[i].pName);
+}
+
+// A small PPD for Wine's PostScript driver, which ships none: one page size, two fonts.
+static const char kPpd[] =
+    "*PPD-Adobe: \"4.3\"\n"
+    "*FormatVersion: \"4.3\"\n"
+    "*FileVersion: \"1.0\"\n"
+    "*LanguageVersion: English\n"
+    "*LanguageEncoding: ISOLatin1\n"
+    "*PCFileName: \"VOLAXNT.PPD\"\n"
+    "*Manufacturer: \"Velmora\"\n"
+    "*Product: \"(Volax NT test)\"\n"
+    "*ModelName: \"Volax NT test\"\n"
+    "*ShortNickName: \"Volax NT test\"\n"
+    "*NickName: \"Volax NT test\"\n"
+    "*PSVersion: \"(3010.000) 0\"\n"
+    "*LanguageLevel: \"3\"\n"
+    "*ColorDevice: True\n"
+    "*DefaultColorSpace: RGB\n"
+    "*TTRasterizer: Type42\n"
+    "*DefaultResolution: 300dpi\n"
+    "*OpenUI *PageSize: PickOne\n"
+    "*DefaultPageSize: A4\n"
+    "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
+    "*CloseUI: *PageSize\n"
+    "*DefaultImageableArea: A4\n"
+    "*ImageableArea A4/A4: \"18 36 577 806\"\n"
+    "*DefaultPaperDimension: A4\n"
+    "*PaperDimension A4/A4: \"595 842\"\n"
+    "*DefaultFont: Courier\n"
+    "*Font Courier: Standard \"(002.004S)\" Standard ROM\n"
+    "*Font Helvetica: Standard \"(001.006S)\" Standard ROM\n";
+
+static bool AddPrinter() {
+    WCHAR directory[MAX_PATH];
+    DWORD needed = 0;
+    CHECK(GetPrinterDriverDirectoryW(NULL, NULL, 1, (LPBYTE)directory, sizeof directory, &needed));
+    std::wstring ppd = std::wstring(directory) + L"\\volaxnt.ppd";
+    HANDLE f = CreateFileW(ppd.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    DWORD n = 0;
+    WriteFile(f, kPpd, sizeof kPpd - 1, &n, NULL);
+    CloseHandle(f);
+    DRIVER_INFO_3W driver = {};
+    driver.cVersion = 3;
+    driver.pName = (LPWSTR)L"Wine PostScript Driver";
+    driver.pDriverPath = (LPWSTR)L"wineps.drv";
+    driver.pDataFile = (LPWSTR)L"volaxnt.ppd";
+    driver.pConfigFile = (LPWSTR)L"wineps.drv";
+    CHECK(AddPrinterDriverW(NULL, 3, (LPBYTE)&driver));
+
+    PRINTER_INFO_2W info = {};
+    info.pPrinterName = (LPWSTR)kPrinter;
+    info.pPortName = (LPWSTR)L"VOLAX1";
+    info.pDriverName = driver.pName;
+    // Wine's PostScript driver spools a GDI job as RAW PostScript, which WinPrint passes on.
+    info.pPrintProcessor = (LPWSTR)L"WinPrint";
+    info.pDatatype = (LPWSTR)L"RAW";
+    info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    HANDLE printer = AddPrinterW(NULL, 2, (LPBYTE)&info);
+    CHECK(printer != NULL);
+    if (!printer) {
+        printf("  AddPrinterW failed with %lu\n", GetLastError());
+        return false;
+    }
+    ClosePrinter(printer);
+    return true;
+}
+
+// A RAW job of `size` bytes by WritePrinter; TRUE when EndDocPrinter succeeded.
+static BOOL PrintRaw(const wchar_t* document, size_t size, std::string* sent) {
+    sent->resize(size);
+    for (size_t i = 0; i < size; ++i) (*sent)[i] = (char)((i * 131 + i / 977) & 0xFF);
+    HANDLE printer = NULL;
+    if (!OpenPrinterW((LPWSTR)kPrinter, &printer, NULL)) return FALSE;
+    DOC_INFO_1W info = {(LPWSTR)document, NULL, (LPWSTR)L"RAW"};
+    BOOL ok = StartDocPrinterW(printer, 1, (LPBYTE)&info) != 0;
+    for (size_t at = 0; ok && at < size; at += 100000) {
+        DWORD piece = (DWORD)(size - at < 100000 ? size - at : 100000), written = 0;
+        ok = WritePrinter(printer, &(*sent)[at], piece, &written) && written == piece;
+    }
+    BOOL ended = EndDocPrinter(printer);
+    if (!ended || !ok) printf("  RAW job: writes %s, EndDocPrinter %s, error %lu\n", ok ? "ok" : "failed", ended ? "ok" : "failed", GetLastError());
+    ClosePrinter(printer);
+    return ok && ended;
+}
+
+static void CheckArrived(const std::string& document, const std::string& sent) {
+    spool::Record r = RecordOf(document);
+    CHECK(!r.empty());
+    if (r.empty()) return;
+    CHECK_STREQ(r["port"].c_str(), "VOLAX1");
+    std::string hex;
+    unsigned long long size = 0;
+    CHECK(spool::FileDigest(SpoolFile(r), &hex, &size));
+    jobmanager::Sha256 digest;
+    digest.Update((const BYTE*)sent.data(), sent.size());
+    CHECK_EQ(size, (unsigned long long)sent.size());
+    CHECK(hex == digest.HexDigest());
+}
+
+// The job as PostScript from the driver, carrying the document's name.
+static void CheckPostScript(const std::string& document) {
+    spool::Record r = RecordOf(document);
+    CHECK(!r.empty());
+    if (r.empty()) return;
+    std::string data;
+    CHECK(spool::ReadWhole(SpoolFile(r), &data));
+    CHECK(data.compare(0, 4, "%!PS") == 0);
+    CHECK(data.find("%%EOF") != std::string::npos);
+}
+
+static void PrintJobs() {
+    std::string sent;
+    CHECK(PrintRaw(L"nt raw job", 1234567, &sent));
+    CHECK(!Loaded());
+    CheckArrived("nt raw job", sent);
+    // A second job after the DLL was unloaded: the port and its key are still found.
+    CHECK(PrintRaw(L"nt raw job 2", 4096 * 3 + 1, &sent));
+    CheckArrived("nt raw job 2", sent);
+
+    HDC dc = CreateDCW(L"WINSPOOL", kPrinter, NULL, NULL);
+    CHECK(dc != NULL);
+    if (dc) {
+        DOCINFOW info = {sizeof info, L"nt gdi job", NULL, NULL, 0};
+        CHECK(StartDocW(dc, &info) > 0);
+        CHECK(StartPage(dc) > 0);
+        TextOutW(dc, 100, 100, L"Printed through the NT face", 27);
+        Rectangle(dc, 50, 50, 500, 300);
+        CHECK(EndPage(dc) > 0);
+        CHECK(EndDoc(dc) > 0);
+        DeleteDC(dc);
+    }
+    CHECK(!Loaded());
+    CheckPostScript("nt gdi job");
+}
+
+// notepad /p FILE shows a Print dialog first; the user presses Print.
+static void PrintFromNotepad() {
+    std::string file = bin + "nt_note.txt";
+    HANDLE f = CreateFileA(file.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    const char text[] = "A note printed by notepad through Wine's spooler to VOLAX1.\r\n";
+    DWORD n;
+    WriteFile(f, text, sizeof text - 1, &n, NULL);
+    CloseHandle(f);
+    CHECK(SetDefaultPrinterW(kPrinter));
+
+    std::string line = "notepad.exe /p " + Quoted(file);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    CHECK(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
+    // The user presses Print in its dialog; once the job has gone, closes notepad, which
+    // stays open with the file after printing it.
+    bool pressed = false;
+    for (int waited = 0; waited < 20000 && WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT; waited += 100) {
+        if (pressed) {
+            if (!RecordOf("nt_note.txt").empty()) break;
+            continue;
+        }
+        for (HWND w = FindWindowExA(NULL, NULL, "#32770", NULL); w; w = FindWindowExA(NULL, w, "#32770", NULL)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid != process.dwProcessId || !IsWindowVisible(w)) continue;
+            PostMessageA(w, WM_COMMAND, IDOK, 0);
+            pressed = true;
+        }
+    }
+    CHECK(pressed);
+    for (HWND w = FindWindowExA(NULL, NULL, "Notepad", NULL); w; w = FindWindowExA(NULL, w, "Notepad", NULL)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == process.dwProcessId) PostMessageA(w, WM_CLOSE, 0, 0);
+    }
+    CHECK(WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0);
+    TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CheckPostScript("nt_note.txt");
+    DeleteFileA(file.c_str());
+}
+
+// ---- The job manager missing ----
+
+static volatile LONG messageBoxes = 0;
+static volatile bool watching = false;
+
+// The user answers the monitor's message boxes (which the spooler shows in this process).
+static DWORD WINAPI AnswerBoxes(LPVOID) {
+    while (watching) {
+        HWND box = FindWindowA("#32770", "Velmora FWP Port");
+        if (box && IsWindowVisible(box)) {
+            InterlockedIncrement(&messageBoxes);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            while (IsWindow(box) && watching) Sleep(20);
+        }
+        Sleep(20);
+    }
+    return 0;
+}
+
+static void PrintWithoutManager() {
+    CHECK(spool::StopJobManager(kClass));
+    std::string exePath;
+    CHECK(ReadValue(kRoot, "ExePath", &exePath));
+    HKEY key;
+    CHECK_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegDeleteValueA(key, "ExePath");
+    size_t before = 0;
+    RecordOf("", &before);
+
+    watching = true;
+    HANDLE watcher = CreateThread(NULL, 0, AnswerBoxes, NULL, 0, NULL);
+    std::string sent;
+    CHECK(!PrintRaw(L"nt job without manager", 5000, &sent));
+    watching = false;
+    WaitForSingleObject(watcher, 5000);
+    CloseHandle(watcher);
+    CHECK_EQ(messageBoxes, 1);
+    size_t after = 0;
+    CHECK(RecordOf("nt job without manager", &after).empty());
+    CHECK_EQ(after, before);
+
+    RegSetValueExA(key, "ExePath", 0, REG_SZ, (const BYTE*)exePath.c_str(), (DWORD)strlen(exePath.c_str()) + 1);
+    RegCloseKey(key);
+    // With the job manager back, the port prints again: the failure left nothing behind.
+    CHECK(PrintRaw(L"nt job after the failure", 70000, &sent));
+    CheckArrived("nt job after the failure", sent);
+}
+
+// ---- Xcv requests as any program may send them ----
+
+static DWORD Xcv(DWORD access, const wchar_t* request, const std::wstring& data, std::wstring* answer = NULL) {
+    PRINTER_DEFAULTSW defaults = {};
+    defaults.DesiredAccess = access;
+    HANDLE xcv = NULL;
+    if (!OpenPrinterW((LPWSTR)L",XcvMonitor Velmora Fanweave Port", &xcv, &defaults)) return GetLastError();
+    WCHAR out[MAX_PATH] = {};
+    DWORD needed = 0, status = 0xFFFFFFFF;
+    BOOL called = XcvDataW(xcv, request, (PBYTE)data.data(), (DWORD)(data.size() * sizeof(WCHAR)), (PBYTE)out,
+                           sizeof out, &needed, &status);
+    ClosePrinter(xcv);
+    if (answer) *answer = out;
+    return called ? status : GetLastError();
+}
+
+static void XcvRequests() {
+    std::wstring answer;
+    CHECK_EQ(Xcv(SERVER_ACCESS_ADMINISTER, L"MonitorUI", L"", &answer), (DWORD)ERROR_SUCCESS);
+    CHECK(answer == L"volaxui.dll");
+
+    using namespace std::string_literals;
+    struct CASE {
+        DWORD access;
+        const wchar_t* request;
+        std::wstring data;
+        DWORD status;
+    } cases[] = {
+        {SERVER_ACCESS_ENUMERATE, L"DeletePort", L"VOLAX1\0"s, ERROR_ACCESS_DENIED},
+        {SERVER_ACCESS_ENUMERATE, L"AddPort", L"VOLAX5\0\0"s, ERROR_ACCESS_DENIED},
+        {SERVER_ACCESS_ADMINISTER, L"AddPort", L"VOLAX1\0LPT1:\0\0"s, ERROR_ALREADY_EXISTS},
+        {SERVER_ACCESS_ADMINISTER, L"AddPort", L"VOLAX1\\Ports\0\0"s, ERROR_INVALID_NAME},
+        {SERVER_ACCESS_ADMINISTER, L"AddPort", L"\0\0"s, ERROR_INVALID_NAME},
+        {SERVER_ACCESS_ADMINISTER, L"AddPort", L"VOLAX5\0LPT1:\0"s, ERROR_INVALID_PARAMETER},  // no final NUL
+        {SERVER_ACCESS_ADMINISTER, L"AddPort", L"VOLAX5\0\0junk"s, ERROR_INVALID_PARAMETER},
+        {SERVER_ACCESS_ADMINISTER, L"ConfigurePort", L"VOLAX5"s, ERROR_INVALID_PARAMETER},  // no NUL at all
+        {SERVER_ACCESS_ADMINISTER, L"DeletePort", L"VOLAX1\0\0"s, ERROR_INVALID_PARAMETER},
+        {SERVER_ACCESS_ADMINISTER, L"PortExists", L"VOLAX1\0"s, ERROR_INVALID_PARAMETER},
+    };
+    for (const CASE& c : cases) {
+        DWORD status = Xcv(c.access, c.request, c.data);
+        CHECK_EQ(status, c.status);
+        if (status != c.status) printf("  %ls: status %lu\n", c.request, status);
+    }
+    CHECK(KeyExists(PortKey(kRoot, "VOLAX1")));
+    CHECK(!KeyExists(PortKey(kRoot, "VOLAX5")));
+    std::string list;
+    CHECK(ReadValue(PortKey(kRoot, "VOLAX1"), NULL, &list) && list.size() > 1);  // not replaced by "LPT1:"
+    CHECK(list.compare(0, 6, std::string("LPT1:\0", 6)) != 0 || list.size() != 7);
+}
+
+static void DeletePort() {
+    HANDLE printer = NULL;
+    CHECK(OpenPrinterW((LPWSTR)kPrinter, &printer, NULL));
+    CHECK(DeletePrinter(printer));
+    ClosePrinter(printer);
+    CHECK(DeletePortW(NULL, OwnerWindow(), (LPWSTR)L"VOLAX1"));
+    CHECK(!KeyExists(PortKey(kRoot, "VOLAX1")));
+    CHECK(FindPort(EnumPorts(2), L"VOLAX1") == NULL);
+    CHECK(!Loaded());
+}
+
+static void Uninstall() {
+    RunRESULT r = RunProgram("volaxctl.exe", "uninstall --nt");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(!KeyExists(kRoot));
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, sizeof system);
+    CHECK(GetFileAttributesA((std::string(system) + "\\volaxnt.dll").c_str()) == INVALID_FILE_ATTRIBUTES);
+    CHECK(GetFileAttributesA((std::string(system) + "\\volaxui.dll").c_str()) == INVALID_FILE_ATTRIBUTES);
+    r = RunProgram("volaxctl.exe", std::string("--root ") + Quoted(k9xRoot) + " uninstall");
+    CHECK_EQ(r.exitCode, 0u);
+    // The spooler carries on without the monitor.
+    CHECK(FindPort(EnumPorts(1), L"LPT1:") != NULL);
+}
+
+int main() {
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    bin = dir;
+    spoolFolder = bin + "nt_spool";
+    spool::StopJobManager(kClass);
+    spool::DeleteFolder(spoolFolder);
+    SetString(kSettings, "SpoolFolder", spoolFolder);
+
+    Install();
+    CHECK(FindPort(EnumPorts(1), L"VOLAX1") == NULL);
+    AdministerPorts();
+    if (AddPrinter()) {
+        PrintJobs();
+        PrintFromNotepad();
+        PrintWithoutManager();
+        XcvRequests();
+        DeletePort();
+    }
+    Uninstall();
+    spool::StopJobManager(kClass);
+    spool::DeleteFolder(spoolFolder);
+    HKEY settings;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettings, 0, KEY_ALL_ACCESS, &settings) == ERROR_SUCCESS) {
+        RegDeleteValueA(settings, "SpoolFolder");
+        RegCloseKey(settings);
+    }
+
+    return winecheck::Finish("nt_spooler_test");
+}
