@@ -22,6 +22,8 @@ void ResetPaint();
 void ResetGdi();
 void ResetDialogs();
 void ResetScriptedUser();
+void ResetProcesses();  // processes.cpp
+void ResetStalls();     // message_timeouts.cpp: windows made busy by StallWindow
 void EnsureControlClasses();  // the layer's own window classes, registered again after ResetUser
 
 // Called by every allocating function: false when a fault is due for this allocation.

@@ -166,6 +166,8 @@ void Reset() {
     ResetGdi();
     ResetDialogs();
     ResetScriptedUser();
+    ResetProcesses();
+    ResetStalls();
     EnsureControlClasses();
 }
 

@@ -20,12 +20,6 @@ struct Stall {
 std::map<HWND, Stall> stalls;
 unsigned long long stallsBegun = 0;
 
-void ResetStalls() {
-    stalls.clear();
-    stallsBegun = 0;
-}
-ResetHook resetStalls(ResetStalls);
-
 // Milliseconds until the window's thread is free; 0 when it is.
 DWORD BusyFor(HWND window) {
     auto it = stalls.find(window);
@@ -39,6 +33,12 @@ DWORD BusyFor(HWND window) {
 }
 
 }  // namespace
+
+void ResetStalls() {
+    stalls.clear();
+    stallsBegun = 0;
+}
+
 }  // namespace internal
 
 using namespace internal;

@@ -27,15 +27,6 @@ ULONG_PTR nextHandle = 0x00E00004;
 DWORD nextProcessId = 0x100;
 DWORD lastProcessId = 0;
 
-void ResetProcesses() {
-    processes.clear();
-    handles.clear();
-    nextHandle = 0x00E00004;
-    nextProcessId = 0x100;
-    lastProcessId = 0;
-}
-ResetHook resetProcesses(ResetProcesses);
-
 HANDLE NewHandle(DWORD processId, bool thread) {
     ULONG_PTR handle = nextHandle;
     nextHandle += 4;
@@ -49,6 +40,14 @@ const KernelHandle* FindHandle(HANDLE handle) {
 }
 
 }  // namespace
+
+void ResetProcesses() {
+    processes.clear();
+    handles.clear();
+    nextHandle = 0x00E00004;
+    nextProcessId = 0x100;
+    lastProcessId = 0;
+}
 
 DWORD NewProcess() {
     DWORD id = nextProcessId;

@@ -87,7 +87,7 @@ TEST_P(UnansweredMessageTest, FailsTheJob) {
     // It handled the slow message; what the monitor sent while it was busy (AbortJob,
     // CloseChannel) was cancelled at its time-out, as Windows cancels a sent message that the
     // thread has not taken, and never arrives.
-    host::AdvanceClock(10000);
+    Sleep(10000);
     EXPECT_EQ(manager.Trace().size(), row.stallAt);
     // A slow EndJob still ended the job there: whether it was printed is the job manager's to
     // say, and the monitor, which could not know, reported a failure rather than a job that may
@@ -161,7 +161,7 @@ TEST_F(ManagerTimeoutTest, TheTimeOutIsAPositiveDwordReadForEveryJob) {
     HANDLE h = Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        host::AdvanceClock(3600000);  // the stall of the case before is over, its messages delivered
+        Sleep(3600000);  // the stall of the case before is over
         host::RegistrySetString(kRoot, "ManagerTimeout", "");
         c.set();
         Start(h);
