@@ -282,7 +282,8 @@ static void CheckPrintAndEnumOnFakeMonitor() {
 
     r = Fake("enum 2", &log);
     CHECK_EQ(r.exitCode, 0u);
-    CHECK(Has(r, "FAKE2        Fake Monitor             Fake port                    write+read (0x3)"));
+    // Each column as wide as its longest entry (here the heading "description"), two spaces apart.
+    CHECK(Has(r, "FAKE2  Fake Monitor  Fake port    write+read (0x3)"));
     CHECK(Has(r, "2 ports, "));
     r = Fake("--root Some\\Root enum", &log);
     CHECK_EQ(r.exitCode, 0u);

@@ -47,12 +47,19 @@ static bool HasExePath() {
     return result == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && size > 1;
 }
 
-static bool NeedsJobManager(const char* entry) {
-    return lstrcmpA(entry, "AddPort") == 0 || lstrcmpA(entry, "ConfigurePort") == 0 || lstrcmpA(entry, "WritePort") == 0;
+// A failure of this monitor that a missing ExePath explains: the port dialog not found (its
+// template lies in a language module beside the job manager), or a write that failed without a
+// code (the monitor's message box said the job manager is not installed).
+static bool ExplainedByExePath(const char* entry, DWORD code) {
+    bool dialog = lstrcmpA(entry, "AddPort") == 0 || lstrcmpA(entry, "ConfigurePort") == 0;
+    if (dialog)
+        return code == ERROR_RESOURCE_DATA_NOT_FOUND || code == ERROR_RESOURCE_TYPE_NOT_FOUND ||
+               code == ERROR_RESOURCE_NAME_NOT_FOUND;
+    return lstrcmpA(entry, "WritePort") == 0 && code == 0;
 }
 
 void ReportEntryFailure(const char* entry, DWORD code) {
-    if (!reportedRoot.empty() && NeedsJobManager(entry) && !HasExePath())
+    if (!reportedRoot.empty() && ExplainedByExePath(entry, code) && !HasExePath())
         fprintf(stderr, "volaxctl: %s failed: the monitor is not installed (no ExePath); see 'volaxctl install --help'\n",
                 entry);
     else if (code == 0)

@@ -17,9 +17,9 @@ void SetReportedMonitor(const std::string& root);
 
 // "volaxctl: ENTRY failed: error CODE: TEXT" on stderr, for a monitor entry that returned
 // FALSE with `code` as the thread's last error. A code of 0 is reported as no code. When the
-// entry needs the job manager (AddPort, ConfigurePort and WritePort: the port dialog comes from
-// the language modules beside it, and jobs go to it) and the monitor's key has no ExePath, the
-// report says that instead, whatever code the entry left.
+// monitor's key has no ExePath and that explains the failure (AddPort or ConfigurePort found no
+// dialog template, whose language module lies beside the job manager; WritePort failed without
+// a code, after the monitor's box about the job manager), the report says so instead.
 void ReportEntryFailure(const char* entry, DWORD code);
 
 // "volaxctl: WHAT: error CODE: TEXT" on stderr, for a failed system call.
