@@ -19,20 +19,20 @@ static BOOL NotADestination(const PORT_INFO_2A& entry) {
 }
 
 void FilterPrinterPorts(EnumPortDATA* list) {
-    int i = 0;
-    while (i < list->count) {
-        if (!NotADestination(list->ports[i])) {
-            ++i;
-            continue;
-        }
-        // Move the entries after i down by one; the one moved into place i is tested next.
-        for (int k = i; k + 1 < list->count; ++k) list->ports[k] = list->ports[k + 1];
-        --list->count;
+    // The kept entries move down over the dropped ones in one walk, keeping their order.
+    int kept = 0;
+    for (int i = 0; i < list->count; ++i) {
+        if (NotADestination(list->ports[i])) continue;
+        if (kept != i) list->ports[kept] = list->ports[i];
+        ++kept;
     }
+    list->count = kept;
 }
 
 int MergeManagerPorts(EnumPortDATA* list, DWORD oldSize) {
-    int extra = MeasureManagerPorts();
+    ManagerNamesDATA managerNames;
+    if (!ScanManagerPorts(&managerNames)) return -1;
+    int extra = ManagerNamesBytes(&managerNames);
     // The spooler's block held the surviving entries and their names; sizing by what they take
     // as well keeps the copy inside the new block whatever the spooler reported.
     DWORD printerBytes = 0;
@@ -55,7 +55,7 @@ int MergeManagerPorts(EnumPortDATA* list, DWORD oldSize) {
     HeapFree(GetProcessHeap(), 0, list->ports);
     list->ports = entries;
 
-    int added = AppendManagerPorts(list, nameEnd);
+    int added = AppendManagerPorts(list, nameEnd, &managerNames);
     if (list->count == 0) ReleasePortList(list);
     return added;
 }

@@ -59,25 +59,45 @@ struct ManagerScanDATA {
 // Opens (creating it when missing) the key of `category`; FALSE for a category of 5 or more or
 // when the key can be neither opened nor created.
 BOOL OpenManagerList(ManagerScanDATA* scan, DWORD category);
-// Enumerates the next subkey into `name` (`*size` characters, the NUL included, on entry; the
-// name's length without its NUL on return). FALSE when there is none, or when it cannot be
-// opened or lacks its category's address value: that ends the scan of the category.
+// Enumerates up to the next accepted subkey and gives its name in `name` (`*size` characters,
+// the NUL included, on entry; the name's length without its NUL on return). A subkey that
+// cannot be opened, or lacks its category's address value, is passed over, and so is a name
+// longer than the buffer. FALSE at the end of the category, or when the enumeration fails.
 BOOL NextManagerPort(ManagerScanDATA* scan, LPSTR name, LPDWORD size);
 void CloseManagerList(ManagerScanDATA* scan);
 
-// Bytes that the accepted subkeys of one open category need in a list block: one entry and the
-// name with its NUL for each.
-int MeasureManagerList(ManagerScanDATA* scan);
-// The same over all five categories.
-int MeasureManagerPorts();
-// Appends the job manager's ports, category 0 to 4, as entries from entry `count` upward and
-// names packed downward from `nameEnd`. It writes only into the gap between the last entry and
-// `nameEnd`: when a port no longer fits there (the registry gained ports or longer names since
-// the block was measured), it stops, and that port and every one after it are left out.
-// Raises `count` and returns the number of entries added.
-int AppendManagerPorts(EnumPortDATA* list, LPSTR nameEnd);
-// Fills an empty list with the job manager's ports alone, in a block of exactly the measured
-// size. Returns the number of entries; 0 (ports stays null) when there are none or no memory.
+// The accepted ports of all five categories as one scan found them: `count` names, each with
+// its NUL, one after the other in a heap block of `size` bytes, `used` of them taken. The
+// catalogue sizes its block from this and fills it from it, so the registry is scanned once.
+#define MANAGER_FIRST_NAMES_SIZE 4096  // the block's first size; it doubles as needed
+struct ManagerNamesDATA;
+void ReleaseManagerNames(ManagerNamesDATA* names);
+
+struct ManagerNamesDATA {
+    int count;
+    DWORD used;
+    DWORD size;
+    LPSTR names;  // null while empty
+
+    ManagerNamesDATA() : count(0), used(0), size(0), names(NULL) {}
+    ~ManagerNamesDATA() { ReleaseManagerNames(this); }
+    ManagerNamesDATA(const ManagerNamesDATA&) = delete;
+    ManagerNamesDATA& operator=(const ManagerNamesDATA&) = delete;
+};
+
+// Scans categories 0 to 4, each from its first subkey, and appends the names of the accepted
+// ports to the empty `names`. A category whose key can be neither opened nor created adds
+// nothing. FALSE when no memory can be had for the names (they are then released).
+BOOL ScanManagerPorts(ManagerNamesDATA* names);
+// Bytes that the names need in a list block: one entry and the name with its NUL for each.
+int ManagerNamesBytes(const ManagerNamesDATA* names);
+// Appends the names, in their order, as entries from entry `count` upward and names packed
+// downward from `nameEnd`. It writes only into the gap between the last entry and `nameEnd`:
+// when a name does not fit there, it and every one after it are left out. Raises `count` and
+// returns the number of entries added.
+int AppendManagerPorts(EnumPortDATA* list, LPSTR nameEnd, const ManagerNamesDATA* names);
+// Fills an empty list with the job manager's ports alone, in a block of exactly the size they
+// need. Returns the number of entries; 0 (ports stays null) when there are none or no memory.
 int GatherManagerPorts(EnumPortDATA* list);
 
 // ---- The catalogue of candidate destinations ----
@@ -93,11 +113,11 @@ BOOL GatherDestinations(EnumPortDATA* list);
 // destinations: no monitor name or description, the ports of the TCP/IP monitor, of this
 // monitor and of "Velmora Prexa Port", and FILE:.
 void FilterPrinterPorts(EnumPortDATA* list);
-// Moves the filtered printer ports' names into a new block of the spooler block's size
-// (`oldSize` bytes) plus what the job manager's ports need, releases the spooler's block and
-// appends the job manager's ports. Returns the number of job manager entries added, or -1 when
-// the new block cannot be allocated (the list is then as it was). A list left with no entry is
-// released.
+// Scans the job manager's ports once, moves the filtered printer ports' names into a new block
+// of the spooler block's size (`oldSize` bytes) plus what the job manager's ports need,
+// releases the spooler's block and appends the job manager's ports. Returns the number of job
+// manager entries added, or -1 when no memory can be had (the list is then as it was). A list
+// left with no entry is released.
 int MergeManagerPorts(EnumPortDATA* list, DWORD oldSize);
 // The notice that no destination port could be listed: string 411 with caption 401 from the
 // resource module, an information box without an owner.
@@ -106,7 +126,8 @@ void ShowNoDestinationsMessage();
 // ---- Port name check ----
 
 // TRUE when the check could be made, and then *taken says whether a printer port (of any
-// monitor, unfiltered) or a job manager port bears `name`, compared without case. FALSE for an
+// monitor, unfiltered), a key below the monitor's ports key or a job manager port bears `name`,
+// compared without case. FALSE for an
 // empty name, when no memory can be had (last error ERROR_NOT_ENOUGH_MEMORY) or when the spooler
 // cannot list its ports; *taken is then left as it was.
 BOOL PortNameExists(LPCSTR name, BOOL* taken);

@@ -119,8 +119,14 @@ BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length) {
 
 BOOL CreatePortKey(LPCSTR portName, const BYTE* block, int length) {
     ForgetPortName();
-    if (!IsPortKeyName(portName)) return FALSE;
-    if (block && !ValidBlock(block, length)) return FALSE;
+    if (!IsPortKeyName(portName)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    if (block && !ValidBlock(block, length)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     // Below the monitor's key, which must exist: a port is never made for a monitor that is
     // not installed.
     char path[sizeof "Ports\\" + PORT_NAME_SIZE];
@@ -128,20 +134,36 @@ BOOL CreatePortKey(LPCSTR portName, const BYTE* block, int length) {
     lstrcatA(path, portName);
 
     HKEY monitorKey;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.registryRoot, 0, KEY_ALL_ACCESS, &monitorKey) != ERROR_SUCCESS)
+    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.registryRoot, 0, KEY_ALL_ACCESS, &monitorKey);
+    if (opened != ERROR_SUCCESS) {
+        SetLastError((DWORD)opened);
         return FALSE;
+    }
     BOOL result = FALSE;
     HKEY portKey;
     DWORD disposition = 0;
-    if (RegCreateKeyExA(monitorKey, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &portKey,
-                        &disposition) == ERROR_SUCCESS) {
-        result = !block || RegSetValueExA(portKey, NULL, 0, REG_MULTI_SZ, block, (DWORD)length) == ERROR_SUCCESS;
+    DWORD error = ERROR_SUCCESS;
+    LONG created = RegCreateKeyExA(monitorKey, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &portKey,
+                                   &disposition);
+    if (created != ERROR_SUCCESS) {
+        error = (DWORD)created;
+    } else if (disposition != REG_CREATED_NEW_KEY) {
+        // Another port bears the name (the registry compares without case), perhaps made since
+        // the name was checked: its list stays as it is.
         RegCloseKey(portKey);
+        error = ERROR_ALREADY_EXISTS;
+    } else {
+        LONG written = block ? RegSetValueExA(portKey, NULL, 0, REG_MULTI_SZ, block, (DWORD)length) : ERROR_SUCCESS;
+        RegCloseKey(portKey);
+        result = written == ERROR_SUCCESS;
         // The port exists only with its list: a key made here whose list could not be written
-        // goes again, so that a failed AddPort leaves no port behind. A key that was there
-        // before keeps what it held.
-        if (!result && disposition == REG_CREATED_NEW_KEY) RegDeleteKeyA(monitorKey, path);
+        // goes again, so that a failed AddPort leaves no port behind.
+        if (!result) {
+            error = (DWORD)written;
+            RegDeleteKeyA(monitorKey, path);
+        }
     }
     RegCloseKey(monitorKey);
+    if (!result) SetLastError(error);
     return result;
 }

@@ -28,8 +28,10 @@ void ReleaseDestinationList(LPBYTE block);
 // a key that this call created is removed again.
 BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length);
 
-// Creates (or opens) the port's key below the monitor's key and, when a block is given, stores
-// it as the port's list; the block stays the caller's. Forgets the cached port name first,
-// whatever follows. TRUE when the key was created and the list, if any, written; when the list
-// could not be written, a key that this call created is removed again.
+// Creates the port's key below the monitor's key and, when a block is given, stores it as the
+// port's list; the block stays the caller's. Forgets the cached port name first, whatever
+// follows. TRUE when the key was created and the list, if any, written. A key of that name
+// that exists already (in any letter case) is left as it is: FALSE with ERROR_ALREADY_EXISTS.
+// When the key cannot be created or the list not written, FALSE with the registry's code, and a
+// key that this call created is removed again.
 BOOL CreatePortKey(LPCSTR portName, const BYTE* block, int length);

@@ -1,14 +1,74 @@
 // The free-name search of AddPort: the lowest of VOLAX1 … VOLAX1023 that neither the spooler's
-// printer ports nor the job manager's ports bear.
+// printer ports, nor the job manager's ports, nor a key below the monitor's ports key bear.
+//
+// Each list is read once: every name of the form VOLAX<n> marks its number as taken, and the
+// lowest number left unmarked is the answer. Trying each candidate against every list instead
+// would grow with the square of the taken names.
 #include "admin/catalogue.h"
 #include "admin/port_dialog_run.h"
+#include "core/monitor_key.h"
+
+static const char kPortPrefix[] = "VOLAX";  // the names AddPort proposes: "VOLAX%d"
+
+// Bytes enough for any subkey name with its NUL.
+static const DWORD kKeyNameSize = 256;
+
+struct TakenNumbersDATA {
+    BYTE taken[LAST_PORT_NUMBER + 1];  // taken[n] is 1 when VOLAX<n> is borne; [0] is unused
+};
+
+// The n of a name that equals "VOLAX<n>" as wsprintfA writes it for a candidate (the prefix in
+// any letter case, n from 1 to 1023 in decimal without leading zeros); 0 for any other name.
+static int CandidateNumber(LPCSTR name) {
+    if (!name) return 0;
+    for (int i = 0; kPortPrefix[i]; ++i) {
+        char c = name[i];
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+        if (c != kPortPrefix[i]) return 0;
+    }
+    LPCSTR digits = name + sizeof kPortPrefix - 1;
+    if (digits[0] < '1' || digits[0] > '9') return 0;
+    int n = 0;
+    for (int i = 0; digits[i]; ++i) {
+        if (digits[i] < '0' || digits[i] > '9' || n > LAST_PORT_NUMBER) return 0;
+        n = n * 10 + (digits[i] - '0');
+    }
+    return n >= FIRST_PORT_NUMBER && n <= LAST_PORT_NUMBER ? n : 0;
+}
+
+static void MarkList(TakenNumbersDATA* numbers, const PORT_INFO_2A* ports, int count) {
+    for (int i = 0; i < count; ++i) numbers->taken[CandidateNumber(ports[i].pPortName)] = 1;
+}
+
+// The monitor's own ports are the keys below the ports key. The spooler of Windows 9x lists
+// them among its printer ports, but other spoolers (and a program that loads the monitor by
+// itself) do not, so they are read here as well. A key that cannot be enumerated is passed
+// over; any other failure ends the scan (CreatePortKey still refuses a key that exists).
+static void MarkPortKeys(TakenNumbersDATA* numbers) {
+    HKEY ports;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.portsKey, 0, KEY_READ, &ports) != ERROR_SUCCESS) return;
+    char name[kKeyNameSize];
+    for (DWORD i = 0;; ++i) {
+        LONG result = RegEnumKeyA(ports, i, name, sizeof name);
+        if (result == ERROR_MORE_DATA) continue;
+        if (result != ERROR_SUCCESS) break;
+        numbers->taken[CandidateNumber(name)] = 1;
+    }
+    RegCloseKey(ports);
+}
 
 BOOL FindFreePortName(const PORT_INFO_2A* printers, int printerCount, const PORT_INFO_2A* managerPorts,
                       int managerCount, LPSTR name) {
+    TakenNumbersDATA numbers;
+    for (int n = 0; n <= LAST_PORT_NUMBER; ++n) numbers.taken[n] = 0;
+    MarkList(&numbers, printers, printerCount);
+    MarkList(&numbers, managerPorts, managerCount);
+    MarkPortKeys(&numbers);
     for (int n = FIRST_PORT_NUMBER; n <= LAST_PORT_NUMBER; ++n) {
-        wsprintfA(name, "VOLAX%d", n);
-        if (!PortListHoldsName(printers, printerCount, name) && !PortListHoldsName(managerPorts, managerCount, name))
+        if (!numbers.taken[n]) {
+            wsprintfA(name, "VOLAX%d", n);
             return TRUE;
+        }
     }
     name[0] = 0;
     return FALSE;

@@ -20,8 +20,9 @@ struct PortChoiceDATA {
 // list ticked, and stores what the user chose: under the confirmed name in a new key when
 // `create` is 1 (AddPort), as the list of the existing port `portName` when it is 0
 // (ConfigurePort). FALSE when no destination can be listed (after the notice), when the user
-// cancels or the dialog cannot be shown, when the choice cannot be stored, and for a name that
-// is no port key name of at most 63 characters (ERROR_INVALID_NAME).
+// cancels (ERROR_CANCELLED) or the dialog cannot be shown, when the choice cannot be stored
+// (for a new port whose name a port key bears already: ERROR_ALREADY_EXISTS), and for a name
+// that is no port key name of at most 63 characters (ERROR_INVALID_NAME).
 BOOL RunPortDialog(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName, LPCSTR monitorName, int create);
 
 // The same run up to the choice, storing nothing: a monitor face whose registry lies with
@@ -36,7 +37,8 @@ BOOL StorePortChoice(PortChoiceDATA* choice, int create);
 void ReleasePortChoice(PortChoiceDATA* choice);
 
 // Writes into `name` (PORT_NAME_SIZE bytes) the lowest of VOLAX1 … VOLAX1023 that no entry of
-// either list bears (compared without case). FALSE when all are taken.
+// either list bears (compared without case) and that no key below the monitor's ports key
+// bears (any case). FALSE when all are taken. Reads each list, and the ports key, once.
 BOOL FindFreePortName(const PORT_INFO_2A* printers, int printerCount, const PORT_INFO_2A* managerPorts,
                       int managerCount, LPSTR name);
 // The name AddPort proposes: FindFreePortName over the spooler's whole port list and the job

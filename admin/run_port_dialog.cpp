@@ -38,6 +38,9 @@ BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR 
     INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_PORT_DIALOG), parent, PortDialogProc, (LPARAM)&config);
     if (result != IDOK) {
         choice->cancelled = result == IDCANCEL;
+        // A cancel is the user's choice, told apart from a failure; a dialog that could not be
+        // shown keeps the code it left.
+        if (choice->cancelled) SetLastError(ERROR_CANCELLED);
         return FALSE;
     }
 

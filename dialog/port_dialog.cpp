@@ -127,10 +127,16 @@ static BOOL IsChosen(const PortDialogSTATE* state, int i) {
 
 static BOOL Accept(HWND dialog, PortDialogSTATE* state) {
     GetConfigDATA* config = state->config;
-    char name[PORT_NAME_SIZE];
+    char name[PORT_NAME_SIZE + 1];  // one more, to see a name that is too long
     name[0] = 0;
     if (config->nameEditable) {
         GetDlgItemTextA(dialog, IDC_PORT_NAME, name, sizeof name);
+        if (lstrlenA(name) >= PORT_NAME_SIZE) {
+            // Only another program can have put it there, past the field's limit. The dialog
+            // stays open with the characters beyond the limit selected.
+            SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_SETSEL, PORT_NAME_SIZE - 1, -1);
+            return FALSE;
+        }
         BOOL taken = FALSE;
         if (config->nameCheck && config->nameCheck(name, &taken) && taken) {
             ShowNameTaken(dialog, name);

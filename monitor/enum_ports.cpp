@@ -1,9 +1,15 @@
-// EnumPorts: lists the subkeys of the ports key as PORT_INFO_1 or PORT_INFO_2 entries. A size
-// pass adds up what the answer needs; a fill pass writes the entries at the start of the
-// caller's buffer and their strings downward from its end.
+// EnumPorts: lists the subkeys of the ports key as PORT_INFO_1 or PORT_INFO_2 entries, written
+// at the start of the caller's buffer with their strings packed downward from its end.
+//
+// One enumeration of the key adds up what the answer needs and keeps the names it found; when
+// the answer fits, it is written from those names, so the registry is read once. Only when no
+// memory can be had for the names is the key enumerated a second time to write the answer.
 #include "monitor/enum_ports.h"
 
+#include "core/heap_block.h"
 #include "resources/res_str.h"
+
+#include <string.h>
 
 EnumPortsSTATE enumPortsState;
 static const char kMonitorName[] = MONITOR_NAME;
@@ -11,8 +17,11 @@ static const char kMonitorName[] = MONITOR_NAME;
 static_assert(sizeof(PORT_INFO_1) == 4, "a level-1 entry is one pointer");
 static_assert(sizeof(PORT_INFO_2) == 20, "a level-2 entry is three pointers and two words");
 
-// Subkey names are read into this many bytes; a longer name ends the list.
+// Subkey names are read into this many bytes. A longer name is no port that this monitor can
+// list; it is passed over and the ports after it are listed.
 static const DWORD kPortNameSize = PORT_NAME_SIZE;
+// The first size of the block that keeps the names of one enumeration; it doubles as needed.
+static const DWORD kFirstNamesSize = 16384;
 
 // Copies the port description into `description`, filling the cache from string 400 of the
 // language module while it is empty. A missing module or string leaves it empty, and the next
@@ -32,18 +41,123 @@ static void LoadPortDescription(LPSTR description) {
     UnlockModuleState();
 }
 
-// Bytes that the strings of one entry take, beyond the entry itself.
-static DWORD StringBytes(DWORD level, int nameLength, LPCSTR description) {
-    DWORD bytes = (DWORD)nameLength + 1;
-    if (level == 2) bytes += (DWORD)lstrlenA(kMonitorName) + 1 + (DWORD)lstrlenA(description) + 1;
-    return bytes;
+// What every entry of one answer shares: where it goes and, at level 2, the description and
+// the monitor name. Reading down from the end of the buffer each port's strings stand as name,
+// monitor name, description, so the last two lie side by side, and `tail` holds them that way:
+// the description, its NUL, the monitor name, its NUL.
+struct AnswerDATA {
+    DWORD level;
+    DWORD entrySize;
+    LPBYTE start;
+    DWORD fixedBytes;  // an entry and, at level 2, the tail
+    char tail[128];
+    int tailLength;         // bytes of `tail`, both NULs included
+    int descriptionLength;  // where the monitor name starts in `tail`, less its NUL
+};
+
+static_assert(RES_SHORT_TEXT + sizeof kMonitorName <= 128,
+              "the tail holds the description and the monitor name with their NULs");
+
+static void PrepareAnswer(AnswerDATA* answer, DWORD level, LPBYTE start, LPCSTR description) {
+    answer->level = level;
+    answer->entrySize = level == 1 ? sizeof(PORT_INFO_1) : sizeof(PORT_INFO_2);
+    answer->start = start;
+    answer->descriptionLength = lstrlenA(description);
+    lstrcpyA(answer->tail, description);
+    lstrcpyA(answer->tail + answer->descriptionLength + 1, kMonitorName);
+    answer->tailLength = answer->descriptionLength + 1 + lstrlenA(kMonitorName) + 1;
+    answer->fixedBytes = answer->entrySize + (level == 2 ? (DWORD)answer->tailLength : 0);
 }
 
-// Puts `text` just below `*cursor` and moves the cursor onto it.
-static LPSTR PlaceString(LPBYTE* cursor, LPCSTR text) {
-    *cursor -= lstrlenA(text) + 1;
-    lstrcpyA((LPSTR)*cursor, text);
-    return (LPSTR)*cursor;
+// Writes entry `index` for the port `name` (of `length` characters) and its strings below
+// `*cursor`, when they fit in the room left between the entries and the strings; FALSE (and
+// nothing written) when not.
+static inline BOOL PlaceEntry(const AnswerDATA& answer, DWORD index, LPBYTE* cursor, LPCSTR name, int length) {
+    LPBYTE entry = answer.start + index * answer.entrySize;
+    DWORD room = (DWORD)(*cursor - entry);
+    if (room < answer.fixedBytes || room - answer.fixedBytes < (DWORD)length + 1) return FALSE;
+    *cursor -= length + 1;
+    memcpy(*cursor, name, (size_t)length + 1);
+    if (answer.level == 1) {
+        ((PORT_INFO_1*)entry)->pName = (LPSTR)*cursor;
+        return TRUE;
+    }
+    PORT_INFO_2* info = (PORT_INFO_2*)entry;
+    info->pPortName = (LPSTR)*cursor;
+    *cursor -= answer.tailLength;
+    memcpy(*cursor, answer.tail, (size_t)answer.tailLength);
+    info->pMonitorName = (LPSTR)*cursor + answer.descriptionLength + 1;
+    info->pDescription = (LPSTR)*cursor;
+    info->fPortType = PORT_TYPE_WRITE;
+    info->Reserved = 0;
+    return TRUE;
+}
+
+// The names of one enumeration, one after the other: a length byte, the name and its NUL.
+struct PortNamesDATA {
+    LPBYTE bytes;   // a process-heap block, or null
+    DWORD used;
+    DWORD size;
+    BOOL kept;      // every name of the enumeration is in the block
+};
+
+// Room for one more name of up to kPortNameSize bytes, its NUL included, and its length byte.
+static BOOL RoomForName(PortNamesDATA* names) {
+    return GrowHeapBlock((LPVOID*)&names->bytes, &names->size, names->used, kPortNameSize + 1, kFirstNamesSize);
+}
+
+static void ReleaseNames(PortNamesDATA* names) {
+    if (names->bytes) HeapFree(GetProcessHeap(), 0, names->bytes);
+    names->bytes = NULL;
+    names->kept = FALSE;
+}
+
+// One enumeration of the ports key: the bytes the answer needs, and, while `names->kept` holds
+// and memory can be had, every name found. A name that does not fit the name buffer is passed
+// over; any other failure of the enumeration ends it.
+static DWORD MeasurePorts(HKEY key, const AnswerDATA& answer, PortNamesDATA* names) {
+    char own[kPortNameSize];
+    DWORD needed = 0;
+    for (DWORD i = 0;; ++i) {
+        if (names->kept && !RoomForName(names)) ReleaseNames(names);
+        LPSTR name = names->kept ? (LPSTR)names->bytes + names->used + 1 : own;
+        LONG result = RegEnumKeyA(key, i, name, kPortNameSize);
+        if (result == ERROR_MORE_DATA) continue;
+        if (result != ERROR_SUCCESS) break;
+        int length = lstrlenA(name);
+        needed += answer.fixedBytes + (DWORD)length + 1;
+        if (names->kept) {
+            names->bytes[names->used] = (BYTE)length;
+            names->used += (DWORD)length + 2;
+        }
+    }
+    return needed;
+}
+
+// Writes the answer from the kept names; returns the number of entries.
+static DWORD WriteFromNames(const AnswerDATA& answer, LPBYTE cursor, const PortNamesDATA& names) {
+    DWORD written = 0;
+    for (DWORD at = 0; at < names.used; at += names.bytes[at] + 2u) {
+        if (!PlaceEntry(answer, written, &cursor, (LPCSTR)names.bytes + at + 1, names.bytes[at])) break;
+        ++written;
+    }
+    return written;
+}
+
+// Writes the answer from a second enumeration of the key. The key may have changed since it
+// was measured: the first port that no longer fits ends the list, so the caller gets fewer
+// entries and nothing beyond its buffer.
+static DWORD WriteFromKey(HKEY key, const AnswerDATA& answer, LPBYTE cursor) {
+    char name[kPortNameSize];
+    DWORD written = 0;
+    for (DWORD i = 0;; ++i) {
+        LONG result = RegEnumKeyA(key, i, name, sizeof name);
+        if (result == ERROR_MORE_DATA) continue;
+        if (result != ERROR_SUCCESS) break;
+        if (!PlaceEntry(answer, written, &cursor, name, lstrlenA(name))) break;
+        ++written;
+    }
+    return written;
 }
 
 BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
@@ -63,42 +177,24 @@ BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBu
     char description[RES_SHORT_TEXT];
     LoadPortDescription(description);
 
-    const DWORD entrySize = Level == 1 ? sizeof(PORT_INFO_1) : sizeof(PORT_INFO_2);
-    char name[kPortNameSize];
-    DWORD needed = 0;
-    for (DWORD i = 0; RegEnumKeyA(key, i, name, sizeof name) == ERROR_SUCCESS; ++i)
-        needed += entrySize + StringBytes(Level, lstrlenA(name), description);
+    AnswerDATA answer;
+    PrepareAnswer(&answer, Level, pPorts, description);
+
+    // The names are kept only when there is a buffer they might be written to.
+    PortNamesDATA names = {NULL, 0, 0, pPorts != NULL};
+    DWORD needed = MeasurePorts(key, answer, &names);
     *pcbNeeded = needed;
 
     if (!pPorts || needed > cbBuf) {
+        ReleaseNames(&names);
         RegCloseKey(key);
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
 
-    // The key may have changed since the size pass. Every entry is checked against the room
-    // left between the entries written so far and the strings placed so far; the first one that
-    // does not fit ends the list, so the caller gets fewer entries and nothing beyond cbBuf.
     LPBYTE cursor = pPorts + cbBuf;
-    DWORD written = 0;
-    for (DWORD i = 0; RegEnumKeyA(key, i, name, sizeof name) == ERROR_SUCCESS; ++i) {
-        LPBYTE entry = pPorts + written * entrySize;
-        DWORD room = (DWORD)(cursor - entry);
-        if (room < entrySize || room - entrySize < StringBytes(Level, lstrlenA(name), description)) break;
-        if (Level == 1) {
-            PORT_INFO_1* info = (PORT_INFO_1*)entry;
-            info->pName = PlaceString(&cursor, name);
-        } else {
-            PORT_INFO_2* info = (PORT_INFO_2*)entry;
-            info->pPortName = PlaceString(&cursor, name);
-            info->pMonitorName = PlaceString(&cursor, kMonitorName);
-            info->pDescription = PlaceString(&cursor, description);
-            info->fPortType = PORT_TYPE_WRITE;
-            info->Reserved = 0;
-        }
-        ++written;
-    }
-    *pcReturned = written;
+    *pcReturned = names.kept ? WriteFromNames(answer, cursor, names) : WriteFromKey(key, answer, cursor);
+    ReleaseNames(&names);
     RegCloseKey(key);
     return TRUE;
 }

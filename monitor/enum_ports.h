@@ -12,8 +12,9 @@ struct EnumPortsSTATE {
 
 extern EnumPortsSTATE enumPortsState;
 
-// EnumPorts: lists the subkeys of the ports key as PORT_INFO_1 or PORT_INFO_2 entries. A size
-// pass adds up what the answer needs; a fill pass writes the entries at the start of the
-// caller's buffer and their strings downward from its end.
+// EnumPorts: lists the subkeys of the ports key as PORT_INFO_1 or PORT_INFO_2 entries, at the
+// start of the caller's buffer with their strings downward from its end. A key whose name is
+// too long for a port is passed over. One enumeration sizes the answer and, when it fits,
+// writes it; a failed call leaves the buffer as it was.
 BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
                              LPDWORD pcReturned);

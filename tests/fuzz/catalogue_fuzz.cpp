@@ -1,6 +1,6 @@
 // The catalogue over any registry contents of the job manager's five categories and any list
 // the spooler gives (this monitor's own ports among them), with the registry and the spooler's
-// list changed between the measuring and the filling passes, and with an allocation or a
+// list changed while they are read, and with an allocation or a
 // registry call failing now and then. GatherDestinations, GatherManagerPorts and PortNameExists
 // must keep every entry and name inside their one block, agree with the registry and the
 // spooler when nothing changed meanwhile, and leave nothing behind.
@@ -54,15 +54,15 @@ bool Dropped(const Row& r) {
     return strcasecmp(r.name.c_str(), "FILE:") == 0;
 }
 
-// The job manager's ports as the registry holds them: each category's subkeys in order, up to
-// the first that is not accepted.
+// The job manager's ports as the registry holds them: each category's accepted subkeys in
+// order (a port without its address, where its category needs one, is passed over).
 std::vector<std::string> ManagerPorts() {
     std::vector<std::string> names;
     for (unsigned c = 0; c < MANAGER_CATEGORY_COUNT; ++c) {
         for (const std::string& name : host::RegistrySubkeys(CategoryKey(c))) {
             if (managerCategories[c].needsAddress &&
                 !host::RegistryGetValue(CategoryKey(c) + "\\" + name, "Tcp/Ip address", NULL, NULL))
-                break;
+                continue;
             names.push_back(name);
         }
     }
@@ -279,7 +279,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                 FUZZ_CHECK(ok == listed);
                 std::vector<std::string> all;
                 for (const Row& r : rows) all.push_back(r.name);
-                if (ok) FUZZ_CHECK(taken == (HoldsName(all, portName) || HoldsName(managerNames, portName)));
+                // This monitor's port keys count too, also those the spooler does not list.
+                const std::vector<std::string> keys = host::RegistrySubkeys(fuzz::PortsKey());
+                if (ok)
+                    FUZZ_CHECK(taken == (HoldsName(all, portName) || HoldsName(keys, portName) ||
+                                         HoldsName(managerNames, portName)));
             }
         }
     }

@@ -24,14 +24,12 @@ long StringIn(const unsigned char* buffer, DWORD size, LPCSTR p) {
     return nul ? (long)((const unsigned char*)nul - s) : -1;
 }
 
-// The ports EnumPorts can list: the subkeys in order, up to the first whose name does not fit
-// the 64-byte buffer.
+// The ports EnumPorts can list: the subkeys in order, less those whose names do not fit the
+// 64-byte buffer.
 std::vector<std::string> Listable() {
     std::vector<std::string> names;
-    for (const std::string& name : host::RegistrySubkeys(fuzz::PortsKey())) {
-        if (name.size() >= 64) break;
-        names.push_back(name);
-    }
+    for (const std::string& name : host::RegistrySubkeys(fuzz::PortsKey()))
+        if (name.size() < 64) names.push_back(name);
     return names;
 }
 

@@ -46,7 +46,7 @@ namespace {
 
 const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
 const char kModulePath[] = "C:\\Velmora\\VOLAX.ENU";
-const int kNameLimit = 63;  // what the dialog reads of the name field
+const int kNameLimit = 63;  // what the name field takes; a longer name set from outside is refused
 
 enum Mode { DialogAdding, DialogConfiguring, TableAddPort, TableConfigurePort, ModeCount };
 
@@ -311,9 +311,17 @@ void CheckStillOpen(Run* run, HWND dialog) {
     int action = run->pending;
     run->pending = -1;
     CHECK(!EndsWithCancel(action));
-    if (EndsWithOk(action)) {
-        // Only a taken name keeps the dialog open: its message, owned by the dialog, and nothing
-        // else changed.
+    if (EndsWithOk(action) && run->editable && before.nameText.size() > (size_t)kNameLimit) {
+        // A name longer than the field takes (set from outside, past its limit) is refused
+        // without a message, and nothing else changes.
+        CHECK(now.messageBoxes == before.messageBoxes);
+        CHECK(now.ticked == before.ticked);
+        CHECK(now.nameText == before.nameText);
+        CHECK(now.portName == before.portName);
+        CHECK(now.selected == before.selected);
+    } else if (EndsWithOk(action)) {
+        // Otherwise only a taken name keeps the dialog open: its message, owned by the dialog,
+        // and nothing else changed.
         std::string typed = before.nameText.substr(0, kNameLimit);
         CHECK(run->editable && Taken(run->world, typed));
         CHECK(now.messageBoxes == before.messageBoxes + 1);
@@ -412,6 +420,7 @@ bool Accepted(const Run& run) {
         return false;
     }
     CHECK(!run.editable || !Taken(run.world, run.before.nameText.substr(0, kNameLimit)));
+    CHECK(!run.editable || run.before.nameText.size() <= (size_t)kNameLimit);
     return true;
 }
 

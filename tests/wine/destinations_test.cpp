@@ -106,9 +106,10 @@ static void CheckCatalogue() {
     RegCreateKeyA(HKEY_LOCAL_MACHINE, (manager + "\\UserPorts\\USER1").c_str(), &key);
     RegCloseKey(key);
 
+    // RAW2 has no address: it is passed over, and RAW3 after it is listed.
     EnumPortDATA managerPorts;
-    CHECK_EQ(GatherManagerPorts(&managerPorts), 2);
-    CHECK(Names(managerPorts) == (std::vector<std::string>{"RAW1", "USER1"}));
+    CHECK_EQ(GatherManagerPorts(&managerPorts), 3);
+    CHECK(Names(managerPorts) == (std::vector<std::string>{"RAW1", "RAW3", "USER1"}));
     CHECK(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (manager + "\\LPR Port").c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS);
     RegCloseKey(key);
 
@@ -123,7 +124,8 @@ static void CheckCatalogue() {
     }
     CHECK(lpt1);
     CHECK(!file);
-    CHECK(names.size() >= 3 && names[names.size() - 2] == "RAW1" && names.back() == "USER1");
+    CHECK(names.size() >= 4 && names[names.size() - 3] == "RAW1" && names[names.size() - 2] == "RAW3" &&
+          names.back() == "USER1");
 
     BOOL taken = 77;
     CHECK(PortNameExists("lpt1:", &taken) && taken == TRUE);

@@ -144,17 +144,18 @@ int main() {
     }
 
     // A name of 64 characters does not fit the monitor's name buffer: RegEnumKeyA refuses it
-    // here too, and the list ends before it.
+    // here too, and the monitor passes over it to the ports after it.
     {
         std::string tooLong = "VOLAX1" + std::string(58, 'x');
         CreateKey(PortsKey() + "\\" + tooLong);
         std::vector<unsigned char> buffer(64, kFill);
         CHECK(table.pfnEnumPorts(NULL, 1, buffer.data(), (DWORD)buffer.size(), &needed, &returned));
-        CHECK_EQ(needed, 11u);
-        CHECK_EQ(returned, 1u);
-        LPSTR first;
-        memcpy(&first, buffer.data(), sizeof first);
-        CHECK_STREQ(first, "VOLAX1");
+        CHECK_EQ(needed, 22u);
+        CHECK_EQ(returned, 2u);
+        LPSTR names[2];
+        memcpy(names, buffer.data(), sizeof names);
+        CHECK_STREQ(names[0], "VOLAX1");
+        CHECK_STREQ(names[1], "VOLAX2");
     }
 
     // No ports key at all: nothing to list, and success.

@@ -180,7 +180,7 @@ static void VolaxctlPorts() {
 
     r = RunProgram("dialog_user.exe", "--timeout 20000 --cancel -- " + Quoted(bin + "volaxctl.exe") + " configure --nt VOLAX7");
     CHECK_EQ(r.exitCode, 1u);
-    CHECK(OutputHas(r, "ConfigurePort failed: error 1223"));  // ERROR_CANCELLED
+    CHECK(OutputHas(r, "cancelled: port VOLAX7 unchanged"));
     std::string unchanged;
     CHECK(ReadValue(PortKey(kRoot, "VOLAX7"), NULL, &unchanged) && unchanged == list);
 
@@ -189,8 +189,11 @@ static void VolaxctlPorts() {
     CHECK(OutputHas(r, "port VOLAX7 deleted"));
     CHECK(!KeyExists(PortKey(kRoot, "VOLAX7")));
     r = RunProgram("volaxctl.exe", "delete --nt VOLAX7");
-    CHECK_EQ(r.exitCode, 0u);
-    CHECK(OutputHas(r, "nothing to delete: the spooler has no port VOLAX7"));
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "port VOLAX7 does not exist"));
+    r = RunProgram("volaxctl.exe", "configure --nt VOLAX7");  // refused before any dialog
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "port VOLAX7 does not exist"));
     CHECK(KeyExists(PortKey(kRoot, "VOLAX1")));
 }
 

@@ -129,14 +129,34 @@ int main() {
     CHECK(OutputHas(r, "VOLAX1"));
     CHECK(OutputHas(r, "Velmora Fanweave Port"));
 
+    // Wine's spooler does not list this monitor's ports: the new port's name must still be free
+    // of the monitor's own keys. A typed "volax1" is refused in the dialog (its message box is
+    // closed and the dialog cancelled); the proposal is VOLAX2. VOLAX1 keeps its list.
+    out = Dialog("--name volax1", "add", 1);
+    CHECK(out.find("closing the message box") != std::string::npos);
+    CHECK(out.find("volaxctl: cancelled: no port added") != std::string::npos);
+    out = Dialog("", "add");
+    CHECK(out.find("port VOLAX2 added") != std::string::npos);
+    CHECK(ReadDefault(PortKey("VOLAX1"), &stored, &type));
+    CHECK(stored == expected);
+    CHECK(ReadDefault(PortKey("VOLAX2"), &stored, &type));
+    CHECK(stored == std::string(1, '\0'));
+
+    // Configure of a port that does not exist is refused before any dialog, and creates nothing.
+    r = RunProgram("volaxctl.exe", Root() + "configure NOPE");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "volaxctl: port NOPE does not exist"));
+    CHECK(!ReadDefault(PortKey("NOPE"), &stored, &type));
+
     // Configure: the second destination unticked (the dialog shows both ticked), OK.
     std::string second = ticks.substr(ticks.find(',') + 1);
     Dialog("--tick " + second, "configure VOLAX1");
     CHECK(ReadDefault(PortKey("VOLAX1"), &stored, &type));
     CHECK(stored == std::string(kDestinations[0]) + '\0' + '\0');
 
-    // Cancel changes nothing.
-    Dialog("--tick " + second + " --cancel", "configure VOLAX1", 1);
+    // Cancel changes nothing, and says so.
+    out = Dialog("--tick " + second + " --cancel", "configure VOLAX1", 1);
+    CHECK(out.find("volaxctl: cancelled: port VOLAX1 unchanged") != std::string::npos);
     CHECK(ReadDefault(PortKey("VOLAX1"), &stored, &type));
     CHECK(stored == std::string(kDestinations[0]) + '\0' + '\0');
 
@@ -151,12 +171,13 @@ int main() {
     CHECK(spooled == data);
     StopJobManager();
 
-    // Delete: the key goes, and a second delete still succeeds.
+    // Delete: the key goes; a second delete is told that the port is gone.
     r = RunProgram("volaxctl.exe", Root() + "delete VOLAX1");
     CHECK_EQ(r.exitCode, 0u);
     CHECK(!ReadDefault(PortKey("VOLAX1"), &stored, &type));
     r = RunProgram("volaxctl.exe", Root() + "delete VOLAX1");
-    CHECK_EQ(r.exitCode, 0u);
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "volaxctl: port VOLAX1 does not exist"));
 
     // Clean up what this test wrote.
     RunProgram("volaxctl.exe", Root() + "uninstall");

@@ -124,8 +124,8 @@ static void CheckInstall() {
 // Runs after CheckInstall: the monitor key and its ports key exist.
 static void CheckPortCommands() {
     RunRESULT r = Volaxctl(Root() + "delete VOLAX9");
-    CHECK_EQ(r.exitCode, 0u);
-    CHECK(Has(r, "port VOLAX9 deleted"));
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "volaxctl: port VOLAX9 does not exist"));
 
     // A port key with keys below it goes as a whole, and only it.
     CreateKey(Ports() + "\\VOLAX1\\Deep\\Deeper");
@@ -133,8 +133,22 @@ static void CheckPortCommands() {
     CreateKey(Ports() + "\\VOLAX2\\Sub");
     r = Volaxctl(Root() + "delete volax1");
     CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "port volax1 deleted"));
     CHECK(!KeyExists(Ports() + "\\VOLAX1"));
     CHECK(KeyExists(Ports() + "\\VOLAX2\\Sub"));
+
+    // A port key that cannot be removed (here: keys nested deeper than the monitor follows) is
+    // a failure, with the registry's code; it is not reported as deleted.
+    std::string deep = Ports() + "\\VOLAX3";
+    for (int i = 0; i < 34; ++i) deep += "\\D";
+    CreateKey(deep);
+    r = Volaxctl(Root() + "delete VOLAX3");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "volaxctl: DeletePort failed: error 5: "));
+    CHECK(KeyExists(Ports() + "\\VOLAX3"));
+    for (std::string key = deep; key.size() > Ports().size(); key.resize(key.rfind('\\')))
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    CHECK(!KeyExists(Ports() + "\\VOLAX3"));
 
     // A name that reaches below another port is refused and reported.
     r = Volaxctl(Root() + "delete VOLAX2\\Sub");
@@ -159,11 +173,16 @@ static void CheckPortCommands() {
     CHECK_EQ(r.exitCode, 1u);
     CHECK(Has(r, "volaxctl: OpenPort failed"));  // with or without a code: the entry is named
 
-    // Without the ports key DeletePort fails with 0x80040152, which has a text of its own.
+    // Without the ports key there is no port to delete or configure, and volaxctl says where it
+    // looked (the monitor itself would answer DeletePort with 0x80040152).
     CHECK_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, Ports().c_str()), ERROR_SUCCESS);
-    r = Volaxctl(Root() + "delete VOLAX1");
-    CHECK_EQ(r.exitCode, 1u);
-    CHECK(Has(r, "volaxctl: DeletePort failed: error 0x80040152: The registry key could not be found"));
+    for (const char* command : {"delete VOLAX1", "configure VOLAX1"}) {
+        r = Volaxctl(Root() + command);
+        CHECK_EQ(r.exitCode, 1u);
+        CHECK(Has(r, "volaxctl: port VOLAX1 does not exist (there is no key HKEY_LOCAL_MACHINE\\" + Ports() +
+                         ": is the monitor installed?)"));
+    }
+    CHECK(!KeyExists(Ports()));
 }
 
 static void CheckUninstall() {
@@ -282,7 +301,8 @@ static void CheckPrintAndEnumOnFakeMonitor() {
 
     r = Fake("enum 2", &log);
     CHECK_EQ(r.exitCode, 0u);
-    CHECK(Has(r, "FAKE2        Fake Monitor             Fake port                    write+read (0x3)"));
+    // Each column as wide as its longest entry (here the heading "description"), two spaces apart.
+    CHECK(Has(r, "FAKE2  Fake Monitor  Fake port    write+read (0x3)"));
     CHECK(Has(r, "2 ports, "));
     r = Fake("--root Some\\Root enum", &log);
     CHECK_EQ(r.exitCode, 0u);

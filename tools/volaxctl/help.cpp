@@ -20,7 +20,8 @@ static const HelpTEXT kHelp[] = {
      "usage: volaxctl [GLOBAL OPTIONS] add [--nt]\n"
      "\n"
      "Adds a port (AddPort): the monitor proposes a free name and shows its port dialog, in which\n"
-     "you may change the name and tick the port's destinations.\n"
+     "you may change the name and tick the port's destinations. Cancelling the dialog adds nothing\n"
+     "and ends with \"cancelled\".\n"
      "\n"
      "  --nt   through the system's spooler (AddPortW), for the NT face installed with install --nt:\n"
      "         the spooler has the UI module (volaxui.dll) show the same dialog in this program.\n"},
@@ -28,12 +29,13 @@ static const HelpTEXT kHelp[] = {
      "usage: volaxctl [GLOBAL OPTIONS] configure PORT [--nt]\n"
      "\n"
      "Shows the port dialog for PORT (ConfigurePort), in which you tick the port's destinations.\n"
+     "A port that does not exist is refused before the dialog opens.\n"
      "\n"
      "  --nt   through the system's spooler (ConfigurePortW), for the NT face.\n"},
     {"delete",
      "usage: volaxctl [GLOBAL OPTIONS] delete PORT [--nt]\n"
      "\n"
-     "Deletes PORT (DeletePort). Deleting a port that does not exist succeeds.\n"
+     "Deletes PORT (DeletePort). A port that does not exist is refused.\n"
      "\n"
      "  --nt   through the system's spooler (DeletePortW), for the NT face.\n"},
     {"print",

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
 
     MonitorHOST monitor;
     if (!LoadMonitor(options.dll, options.root, &monitor)) return kExitFailed;
+    SetReportedMonitor(monitor.root);
     int result = kExitFailed;
     if (command == "enum") result = EnumCommand(monitor, options);
     else if (command == "add") result = AddCommand(monitor, options);

@@ -79,7 +79,10 @@ int AddNt() {
     std::wstring monitor = MonitorName();
     SetLastError(0);
     if (!AddPortW(NULL, owner.window, &monitor[0])) {
-        ReportEntryFailure("AddPort", GetLastError());
+        DWORD error = GetLastError();
+        if (error == ERROR_CANCELLED) ReportError("cancelled: no port added");
+        else if (error == ERROR_ALREADY_EXISTS) ReportError("a port of that name exists already: no port added");
+        else ReportEntryFailure("AddPort", error);
         return kExitFailed;
     }
     // AddPort does not say which name the user confirmed; the spooler's new list does.
@@ -92,12 +95,25 @@ int AddNt() {
     return kExitDone;
 }
 
+// Refuses a port that the spooler does not list, as the Windows 9x face's commands do: a
+// mistyped name is said, not configured or "deleted".
+bool RefuseMissingPort(const std::string& port, const std::wstring& name) {
+    std::vector<std::wstring> ports;
+    if (!SpoolerPortNames(&ports)) return true;
+    if (HasName(ports, name)) return false;
+    ReportError("port " + port + " does not exist (the spooler does not list it)");
+    return true;
+}
+
 int ConfigureNt(const std::string& port) {
-    OwnerWINDOW owner;
     std::wstring name = Wide(port);
+    if (RefuseMissingPort(port, name)) return kExitFailed;
+    OwnerWINDOW owner;
     SetLastError(0);
     if (!ConfigurePortW(NULL, owner.window, &name[0])) {
-        ReportEntryFailure("ConfigurePort", GetLastError());
+        DWORD error = GetLastError();
+        if (error == ERROR_CANCELLED) ReportError("cancelled: port " + port + " unchanged");
+        else ReportEntryFailure("ConfigurePort", error);
         return kExitFailed;
     }
     printf("port %s configured\n", port.c_str());
@@ -105,13 +121,8 @@ int ConfigureNt(const std::string& port) {
 }
 
 int DeleteNt(const std::string& port) {
-    std::vector<std::wstring> ports;
-    if (!SpoolerPortNames(&ports)) return kExitFailed;
     std::wstring name = Wide(port);
-    if (!HasName(ports, name)) {
-        printf("nothing to delete: the spooler has no port %s\n", port.c_str());
-        return kExitDone;
-    }
+    if (RefuseMissingPort(port, name)) return kExitFailed;
     OwnerWINDOW owner;
     SetLastError(0);
     if (!DeletePortW(NULL, owner.window, &name[0])) {
@@ -125,6 +136,7 @@ int DeleteNt(const std::string& port) {
 }  // namespace
 
 int NtPortCommand(const OptionsDATA& options) {
+    SetReportedMonitor(kDefaultRoot);  // a failure for want of "ExePath" is explained as for the 9x face
     if (options.command == "add") return AddNt();
     if (options.command == "configure") return ConfigureNt(options.operands[0]);
     return DeleteNt(options.operands[0]);

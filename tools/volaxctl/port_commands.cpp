@@ -81,12 +81,18 @@ int EnumCommand(MonitorHOST& monitor, const OptionsDATA& options) {
         const PORT_INFO_1A* ports = (const PORT_INFO_1A*)buffer.data();
         for (DWORD i = 0; i < returned; ++i) printf("%s\n", AnswerString(ports[i].pName, buffer).c_str());
     } else {
+        // Each column as wide as its longest text, so that every row lines up.
         const PORT_INFO_2A* ports = (const PORT_INFO_2A*)buffer.data();
-        printf("%-12s %-24s %-28s %s\n", "port", "monitor", "description", "type");
+        std::vector<std::vector<std::string>> rows = {{"port", "monitor", "description", "type"}};
         for (DWORD i = 0; i < returned; ++i)
-            printf("%-12s %-24s %-28s %s\n", AnswerString(ports[i].pPortName, buffer).c_str(),
-                   AnswerString(ports[i].pMonitorName, buffer).c_str(),
-                   AnswerString(ports[i].pDescription, buffer).c_str(), PortTypeText(ports[i].fPortType).c_str());
+            rows.push_back({AnswerString(ports[i].pPortName, buffer), AnswerString(ports[i].pMonitorName, buffer),
+                            AnswerString(ports[i].pDescription, buffer), PortTypeText(ports[i].fPortType)});
+        size_t widths[3] = {0, 0, 0};
+        for (const auto& row : rows)
+            for (size_t c = 0; c < 3; ++c) widths[c] = row[c].size() > widths[c] ? row[c].size() : widths[c];
+        for (const auto& row : rows)
+            printf("%-*s  %-*s  %-*s  %s\n", (int)widths[0], row[0].c_str(), (int)widths[1], row[1].c_str(),
+                   (int)widths[2], row[2].c_str(), row[3].c_str());
     }
     printf("%lu port%s, %lu bytes\n", (unsigned long)returned, returned == 1 ? "" : "s", (unsigned long)needed);
     return kExitDone;
@@ -104,13 +110,38 @@ static std::vector<std::string> PortKeys(const MonitorHOST& monitor) {
     return names;
 }
 
+static bool KeyMissing(const std::string& path) {
+    HKEY key;
+    LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
+    if (result == ERROR_SUCCESS) RegCloseKey(key);
+    return result == ERROR_FILE_NOT_FOUND;
+}
+
+// Refuses a port that the monitor does not have: no key below the ports key (any letter case).
+// A name that is no single key name is left to the monitor, which refuses it with its own code.
+static bool RefuseMissingPort(const MonitorHOST& monitor, const std::string& port) {
+    if (port.empty() || port.find('\\') != std::string::npos) return false;
+    std::string ports = monitor.root + "\\Ports";
+    if (KeyMissing(ports)) {
+        ReportError("port " + port + " does not exist (there is no key HKEY_LOCAL_MACHINE\\" + ports +
+                    ": is the monitor installed?)");
+        return true;
+    }
+    if (!KeyMissing(ports + "\\" + port)) return false;
+    ReportError("port " + port + " does not exist");
+    return true;
+}
+
 int AddCommand(MonitorHOST& monitor, const OptionsDATA&) {
     if (!Offered((void*)monitor.table.pfnAddPort, "AddPort")) return kExitFailed;
     std::vector<std::string> before = PortKeys(monitor);
     std::string name = monitor.monitorName;
     SetLastError(0);
     if (!monitor.table.pfnAddPort(NULL, ParentWindow(), &name[0])) {
-        ReportEntryFailure("AddPort", GetLastError());
+        DWORD error = GetLastError();
+        if (error == ERROR_CANCELLED) ReportError("cancelled: no port added");
+        else if (error == ERROR_ALREADY_EXISTS) ReportError("a port of that name exists already: no port added");
+        else ReportEntryFailure("AddPort", error);
         return kExitFailed;
     }
     // AddPort does not say which name the user confirmed; the new key does.
@@ -120,7 +151,7 @@ int AddCommand(MonitorHOST& monitor, const OptionsDATA&) {
         for (const std::string& b : before) old = old || lstrcmpiA(b.c_str(), port.c_str()) == 0;
         if (!old) added += (added.empty() ? "" : ", ") + port;
     }
-    if (added.empty()) printf("port added (its key existed before)\n");
+    if (added.empty()) printf("port added\n");  // and deleted again by someone else meanwhile
     else printf("port %s added\n", added.c_str());
     return kExitDone;
 }
@@ -128,9 +159,13 @@ int AddCommand(MonitorHOST& monitor, const OptionsDATA&) {
 int ConfigureCommand(MonitorHOST& monitor, const OptionsDATA& options) {
     if (!Offered((void*)monitor.table.pfnConfigurePort, "ConfigurePort")) return kExitFailed;
     std::string port = options.operands[0];
+    // The monitor would store the list under a new key: a mistyped name would become a port.
+    if (RefuseMissingPort(monitor, port)) return kExitFailed;
     SetLastError(0);
     if (!monitor.table.pfnConfigurePort(NULL, ParentWindow(), &port[0])) {
-        ReportEntryFailure("ConfigurePort", GetLastError());
+        DWORD error = GetLastError();
+        if (error == ERROR_CANCELLED) ReportError("cancelled: port " + options.operands[0] + " unchanged");
+        else ReportEntryFailure("ConfigurePort", error);
         return kExitFailed;
     }
     printf("port %s configured\n", options.operands[0].c_str());
@@ -140,6 +175,8 @@ int ConfigureCommand(MonitorHOST& monitor, const OptionsDATA& options) {
 int DeleteCommand(MonitorHOST& monitor, const OptionsDATA& options) {
     if (!Offered((void*)monitor.table.pfnDeletePort, "DeletePort")) return kExitFailed;
     std::string port = options.operands[0];
+    // DeletePort succeeds for a port that is not there; saying "deleted" would hide a typo.
+    if (RefuseMissingPort(monitor, port)) return kExitFailed;
     SetLastError(0);
     if (!monitor.table.pfnDeletePort(NULL, ParentWindow(), &port[0])) {
         ReportEntryFailure("DeletePort", GetLastError());

@@ -1,12 +1,12 @@
 // AddPort's free-name search (FindFreePortName) when every name from VOLAX1 to VOLAX1023 is
-// taken: the odd ones are this monitor's own ports, which the spooler lists after the machine's
-// printer ports, the even ones are job manager ports spread over its five categories. The
-// lists are the ones AddPort hands to the search (EnumPortsA at level 2, GatherManagerPorts).
+// taken: the odd ones are this monitor's own ports (keys below its ports key, which the spooler
+// also lists after the machine's printer ports), the even ones are job manager ports spread
+// over its five categories. The lists are the ones AddPort hands to the search (EnumPortsA at
+// level 2, GatherManagerPorts); the search reads the ports key itself.
 //
 // The bare work is what any search that compares names cannot avoid: each of the 1023 names
-// formatted once and compared once, with the entry that bears it. The search itself tries the
-// names in rising order and compares each with the lists from their start, so its comparisons
-// grow with the square of the taken names; the "comparisons" counter gives their number.
+// formatted once and compared once, with the entry that bears it. The search reads each list,
+// and the ports key, once; the "entries" counter gives the names it looks at.
 #include "admin/catalogue.h"
 #include "admin/port_dialog_run.h"
 #include "bench_rows.h"
@@ -55,15 +55,11 @@ bool MakeLists(NameListsDATA* lists) {
 }
 
 // The entry that bears `name`, or null.
-LPCSTR Holder(const NameListsDATA& lists, LPCSTR name, long* comparisons) {
-    for (int i = 0; i < lists.printerCount; ++i) {
-        ++*comparisons;
+LPCSTR Holder(const NameListsDATA& lists, LPCSTR name) {
+    for (int i = 0; i < lists.printerCount; ++i)
         if (lstrcmpiA(name, lists.printers[i].pPortName) == 0) return lists.printers[i].pPortName;
-    }
-    for (int i = 0; i < lists.managers.count; ++i) {
-        ++*comparisons;
+    for (int i = 0; i < lists.managers.count; ++i)
         if (lstrcmpiA(name, lists.managers.ports[i].pPortName) == 0) return lists.managers.ports[i].pPortName;
-    }
     return nullptr;
 }
 
@@ -78,19 +74,16 @@ void Search(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     BENCH_CHECK(state, !found);
-    long comparisons = 0;
-    for (int n = FIRST_PORT_NUMBER; n <= LAST_PORT_NUMBER; ++n)
-        Holder(lists, Numbered("VOLAX", n).c_str(), &comparisons);
-    state.counters["comparisons"] = (double)comparisons;
+    // The spooler's list, the job manager's list and the port keys.
+    state.counters["entries"] = (double)(lists.printerCount + lists.managers.count + (kTaken + 1) / 2);
 }
 
 void BareComparisons(benchmark::State& state) {
     NameListsDATA lists;
     BENCH_CHECK(state, MakeLists(&lists));
     std::vector<LPCSTR> holders;
-    long unused = 0;
     for (int n = FIRST_PORT_NUMBER; n <= LAST_PORT_NUMBER; ++n) {
-        holders.push_back(Holder(lists, Numbered("VOLAX", n).c_str(), &unused));
+        holders.push_back(Holder(lists, Numbered("VOLAX", n).c_str()));
         BENCH_CHECK(state, holders.back() != nullptr);
     }
     int equal = 0;
@@ -104,7 +97,7 @@ void BareComparisons(benchmark::State& state) {
         benchmark::DoNotOptimize(equal);
     }
     BENCH_CHECK(state, equal == kTaken);
-    state.counters["comparisons"] = kTaken;
+    state.counters["entries"] = kTaken;
 }
 
 BenchRowREGISTRAR row(4, "AddPort's name search, 1023 names taken", "NameSearch/FindFreePortName", Search,

@@ -122,7 +122,8 @@ TEST_F(CatalogueTest, JobManagerCategoriesJoinInOrder) {
 
     EnumPortDATA list;
     ASSERT_TRUE(GatherDestinations(&list));
-    EXPECT_EQ(Names(list), (std::vector<std::string>{"LPT1:", "P1", "P1", "P2", "P3", "LPT1:"}));
+    // P2 lacks the address that its RAW category needs: it is passed over, P3 after it is not.
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"LPT1:", "P1", "P3", "P1", "P2", "P3", "LPT1:"}));
     EXPECT_TRUE(host::RegistryKeyExists(kManager + "\\LPR Port")) << "a missing category key is created";
     EXPECT_TRUE(host::RegistrySubkeys(kManager + "\\LPR Port").empty());
 }
@@ -184,17 +185,20 @@ TEST_F(CatalogueTest, NoMemoryGivesFalseWithoutTheNotice) {
     EXPECT_TRUE(host::MessageBoxes().empty());
 }
 
-// Ports that the job manager adds after the measuring pass go only into room the block has.
-TEST_F(CatalogueTest, PortsAddedBetweenThePassesStayInsideTheBlock) {
+// The job manager's ports are scanned once: the block is sized from the names that scan kept,
+// so ports added meanwhile cannot overrun it, and the catalogue lists what the scan saw.
+TEST_F(CatalogueTest, OneScanOfTheJobManagersPorts) {
     host::AddPrinterPort("LPT1:");
     AddManagerPort("\\TcpIp RAW Port", "RAW1");
-    // Spooler block 48 bytes, LPT1: keeps 26 of them; RAW1 adds 25: room for RAW1 and 22 bytes.
-    host::AtRegistryCall("RegCreateKeyExA", 6, [] {
-        for (int i = 0; i < 40; ++i) AddManagerPort("\\LPR Port", "LPR" + std::to_string(i));
+    host::AtRegistryCall("RegCreateKeyExA", 2, [] {  // as "\LPR Port" is opened
+        for (int i = 0; i < 40; ++i) AddManagerPort("\\TcpIp RAW Port", "RAW0" + std::to_string(i));
     });
+    bool sixthOpening = false;
+    host::AtRegistryCall("RegCreateKeyExA", 6, [&] { sixthOpening = true; });
     EnumPortDATA list;
     ASSERT_TRUE(GatherDestinations(&list));
     EXPECT_EQ(Names(list), (std::vector<std::string>{"LPT1:", "RAW1"}));
+    EXPECT_FALSE(sixthOpening) << "each of the five category keys is opened once";
 }
 
 }  // namespace

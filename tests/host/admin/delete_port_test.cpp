@@ -44,11 +44,27 @@ TEST_F(DeletePortTest, AMissingPortIsDeletedAllTheSame) {
     EXPECT_STREQ(transportState.lastPortName, "");
     EXPECT_EQ(GetLastError(), 4321u);
 
-    // Also when the key is there but the registry refuses to delete it.
-    host::FailRegistryCall("RegDeleteKeyA", 1);
-    EXPECT_TRUE(Delete("VOLAX2"));
-    EXPECT_TRUE(Exists("\\VOLAX2"));
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+}
+
+// A port that stays is no port deleted: the registry's code tells why. What matters is the
+// port key itself; a subkey that would not go is gone with it (this registry, like that of
+// Windows 9x, deletes a key with its subkeys).
+TEST_F(DeletePortTest, APortKeyThatCannotBeRemovedIsAFailure) {
+    struct Case {
+        unsigned failing;  // which RegDeleteKeyA fails: 1 the subkey's, 2 the port key's
+        BOOL result;
+    } cases[] = {{1, TRUE}, {2, FALSE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        host::RegistryCreateKey(ports + "\\VOLAX2\\inner");
+        host::FailRegistryCall("RegDeleteKeyA", c.failing, ERROR_ACCESS_DENIED);
+        SetLastError(4321);
+        EXPECT_EQ(Delete("VOLAX2"), c.result);
+        EXPECT_EQ(GetLastError(), c.result ? 4321u : (DWORD)ERROR_ACCESS_DENIED);
+        EXPECT_EQ(Exists("\\VOLAX2"), !c.result);
+        EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+    }
 }
 
 TEST_F(DeletePortTest, PortsKeyThatCannotBeOpened) {

@@ -248,17 +248,45 @@ TEST_F(DestinationStoreTest, CreatePortKey) {
 
     // An empty name is refused, and the cache is emptied all the same.
     lstrcpyA(transportState.lastPortName, "VOLAX1");
+    SetLastError(0);
     EXPECT_FALSE(CreatePortKey("", block, length));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME);
     EXPECT_STREQ(transportState.lastPortName, "");
 
-    // Failures are reported: the monitor's key, the port's key, the list.
+    // Failures are reported with the registry's code: the monitor's key, the port's key, the list.
     for (const char* function : {"RegOpenKeyExA", "RegCreateKeyExA", "RegSetValueExA"}) {
         SCOPED_TRACE(function);
-        host::FailRegistryCall(function, 1);
+        host::FailRegistryCall(function, 1, ERROR_ACCESS_DENIED);
+        SetLastError(0);
         EXPECT_FALSE(CreatePortKey("VOLAX3", block, length));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
         EXPECT_FALSE(host::RegistryKeyExists(PortKey("VOLAX3"))) << "no port without its list";
     }
     ReleaseDestinationList(block);
+}
+
+// A port key that exists, in any letter case, is never taken for a new one: whoever checked
+// the name before, the key's creation tells, and the port keeps its list.
+TEST_F(DestinationStoreTest, CreatePortKeyRefusesAnExistingKey) {
+    SetCatalogue({"LPT1:"});
+    host::RegistrySetValue(PortKey("VOLAX1"), "", REG_MULTI_SZ, Multi({"COM2:"}));
+    host::RegistryCreateKey(PortKey("VOLAX2"));
+    std::vector<int> selection{0};
+    int length = 0;
+    LPBYTE block = BuildDestinationList(catalogue.data(), 1, selection.data(), &length);
+    for (const char* name : {"VOLAX1", "volax1", "Volax2"}) {
+        SCOPED_TRACE(name);
+        for (const BYTE* given : {(const BYTE*)block, (const BYTE*)NULL}) {
+            SetLastError(0);
+            EXPECT_FALSE(CreatePortKey(name, given, length));
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+        }
+    }
+    ReleaseDestinationList(block);
+    EXPECT_EQ(Stored("VOLAX1"), Multi({"COM2:"}));
+    EXPECT_FALSE(host::RegistryGetValue(PortKey("VOLAX2"), "", NULL, NULL));
+    EXPECT_EQ(host::RegistrySubkeys(std::string(kRoot) + "\\Ports"), (std::vector<std::string>{"VOLAX1", "VOLAX2"}));
+    EXPECT_EQ(host::OpenRegistryKeys(), 0u);
 }
 
 // A list that cannot be written leaves no port key behind that the call made, and a key that

@@ -2,6 +2,7 @@
 #include "host_fixture.h"
 
 #include "admin/port_dialog_run.h"
+#include "platform/host_control.h"
 
 #include <string>
 #include <vector>
@@ -24,26 +25,47 @@ std::string Search(const Names& printers, const Names& manager, BOOL* found) {
     return name;
 }
 
-TEST(FreePortNameTest, LowestNameNeitherListBears) {
+class FreePortNameTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        InitMonitor();
+    }
+    void TearDown() override { EXPECT_EQ(host::OpenRegistryKeys(), 0u); }
+    static void AddPortKey(const std::string& name) { host::RegistryCreateKey(std::string(kRoot) + "\\Ports\\" + name); }
+};
+
+TEST_F(FreePortNameTest, LowestNameNoListNorPortKeyBears) {
     struct Case {
-        std::vector<std::string> printers, manager;
+        std::vector<std::string> printers, manager, keys;
         const char* expected;
     } cases[] = {
-        {{}, {}, "VOLAX1"},
-        {{"VOLAX1", "VOLAX3", "LPT1:"}, {}, "VOLAX2"},
-        {{"volax1"}, {}, "VOLAX2"},                       // any case, any monitor
-        {{"LPT1:"}, {"VOLAX1"}, "VOLAX2"},                // a job manager port
-        {{"VOLAX1"}, {"Volax2", "VOLAX4"}, "VOLAX3"},     // both lists count
-        {{"VOLAX10"}, {"VOLAX1", "VOLAX100"}, "VOLAX2"},  // whole names only
+        {{}, {}, {}, "VOLAX1"},
+        {{"VOLAX1", "VOLAX3", "LPT1:"}, {}, {}, "VOLAX2"},
+        {{"volax1"}, {}, {}, "VOLAX2"},                       // any case, any monitor
+        {{"LPT1:"}, {"VOLAX1"}, {}, "VOLAX2"},                // a job manager port
+        {{"VOLAX1"}, {"Volax2", "VOLAX4"}, {}, "VOLAX3"},     // both lists count
+        {{"VOLAX10"}, {"VOLAX1", "VOLAX100"}, {}, "VOLAX2"},  // whole names only
+        // Near misses bear no candidate's name.
+        {{"VOLAX01", "VOLAX1 ", "VOLAX", "XVOLAX1", "VOLAX1:", "VOLAX-1"}, {}, {}, "VOLAX1"},
+        {{"VOLAX1024", "VOLAX10230", "VOLAX99999999999"}, {}, {}, "VOLAX1"},
+        // This monitor's own ports, which a spooler other than Windows 9x's does not list.
+        {{}, {}, {"volax1", "VOLAX2"}, "VOLAX3"},
+        {{"VOLAX1"}, {"VOLAX2"}, {std::string(200, 'V'), "VOLAX3"}, "VOLAX4"},  // all three count
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        host::Reset();
+        HostTest::SetUp();
+        InitMonitor();
+        for (const std::string& key : c.keys) AddPortKey(key);
         BOOL found = FALSE;
         EXPECT_EQ(Search(Names(c.printers), Names(c.manager), &found), c.expected);
         EXPECT_TRUE(found);
     }
 }
 
-TEST(FreePortNameTest, AllOf1023TakenGivesNone) {
+TEST_F(FreePortNameTest, AllOf1023TakenGivesNone) {
     std::vector<std::string> a, b;
     for (int n = 1; n <= 1023; ++n) (n % 2 ? a : b).push_back("VOLAX" + std::to_string(n));
     BOOL found = TRUE;
@@ -51,6 +73,9 @@ TEST(FreePortNameTest, AllOf1023TakenGivesNone) {
     EXPECT_FALSE(found) << "VOLAX1024 is never tried";
     b.pop_back();  // VOLAX1022 free again
     EXPECT_EQ(Search(Names(a), Names(b), &found), "VOLAX1022");
+    AddPortKey("volax1022");
+    EXPECT_EQ(Search(Names(a), Names(b), &found), "");
+    EXPECT_FALSE(found) << "the last free name is a port key";
 }
 
 }  // namespace

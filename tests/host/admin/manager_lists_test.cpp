@@ -60,16 +60,19 @@ TEST_F(ManagerListsTest, CategoryTable) {
     EXPECT_FALSE(host::RegistryKeyExists(kManager)) << "a refused category creates nothing";
 }
 
-TEST_F(ManagerListsTest, AnAddressCategoryStopsAtThePortWithoutAnAddress) {
+// One odd entry hides nothing: a port without its address (where its category needs one) is
+// passed over, and the ports after it are listed.
+TEST_F(ManagerListsTest, APortWithoutItsAddressIsPassedOver) {
     for (const char* suffix : {"\\TcpIp RAW Port", "\\UserPorts"}) {
         AddPort(suffix, "RAW1");
         AddPort(suffix, "RAW2", false);
         AddPort(suffix, "RAW3");
+        AddPort(suffix, "RAW4", false);
     }
-    EXPECT_EQ(Scan(0), std::vector<std::string>{"RAW1"});
-    EXPECT_EQ(Scan(3), (std::vector<std::string>{"RAW1", "RAW2", "RAW3"}));
+    EXPECT_EQ(Scan(0), (std::vector<std::string>{"RAW1", "RAW3"}));
+    EXPECT_EQ(Scan(3), (std::vector<std::string>{"RAW1", "RAW2", "RAW3", "RAW4"}));
 
-    // The cursor moves on at every enumeration, the failing ones included.
+    // The cursor moves on at every enumeration, the passed-over and the failing ones included.
     ManagerScanDATA scan;
     ASSERT_TRUE(OpenManagerList(&scan, 0));
     EXPECT_EQ(scan.nextIndex, 0u);
@@ -77,12 +80,34 @@ TEST_F(ManagerListsTest, AnAddressCategoryStopsAtThePortWithoutAnAddress) {
     char name[MANAGER_NAME_SIZE];
     DWORD length = sizeof name;
     EXPECT_TRUE(NextManagerPort(&scan, name, &length));
+    EXPECT_EQ(scan.nextIndex, 1u);
+    length = sizeof name;
+    EXPECT_TRUE(NextManagerPort(&scan, name, &length));
+    EXPECT_STREQ(name, "RAW3");
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(scan.nextIndex, 3u);
     length = sizeof name;
     EXPECT_FALSE(NextManagerPort(&scan, name, &length));
-    EXPECT_EQ(scan.nextIndex, 2u);
-    EXPECT_EQ(MeasureManagerList(&scan), 20 + 5) << "the scan goes on from RAW3 when asked";
-    EXPECT_EQ(scan.nextIndex, 4u);
+    EXPECT_EQ(scan.nextIndex, 5u);
     CloseManagerList(&scan);
+
+    // The job manager's list agrees with the scans.
+    EnumPortDATA list;
+    EXPECT_EQ(GatherManagerPorts(&list), 6);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"RAW1", "RAW3", "RAW1", "RAW2", "RAW3", "RAW4"}));
+}
+
+// A port key that cannot be opened is passed over as well, in every category.
+TEST_F(ManagerListsTest, APortThatCannotBeOpenedIsPassedOver) {
+    AddPort("\\Device Ports", "DEV1", false);
+    AddPort("\\Device Ports", "DEV2", false);
+    AddPort("\\Extend Ports", "EXT1", false);
+    host::FailRegistryCall("RegOpenKeyExA", 1, ERROR_ACCESS_DENIED);  // DEV1's
+    EXPECT_EQ(Scan(2), std::vector<std::string>{"DEV2"});
+    EnumPortDATA list;
+    host::FailRegistryCall("RegOpenKeyExA", 2, ERROR_ACCESS_DENIED);  // DEV2's
+    EXPECT_EQ(GatherManagerPorts(&list), 2);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"DEV1", "EXT1"}));
 }
 
 TEST_F(ManagerListsTest, MissingCategoryKeysAreCreatedAndAddNothing) {
@@ -96,8 +121,10 @@ TEST_F(ManagerListsTest, MissingCategoryKeysAreCreatedAndAddNothing) {
 
     // A key that can be neither opened nor created adds nothing; the others are read.
     ReleasePortList(&list);
-    host::FailRegistryCall("RegCreateKeyExA", 3);  // "\Device Ports" in the measuring pass
-    EXPECT_EQ(MeasureManagerPorts(), 0);
+    AddPort("\\UserPorts", "USER1", false);
+    host::FailRegistryCall("RegCreateKeyExA", 3);  // "\Device Ports"
+    EXPECT_EQ(GatherManagerPorts(&list), 1);
+    EXPECT_EQ(Names(list), std::vector<std::string>{"USER1"});
 }
 
 TEST_F(ManagerListsTest, BlockIsExactlyFullWithNamesPackedFromItsEnd) {
@@ -106,7 +133,12 @@ TEST_F(ManagerListsTest, BlockIsExactlyFullWithNamesPackedFromItsEnd) {
     AddPort("\\LPR Port", "queue@host");
     AddPort("\\UserPorts", "U");
     const int expected = 4 * 20 + 5 + 5 + 11 + 2;
-    EXPECT_EQ(MeasureManagerPorts(), expected);
+    {
+        ManagerNamesDATA names;
+        ASSERT_TRUE(ScanManagerPorts(&names));
+        EXPECT_EQ(names.count, 4);
+        EXPECT_EQ(ManagerNamesBytes(&names), expected);
+    }
 
     EnumPortDATA list;
     ASSERT_EQ(GatherManagerPorts(&list), 4);
@@ -131,45 +163,38 @@ TEST_F(ManagerListsTest, NothingToGatherOrNoMemoryLeavesTheListEmpty) {
     EXPECT_EQ(list.count, 0);
 }
 
-// Between the measuring and the filling pass the job manager adds ports or renames them: the
-// filling pass stays inside the measured block (an overrun would show under AddressSanitizer)
-// and stops at the first port that no longer fits.
-TEST_F(ManagerListsTest, RegistryChangingBetweenThePassesNeverOverrunsTheBlock) {
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        std::vector<std::string> expected;
-    } cases[] = {
-        // 71 bytes measured for RAW1, U1 and E1.
-        {"a port added", [] { AddPort("\\TcpIp RAW Port", "RAW0"); }, {"RAW1", "RAW0"}},
-        {"a long name", [] { host::RegistryCreateKey(kManager + "\\Device Ports\\" + std::string(200, 'd')); },
-         {"RAW1"}},
-        {"many ports", [] { for (int i = 0; i < 50; ++i) AddPort("\\LPR Port", "LPR" + std::to_string(i)); },
-         {"RAW1", "LPR0"}},
-        {"a port removed",
-         [] {
-             HKEY k;
-             RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kManager + "\\UserPorts").c_str(), 0, KEY_ALL_ACCESS, &k);
-             RegDeleteKeyA(k, "U1");
-             RegCloseKey(k);
-         },
-         {"RAW1", "E1"}},
-    };
-    for (Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        host::Reset();
-        HostTest::SetUp();
-        InitMonitor();
-        AddPort("\\TcpIp RAW Port", "RAW1");
-        AddPort("\\UserPorts", "U1");
-        AddPort("\\Extend Ports", "E1");
-        // The sixth category opening is the filling pass's first.
-        host::AtRegistryCall("RegCreateKeyExA", 6, c.change);
-        EnumPortDATA list;
-        int added = GatherManagerPorts(&list);
-        EXPECT_EQ(added, (int)c.expected.size());
-        EXPECT_EQ(Names(list), c.expected);
+// The list is what one scan of the registry found: each category key is opened once, and a
+// port added once the scan has passed its category is not listed (nor can it overrun the
+// block, which is sized from the names that the scan kept).
+TEST_F(ManagerListsTest, OneScanSizesAndFillsTheList) {
+    AddPort("\\TcpIp RAW Port", "RAW1");
+    AddPort("\\UserPorts", "U1");
+    AddPort("\\Extend Ports", "E1");
+    host::AtRegistryCall("RegCreateKeyExA", 5, [] {  // as "\Extend Ports" is opened
+        AddPort("\\TcpIp RAW Port", "RAW0");
+        host::RegistryCreateKey(kManager + "\\Device Ports\\" + std::string(200, 'd'));
+    });
+    unsigned before = host::RegistryCallCount();
+    EnumPortDATA list;
+    EXPECT_EQ(GatherManagerPorts(&list), 3);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"RAW1", "U1", "E1"}));
+    // Per category: its open and close and one enumeration past its last port; per port: the
+    // enumeration, open and close, and the address query in categories 0 and 1.
+    EXPECT_EQ(host::RegistryCallCount() - before, 5u * 3 + 3u * 3 + 1);
+    EXPECT_EQ(HeapSize(GetProcessHeap(), 0, list.ports), (SIZE_T)(3 * 20 + 5 + 3 + 3));
+}
+
+// Many ports, long names: the names' block grows as the scan goes, and nothing is lost.
+TEST_F(ManagerListsTest, ManyLongNamesAreAllKept) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 60; ++i) {
+        std::string name = std::to_string(i) + std::string(250, 'p');
+        AddPort("\\Extend Ports", name, false);
+        expected.push_back(name);
     }
+    EnumPortDATA list;
+    EXPECT_EQ(GatherManagerPorts(&list), 60);
+    EXPECT_EQ(Names(list), expected);
 }
 
 }  // namespace

@@ -128,14 +128,16 @@ TEST_F(PortAdminTest, AddEndings) {
         const char* what;
         std::function<void()> script;
         BOOL result;
+        DWORD error;              // the last error after a FALSE result
         const char* createdPort;  // null: no key may be created
         std::string list;
     } cases[] = {
-        {"another free name typed", [] { host::user::Type(IDC_PORT_NAME, "Accounts"); host::user::Ok(); }, TRUE,
+        {"another free name typed", [] { host::user::Type(IDC_PORT_NAME, "Accounts"); host::user::Ok(); }, TRUE, 0,
          "Accounts", std::string("\0", 1)},
-        {"the name emptied", [] { host::user::Type(IDC_PORT_NAME, ""); host::user::Ok(); }, FALSE, NULL, ""},
-        {"cancelled after ticking", [] { Tick(1); host::user::Cancel(); }, FALSE, NULL, ""},
-        {"OK with nothing ticked", [] { host::user::Ok(); }, TRUE, "VOLAX1", std::string("\0", 1)},
+        {"the name emptied", [] { host::user::Type(IDC_PORT_NAME, ""); host::user::Ok(); }, FALSE, ERROR_INVALID_NAME,
+         NULL, ""},
+        {"cancelled after ticking", [] { Tick(1); host::user::Cancel(); }, FALSE, ERROR_CANCELLED, NULL, ""},
+        {"OK with nothing ticked", [] { host::user::Ok(); }, TRUE, 0, "VOLAX1", std::string("\0", 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,7 +146,7 @@ TEST_F(PortAdminTest, AddEndings) {
         c.script();
         SetLastError(4321);
         EXPECT_EQ(Add(), c.result);
-        if (!c.createdPort) EXPECT_EQ(GetLastError(), 4321u) << "a refused or cancelled run sets no code";
+        EXPECT_EQ(GetLastError(), c.result ? 4321u : c.error);
         std::vector<std::string> ports = host::RegistrySubkeys(PortsKey());
         if (c.createdPort) {
             EXPECT_EQ(ports, std::vector<std::string>{c.createdPort});
@@ -194,11 +196,33 @@ TEST_F(PortAdminTest, ConfigureWithoutListOrKey) {
     host::user::Ok();
     EXPECT_TRUE(Configure("VOLAX9"));
     EXPECT_EQ(StoredList("VOLAX9"), std::string("COM1:\0\0", 7));
-    // Cancel leaves the registry alone.
+    // Cancel leaves the registry alone, and says so.
     Tick(0);
     host::user::Cancel();
+    SetLastError(4321);
     EXPECT_FALSE(Configure("VOLAX9"));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_CANCELLED);
     EXPECT_EQ(StoredList("VOLAX9"), std::string("COM1:\0\0", 7));
+}
+
+// A spooler that does not list this monitor's ports (every spooler but Windows 9x's): the port
+// keys themselves keep their names from being proposed or typed again, in any letter case.
+TEST_F(PortAdminTest, AnExistingPortKeyIsNeverTakenAsNew) {
+    host::UnloadPortMonitor("Velmora Fanweave Port");
+    host::RegistrySetValue(PortKey("VOLAX1"), "", REG_MULTI_SZ, {'C', 'O', 'M', '1', ':', 0, 0});
+    const std::string stored = StoredList("VOLAX1");
+    std::string proposed;
+    host::user::Then([&](HWND dialog) { proposed = EditText(dialog); });
+    host::user::Type(IDC_PORT_NAME, "volax1");
+    Tick(0);
+    host::user::Ok();  // refused: the message box is answered, the dialog stays open
+    host::user::Then([&](HWND) { EXPECT_EQ(host::MessageBoxes().size(), 1u) << "the typed name is taken"; });
+    host::user::Type(IDC_PORT_NAME, "VOLAX7");
+    host::user::Ok();
+    EXPECT_TRUE(Add());
+    EXPECT_EQ(proposed, "VOLAX2");
+    EXPECT_EQ(StoredList("VOLAX1"), stored);
+    EXPECT_EQ(StoredList("VOLAX7"), std::string("LPT1:\0\0", 7));
 }
 
 TEST_F(PortAdminTest, ConfigureRefusesNamesThatAreNotOnePortKey) {

@@ -187,22 +187,40 @@ TEST_F(PortDialogTest, TheRecordsNameCheckDecidesWhetherANameIsTaken) {
     }
 }
 
-TEST_F(PortDialogTest, ALongNameIsCheckedAndReturnedAsItsFirst63Characters) {
+// The name field takes 63 characters: the 64th and later keys are not taken, so the name the
+// user sees is the name that is checked and returned.
+TEST_F(PortDialogTest, TheNameFieldTakesAtMost63Characters) {
     std::string typed(70, 'N'), kept(63, 'N');
-    host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\UserPorts\\" + kept);
+    std::string shown;
     Type(IDC_PORT_NAME, typed);
-    Ok();
-    Then([](HWND) { EXPECT_EQ(host::MessageBoxes().size(), 1u) << "the cut name is the one checked"; });
-    Cancel();
-    EXPECT_EQ(Run(1), IDCANCEL);
-
-    host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\UserPorts\\X");  // nothing bears the name now
-    Install(PortDialogResources());
-    std::string other(70, 'M');
-    Type(IDC_PORT_NAME, other);
+    Then([&](HWND dialog) {
+        char text[128];
+        GetDlgItemTextA(dialog, IDC_PORT_NAME, text, sizeof text);
+        shown = text;
+    });
     Ok();
     EXPECT_EQ(Run(1), IDOK);
-    EXPECT_EQ(std::string(portName), std::string(63, 'M'));
+    EXPECT_EQ(shown, kept);
+    EXPECT_EQ(std::string(portName), kept);
+}
+
+// A longer name can only be put there by another program, past the field's limit: it is not
+// cut to another port's name but refused, and the dialog stays open.
+TEST_F(PortDialogTest, ALongerNameSetFromOutsideIsRefused) {
+    std::string kept(63, 'M');
+    Then([](HWND dialog) { SetDlgItemTextA(dialog, IDC_PORT_NAME, std::string(64, 'M').c_str()); });
+    Ok();
+    Then([&](HWND dialog) {
+        // This step runs only while the dialog is still open.
+        LRESULT selection = SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_GETSEL, 0, 0);
+        EXPECT_EQ(LOWORD(selection), 63) << "the characters beyond the limit are selected";
+        EXPECT_EQ(HIWORD(selection), 64);
+        SetDlgItemTextA(dialog, IDC_PORT_NAME, kept.c_str());
+    });
+    Ok();
+    EXPECT_EQ(Run(1), IDOK);
+    EXPECT_EQ(std::string(portName), kept);
+    EXPECT_TRUE(host::MessageBoxes().empty());
 }
 
 TEST_F(PortDialogTest, ANameThatCannotBeCheckedIsAccepted) {

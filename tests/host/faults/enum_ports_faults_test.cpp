@@ -1,7 +1,7 @@
 // EnumPorts under every allocation and registry fault it can meet, at both levels, into a buffer
 // of exactly the size that the clean answer needs. Its design has no failure for these: a ports
-// key that cannot be opened means no ports; a subkey that cannot be enumerated ends the list
-// at its index, in the pass where it fails; a description that cannot be loaded is empty (and
+// key that cannot be opened means no ports; an enumeration that fails (other than for a name
+// too long) ends the list at its index; a description that cannot be loaded is empty (and
 // loaded again by the next call). The answer always stays inside the caller's buffer.
 #include "fault_runner.h"
 
@@ -39,9 +39,9 @@ protected:
     };
     // What the design gives for each fault. The clean call makes, in order: RegOpenKeyExA of the
     // ports key; RegOpenKeyExA, RegQueryValueExA and RegCloseKey for "ExePath" (the language
-    // module's folder); RegEnumKeyA four times for the sizes and four times for the entries
-    // (the fourth of each finds no more); RegCloseKey. Its one allocation is the module's load,
-    // which the load of VOLAX.ENU as the fallback makes good.
+    // module's folder); RegEnumKeyA four times (the fourth finds no more); RegCloseKey. Its
+    // allocations are the module's load, which the load of VOLAX.ENU as the fallback makes good,
+    // and the block that keeps the names, without which a second enumeration writes the answer.
     static Expected For(DWORD level, const Fault& fault) {
         Expected full{Needed(level, kPorts, kDescription), kPorts, kDescription};
         if (fault.kind != Fault::Registry) return full;
@@ -50,8 +50,8 @@ protected:
             return Expected{Needed(level, kPorts, ""), kPorts, ""};
         if (fault.function == "RegEnumKeyA") {
             unsigned j = fault.nthOfFunction;
-            if (j <= kPorts + 1) return Expected{Needed(level, (int)j - 1, kDescription), kPorts, kDescription};
-            return Expected{full.needed, j - (kPorts + 2), kDescription};
+            if (j <= kPorts + 1) return Expected{Needed(level, (int)j - 1, kDescription), j - 1, kDescription};
+            ADD_FAILURE() << "one enumeration of " << kPorts << " ports makes " << kPorts + 1 << " calls";
         }
         if (fault.function == "RegCloseKey") return full;
         ADD_FAILURE() << "EnumPorts makes no such call: " << fault.Describe();

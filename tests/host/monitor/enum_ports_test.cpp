@@ -23,6 +23,9 @@ protected:
     }
     static std::string PortsKey() { return std::string(kRoot) + "\\Ports"; }
     static void AddPort(const std::string& name) { host::RegistryCreateKey(PortsKey() + "\\" + name); }
+    static void RemovePort(const std::string& name) {
+        EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, (PortsKey() + "\\" + name).c_str()), ERROR_SUCCESS);
+    }
     // A language module beside the job manager with `description` as string 400.
     static void InstallDescription(const std::string& description) {
         host::RegistrySetString(kRoot, "ExePath", "C:\\RH\\runhaven.exe");
@@ -297,37 +300,82 @@ TEST_F(EnumPortsTest, DescriptionComesFromTheSystemLanguageModule) {
 
 // A subkey name that does not fit the 64-byte name buffer ends the list at its place, in both
 // passes alike.
-TEST_F(EnumPortsTest, ANameTooLongEndsTheList) {
-    std::string longest(63, 'L'), tooLong(64, 'T');
-    for (const std::string& name : {std::string("A"), longest, std::string("B"), tooLong, std::string("C")}) AddPort(name);
+// A key whose name is too long for a port (64 characters or more) is passed over; the ports
+// after it are listed, and both the size and the answer leave it out.
+TEST_F(EnumPortsTest, ANameTooLongIsPassedOver) {
+    std::string longest(63, 'L'), tooLong(64, 'T'), longer(255, 'U');
+    for (const std::string& name : {std::string("A"), longest, std::string("B"), tooLong, std::string("C"), longer,
+                                    std::string("D")})
+        AddPort(name);
     for (DWORD level : {1u, 2u}) {
         SCOPED_TRACE(level);
         Result r;
         std::vector<unsigned char> b = EnumExact(level, &r);
         ASSERT_TRUE(r.ok);
-        ASSERT_EQ(r.returned, 3u);
+        ASSERT_EQ(r.returned, 5u);
         std::vector<std::string> names;
-        for (size_t i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < 5; ++i) {
             LPSTR p;
             memcpy(&p, b.data() + i * (level == 1 ? 4 : 20), sizeof p);
             names.push_back(p);
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"A", longest, "B"}));
-        if (level == 1) EXPECT_EQ(r.needed, 3u * 4 + 2 + 64 + 2);
+        EXPECT_EQ(names, (std::vector<std::string>{"A", longest, "B", "C", "D"}));
+        if (level == 1) EXPECT_EQ(r.needed, 5u * 4 + 2 + 64 + 2 + 2 + 2);
+        EXPECT_EQ(r.needed, (DWORD)b.size()) << "the answer fills the buffer it asked for";
     }
 }
 
-// The key changes between the size pass and the fill pass. The fill pass stops at the first
-// entry that no longer fits: fewer entries, never a byte beyond cbBuf.
-TEST_F(EnumPortsTest, KeysAddedBetweenThePassesAreCutOff) {
+// The key changes between the caller's size probe and its call with a buffer: the answer is
+// the key as the call found it, whole in the buffer or refused with the size it needs, the
+// buffer then untouched.
+TEST_F(EnumPortsTest, KeysChangedAfterTheProbeGiveTheKeyAsItIsNow) {
     struct Case {
         const char* what;
         DWORD level;
-        std::vector<std::string> before;
-        std::vector<std::string> removed;
-        std::vector<std::string> added;
-        std::vector<std::string> listed;
+        std::vector<std::string> before, removed, added, listed;  // listed empty: refused
     } cases[] = {
+        {"one added", 1, {"VOLAX1"}, {}, {"VOLAX2"}, {}},
+        {"one removed, level 2", 2, {"VOLAX1", "VOLAX2"}, {"VOLAX1"}, {}, {"VOLAX2"}},
+        {"a long one replaced by a short one", 1, {"AAAAAAAA", "B"}, {"AAAAAAAA"}, {"C"}, {"B", "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::Reset();
+        SetUp();
+        for (const std::string& name : c.before) AddPort(name);
+        Result probe = Enum(c.level, NULL, 0);
+        for (const std::string& name : c.removed) RemovePort(name);
+        for (const std::string& name : c.added) AddPort(name);
+        Result now = Enum(c.level, NULL, 0);
+        std::vector<unsigned char> b(probe.needed, kFill);
+        Result r = Enum(c.level, b.data(), (DWORD)b.size());
+        EXPECT_EQ(r.needed, now.needed);
+        EXPECT_EQ(r.ok, !c.listed.empty());
+        if (!r.ok) {
+            EXPECT_EQ(r.error, (DWORD)ERROR_INSUFFICIENT_BUFFER);
+            for (unsigned char byte : b) ASSERT_EQ(byte, kFill);
+        }
+        ASSERT_EQ(r.returned, c.listed.size());
+        for (size_t i = 0; i < c.listed.size(); ++i) {
+            LPSTR p;
+            memcpy(&p, b.data() + i * (c.level == 1 ? 4 : 20), sizeof p);
+            EXPECT_EQ(std::string(p), c.listed[i]);
+        }
+        EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+        EXPECT_EQ(host::LiveHeapBlocks(), 0u);
+    }
+}
+
+// Without memory to keep the names, the answer is written from a second enumeration; should
+// the key change between the two, the first entry that no longer fits ends the list: fewer
+// entries, never a byte beyond cbBuf.
+TEST_F(EnumPortsTest, WithoutMemoryTheSecondEnumerationStaysInTheBuffer) {
+    struct Case {
+        const char* what;
+        DWORD level;
+        std::vector<std::string> before, removed, added, listed;
+    } cases[] = {
+        {"unchanged", 2, {"VOLAX1", "VOLAX2"}, {}, {}, {"VOLAX1", "VOLAX2"}},
         {"one added", 1, {"VOLAX1"}, {}, {"VOLAX2"}, {"VOLAX1"}},
         {"one added, level 2", 2, {"VOLAX1", "VOLAX2"}, {}, {"VOLAX3"}, {"VOLAX1", "VOLAX2"}},
         {"a short one replaced by a long one", 1, {"A", "B"}, {"A"}, {"CCCCCCCC"}, {"B"}},
@@ -341,14 +389,15 @@ TEST_F(EnumPortsTest, KeysAddedBetweenThePassesAreCutOff) {
         Result probe = Enum(c.level, NULL, 0);
         // A heap block of exactly the size asked for, so that the sanitizer sees any overrun.
         std::vector<unsigned char> b(probe.needed, kFill);
-        // The size pass makes one RegEnumKeyA call per subkey and a last one that ends it.
+        // The first enumeration makes one RegEnumKeyA call per subkey and a last one that ends it.
         host::AtRegistryCall("RegEnumKeyA", (unsigned)c.before.size() + 2, [&] {
-            for (const std::string& name : c.removed) ASSERT_TRUE(RegDeleteKeyA(HKEY_LOCAL_MACHINE, (PortsKey() + "\\" + name).c_str()) == ERROR_SUCCESS);
+            for (const std::string& name : c.removed) RemovePort(name);
             for (const std::string& name : c.added) AddPort(name);
         });
+        host::FailAllocation(1);
         Result r = Enum(c.level, b.data(), (DWORD)b.size());
         EXPECT_TRUE(r.ok);
-        EXPECT_EQ(r.needed, probe.needed) << "what the size pass counted";
+        EXPECT_EQ(r.needed, probe.needed) << "what the first enumeration counted";
         ASSERT_EQ(r.returned, c.listed.size());
         for (size_t i = 0; i < c.listed.size(); ++i) {
             LPSTR p;
