@@ -253,14 +253,6 @@ static spool::Record RecordOf(const std::string& document, size_t* count = NULL)
 
 static std::string SpoolFile(const spool::Record& r) { return spoolFolder + "\\" + (r.count("file") ? r.at("file") : ""); }
 
-static void ListDrivers() {
-    DWORD needed = 0, returned = 0;
-    EnumPrinterDriversW(NULL, NULL, 1, NULL, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed + 2);
-    if (EnumPrinterDriversW(NULL, NULL, 1, buffer.data(), needed, &needed, &returned))
-        for (DWORD i = 0; i < returned; ++i) printf("  driver: %ls\n", ((DRIVER_INFO_1W*)buffer.data())[i].pName);
-}
-
 // volaxctl printer add, as a user makes the printer: Wine's PostScript driver (installed by
 // volaxctl with its printer description), WinPrint, RAW, on VOLAX1.
 static bool AddPrinter() {
