@@ -1,6 +1,8 @@
 // The job manager's port lists: five category keys below its own key, one subkey per port.
 #include "admin/catalogue.h"
 
+#include "core/heap_block.h"
+
 const ManagerCategoryDATA managerCategories[MANAGER_CATEGORY_COUNT] = {
     {"\\TcpIp RAW Port", TRUE},
     {"\\LPR Port", TRUE},
@@ -64,14 +66,8 @@ void ReleaseManagerNames(ManagerNamesDATA* names) {
 
 // Room for one more name of up to MANAGER_NAME_SIZE bytes, its NUL included.
 static BOOL RoomForName(ManagerNamesDATA* names) {
-    if (names->size - names->used >= MANAGER_NAME_SIZE) return TRUE;
-    DWORD size = names->size ? names->size * 2 : MANAGER_FIRST_NAMES_SIZE;
-    LPSTR grown = names->names ? (LPSTR)HeapReAlloc(GetProcessHeap(), 0, names->names, size)
-                               : (LPSTR)HeapAlloc(GetProcessHeap(), 0, size);
-    if (!grown) return FALSE;
-    names->names = grown;
-    names->size = size;
-    return TRUE;
+    return GrowHeapBlock((LPVOID*)&names->names, &names->size, names->used, MANAGER_NAME_SIZE,
+                         MANAGER_FIRST_NAMES_SIZE);
 }
 
 BOOL ScanManagerPorts(ManagerNamesDATA* names) {

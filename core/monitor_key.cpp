@@ -55,6 +55,18 @@ BOOL ReadMonitorString(LPCSTR valueName, LPSTR buffer, DWORD size) {
     return TRUE;
 }
 
+BOOL ReadMonitorDword(LPCSTR valueName, LPDWORD value) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.registryRoot, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return FALSE;
+    DWORD type = REG_NONE, read = 0, got = sizeof read;
+    LONG result = RegQueryValueExA(key, valueName, NULL, &type, (LPBYTE)&read, &got);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_DWORD || got != sizeof read) return FALSE;
+    *value = read;
+    return TRUE;
+}
+
 BOOL IsPortKeyName(LPCSTR name) {
     if (!name || !name[0]) return FALSE;
     int length = 0;

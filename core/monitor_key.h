@@ -51,6 +51,9 @@ BOOL ReadMonitorValue(LPCSTR valueName, LPBYTE buffer, DWORD size);
 // into `buffer`, always NUL-terminated. FALSE as ReadMonitorValue, for a value of another type,
 // and for one that fills `buffer` without a terminator; the buffer is then empty.
 BOOL ReadMonitorString(LPCSTR valueName, LPSTR buffer, DWORD size);
+// Reads a REG_DWORD value of the monitor's own key. FALSE, leaving `*value` alone, as
+// ReadMonitorValue and for a value of another type or size.
+BOOL ReadMonitorDword(LPCSTR valueName, LPDWORD value);
 
 // TRUE when `name` can be a port of this monitor: not null, not empty, at most 63 characters,
 // and without a backslash, which would reach another port's subkeys or keys outside "Ports".

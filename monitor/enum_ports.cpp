@@ -6,6 +6,7 @@
 // memory can be had for the names is the key enumerated a second time to write the answer.
 #include "monitor/enum_ports.h"
 
+#include "core/heap_block.h"
 #include "resources/res_str.h"
 
 #include <string.h>
@@ -102,14 +103,7 @@ struct PortNamesDATA {
 
 // Room for one more name of up to kPortNameSize bytes, its NUL included, and its length byte.
 static BOOL RoomForName(PortNamesDATA* names) {
-    if (names->size - names->used >= kPortNameSize + 1) return TRUE;
-    DWORD size = names->size ? names->size * 2 : kFirstNamesSize;
-    LPBYTE grown = names->bytes ? (LPBYTE)HeapReAlloc(GetProcessHeap(), 0, names->bytes, size)
-                                : (LPBYTE)HeapAlloc(GetProcessHeap(), 0, size);
-    if (!grown) return FALSE;
-    names->bytes = grown;
-    names->size = size;
-    return TRUE;
+    return GrowHeapBlock((LPVOID*)&names->bytes, &names->size, names->used, kPortNameSize + 1, kFirstNamesSize);
 }
 
 static void ReleaseNames(PortNamesDATA* names) {

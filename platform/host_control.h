@@ -25,17 +25,30 @@ void At(DWORD delay, std::function<void()> action);
 unsigned long long SleptMilliseconds();
 unsigned SleepCalls();
 
-// ---- Programs started by WinExec ----
+// ---- Programs started by WinExec and CreateProcessA ----
 struct Launch {
     std::string commandLine;
-    UINT show;
+    UINT show;                  // WinExec's flag; CreateProcessA's wShowWindow, or SW_SHOWNORMAL
+    bool createProcess = false; // started by CreateProcessA
+    bool inheritHandles = false;
+    DWORD creationFlags = 0;
 };
-// Registers a stand-in for the program at `path` (compared without case). WinExec of a command
-// line that starts with the path, followed by a space or by nothing, runs the stand-in with the
-// rest of the line (after the space) and returns 33; any other command line returns
-// ERROR_FILE_NOT_FOUND (2). A path in double quotes is read without them, as Windows reads it.
+// Registers a stand-in for the program at `path` (compared without case). WinExec or
+// CreateProcessA of a command line that starts with the path, followed by a space or by
+// nothing, starts a process and runs the stand-in in it with the rest of the line (after the
+// space); WinExec returns 33. Any other command line starts nothing: WinExec returns
+// ERROR_FILE_NOT_FOUND (2), CreateProcessA FALSE with that code. A path in double quotes is read
+// without them, as Windows reads it. The process runs until EndProcess.
 void RegisterProgram(const std::string& path, std::function<void(const std::string& arguments)> run);
 const std::vector<Launch>& Launches();
+// The id of the process that the last launch started (during its stand-in, its own); 0 when none.
+DWORD LastProcessId();
+// Ends a process: WaitForSingleObject on its handles then returns WAIT_OBJECT_0, and
+// GetExitCodeProcess gives `exitCode`.
+void EndProcess(DWORD processId, DWORD exitCode);
+bool ProcessRunning(DWORD processId);
+// Process and thread handles that CreateProcessA gave and CloseHandle has not closed.
+size_t OpenProcessHandles();
 
 // ---- Modules for LoadLibraryA ----
 // Raw resources of a module, keyed by (type id, name id), in their Win32 binary formats:
@@ -104,6 +117,13 @@ std::vector<std::string> RegistrySubkeys(const std::string& path);
 
 // ---- Windows ----
 size_t WindowCount();
+// The window's thread is busy for the next `milliseconds` of the clock (0 ends it). A
+// SendMessageTimeoutA to it waits on the clock until the stall ends and is answered then; when
+// the stall outlasts its time-out, it returns 0 with ERROR_TIMEOUT once the time-out has passed
+// and the message is cancelled: the window never gets it. Called while the window procedure
+// handles a SendMessageTimeoutA, the stall is that handling taking so long: the message was
+// handled, and past the time-out its answer is lost.
+void StallWindow(HWND window, DWORD milliseconds);
 // Queued messages not yet removed, for the calling thread.
 size_t QueuedMessageCount();
 

@@ -1,7 +1,7 @@
 // Shared plumbing between the files of the host layer. Not for tests.
 #pragma once
 
-#include "platform/windows_host.h"
+#include "platform/host_control.h"
 
 #include <functional>
 #include <string>
@@ -22,6 +22,8 @@ void ResetPaint();
 void ResetGdi();
 void ResetDialogs();
 void ResetScriptedUser();
+void ResetProcesses();  // processes.cpp
+void ResetStalls();     // message_timeouts.cpp: windows made busy by StallWindow
 void EnsureControlClasses();  // the layer's own window classes, registered again after ResetUser
 
 // Called by every allocating function: false when a fault is due for this allocation.
@@ -42,6 +44,12 @@ void SetIdleHandler(std::function<bool()> handler);
 
 // The virtual clock's current value, and dispatch of due events (used by Sleep).
 void AdvanceClockBy(DWORD milliseconds);
+
+// Starts the program that `launch.commandLine` names: records the launch, and when a stand-in
+// matches, starts a process for it (NewProcess) and runs the stand-in. false when none matches.
+bool StartProgram(const Launch& launch);
+// A new running process of the process table (processes.cpp); its id.
+DWORD NewProcess();
 
 // The live windows in creation order: all of them, or those whose parent (or owner) is
 // `parent` (for GetDlgItem and the dialog manager's tab order).

@@ -166,6 +166,8 @@ void Reset() {
     ResetGdi();
     ResetDialogs();
     ResetScriptedUser();
+    ResetProcesses();
+    ResetStalls();
     EnsureControlClasses();
 }
 
@@ -462,16 +464,18 @@ void WINAPI Sleep(DWORD milliseconds) {
 
 // ---- Programs ----
 
-UINT WINAPI WinExec(LPCSTR commandLine, UINT show) {
-    std::string recorded = commandLine ? commandLine : "";
-    launches.push_back(Launch{recorded, show});
+namespace host {
+namespace internal {
+
+bool StartProgram(const Launch& launch) {
+    launches.push_back(launch);
     // A program path in quotes is the text between them, as Windows reads it.
-    std::string line = recorded;
+    std::string line = launch.commandLine;
     if (!line.empty() && line[0] == '"') {
         size_t close = line.find('"', 1);
-        if (close == std::string::npos) return ERROR_FILE_NOT_FOUND;
+        if (close == std::string::npos) return false;
         std::string rest = line.substr(close + 1);
-        if (!rest.empty() && rest[0] != ' ') return ERROR_FILE_NOT_FOUND;
+        if (!rest.empty() && rest[0] != ' ') return false;
         line = line.substr(1, close - 1) + rest;
     }
     const Program* best = NULL;
@@ -481,11 +485,22 @@ UINT WINAPI WinExec(LPCSTR commandLine, UINT show) {
         if (line.size() > p.path.size() && line[p.path.size()] != ' ') continue;
         if (!best || p.path.size() > best->path.size()) best = &p;
     }
-    if (!best) return ERROR_FILE_NOT_FOUND;
+    if (!best) return false;
     std::string arguments = line.size() > best->path.size() ? line.substr(best->path.size() + 1) : "";
     auto run = best->run;  // the stand-in may register further programs
+    NewProcess();
     run(arguments);
-    return 33;
+    return true;
+}
+
+}  // namespace internal
+}  // namespace host
+
+UINT WINAPI WinExec(LPCSTR commandLine, UINT show) {
+    Launch launch;
+    launch.commandLine = commandLine ? commandLine : "";
+    launch.show = show;
+    return StartProgram(launch) ? 33 : ERROR_FILE_NOT_FOUND;
 }
 
 // ---- Modules ----

@@ -156,6 +156,13 @@ int WINAPI GetWindowTextA(HWND window, LPSTR text, int size);
 BOOL WINAPI ShowWindow(HWND window, int show);
 
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+// Non-zero when the window answered within `timeout` ms, its answer in *result; 0 when it is
+// gone (ERROR_INVALID_WINDOW_HANDLE) or busy beyond the time-out (ERROR_TIMEOUT), *result 0.
+LRESULT WINAPI SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                                   UINT timeout, PDWORD_PTR result);
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int exitCode);
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);

@@ -1,5 +1,6 @@
 // The channel to the job manager: port commands, packets, and finding or starting the job
-// manager's window.
+// manager's window. Every message waits a bounded time for its answer, so that a job manager
+// that stops answering fails the job instead of holding the spooler's thread.
 #include "transport/port_job.h"
 
 #include "core/monitor_key.h"
@@ -12,10 +13,26 @@ static const char kCannotLoad[] = "Can not load Velmora Runhaven!";
 #define EXE_PATH_SIZE 320
 #define EXE_PATH_MAX_LENGTH 316
 
-DWORD SendPortCommand(PortJobDATA* job, WORD command, DWORD parameter) {
-    if (!job->managerWindow) return 0;
-    return (DWORD)SendMessageA(job->managerWindow, job->commandMessage, PortCommandWord(command, job->channel),
-                               (LPARAM)parameter);
+// One message to the job manager's window. A send that reached no window in time (gone, or
+// busy beyond the time-out) gives 0 as its result whatever the window would have answered, so
+// the result, not the answer, tells delivery; on channel 0 an answer of 0 is an acknowledgement.
+static BOOL SendToManager(PortJobDATA* job, UINT message, WPARAM wParam, LPARAM lParam, LPDWORD answer) {
+    DWORD_PTR result = 0;
+    BOOL answered = job->managerWindow &&
+                    SendMessageTimeoutA(job->managerWindow, message, wParam, lParam, SMTO_NORMAL,
+                                        job->messageTimeout ? job->messageTimeout : MANAGER_MESSAGE_TIMEOUT,
+                                        &result) != 0;
+    if (answer) *answer = answered ? (DWORD)result : 0;
+    return answered;
+}
+
+BOOL SendPortCommand(PortJobDATA* job, WORD command, LPDWORD answer) {
+    return SendToManager(job, job->commandMessage, PortCommandWord(command, job->channel), 0, answer);
+}
+
+void AbortManagerJob(PortJobDATA* job) {
+    job->jobFailed = TRUE;
+    SendPortCommand(job, CMD_ABORT_JOB, NULL);
 }
 
 void PumpMessages() {
@@ -31,9 +48,17 @@ static void FindManagerWindow(PortJobDATA* job) {
     job->commandMessage = WM_PORTCOMMAND;
 }
 
+// "ManagerTimeout" of the monitor's key, read for every job so that a change takes effect with
+// the next one; missing, of another type, or 0: the default.
+static DWORD MessageTimeout() {
+    DWORD timeout = 0;
+    if (!ReadMonitorDword("ManagerTimeout", &timeout) || timeout == 0) timeout = MANAGER_MESSAGE_TIMEOUT;
+    return timeout;
+}
+
 // The command line that starts the job manager: the path from "ExePath" in quotes (so that a
 // path with spaces cannot be read as a shorter program followed by arguments) and " -h".
-// FALSE when "ExePath" is missing, unreadable, empty, holds a quote, or is too long to leave
+// FALSE when "ExePath" is missing, not a string, empty, holds a quote, or is too long to leave
 // room for " -h".
 static BOOL BuildLaunchCommand(LPSTR command) {
     char exePath[EXE_PATH_SIZE];
@@ -48,32 +73,75 @@ static BOOL BuildLaunchCommand(LPSTR command) {
     return TRUE;
 }
 
-BOOL ConnectManager(PortJobDATA* job) {
+// Starts the job manager minimised and gives its process handle; FALSE when it cannot be
+// started. It inherits no handle of the spooler's process. DETACHED_PROCESS as well, because
+// Wine hands a new process the caller's standard handles even then, and a job manager that
+// holds the output pipe of the program that printed keeps that pipe open as long as it runs.
+static BOOL LaunchManager(LPSTR command, HANDLE* process) {
+    STARTUPINFOA startup = {};
+    PROCESS_INFORMATION started;
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_MINIMIZE;
+    if (!CreateProcessA(NULL, command, NULL, NULL, FALSE, DETACHED_PROCESS, NULL, NULL, &startup, &started))
+        return FALSE;
+    CloseHandle(started.hThread);
+    *process = started.hProcess;
+    return TRUE;
+}
+
+// Waits for the window of the job manager just started: until it appears, the process ends
+// without one, or MANAGER_START_TIMEOUT has passed. The process is looked at before each look
+// for the window, so a window made just before the process ended (a second start that found
+// the first one's window and quit) is still found.
+static BOOL AwaitManagerWindow(PortJobDATA* job, HANDLE process) {
+    DWORD launched = GetTickCount();
+    BOOL ended = FALSE;
+    for (;;) {
+        if (ended || (DWORD)(GetTickCount() - launched) > MANAGER_START_TIMEOUT) return FALSE;
+        Sleep(10);
+        PumpMessages();
+        ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        FindManagerWindow(job);
+        if (job->managerWindow) return TRUE;
+    }
+}
+
+// Finds the window or starts the job manager and waits for it. FALSE (after a message box)
+// when it cannot be had.
+static BOOL ReachManager(PortJobDATA* job) {
     FindManagerWindow(job);
     if (job->managerWindow) {
         PumpMessages();
-    } else {
-        char command[EXE_PATH_MAX_LENGTH + 6];  // quotes, " -h" and the end
-        if (!BuildLaunchCommand(command)) {
-            MessageBoxA(NULL, kNotInstalled, kCaption, MB_OK);
-            return FALSE;
-        }
-        WinExec(command, SW_MINIMIZE);  // a failed launch shows itself by the time-out below
-        DWORD launched = GetTickCount();
-        for (;;) {
-            if ((DWORD)(GetTickCount() - launched) > MANAGER_START_TIMEOUT) {
-                job->managerWindow = NULL;
-                MessageBoxA(NULL, kCannotLoad, kCaption, MB_OK);
-                return FALSE;
-            }
-            Sleep(10);
-            PumpMessages();
-            FindManagerWindow(job);
-            if (job->managerWindow) break;
-        }
+        return TRUE;
     }
-    job->channel = (BYTE)(SendPortCommand(job, CMD_OPEN_CHANNEL, 0) & 0xFF);
-    return TRUE;
+    char command[EXE_PATH_MAX_LENGTH + 6];  // quotes, " -h" and the end
+    if (!BuildLaunchCommand(command)) {
+        MessageBoxA(NULL, kNotInstalled, kCaption, MB_OK);
+        return FALSE;
+    }
+    HANDLE process = NULL;
+    BOOL found = LaunchManager(command, &process) && AwaitManagerWindow(job, process);
+    if (process) CloseHandle(process);
+    if (!found) {
+        job->managerWindow = NULL;
+        MessageBoxA(NULL, kCannotLoad, kCaption, MB_OK);
+    }
+    return found;
+}
+
+ConnectRESULT ConnectManager(PortJobDATA* job) {
+    job->messageTimeout = MessageTimeout();
+    if (!ReachManager(job)) return MANAGER_UNREACHABLE;
+    DWORD answer = 0;
+    if (!SendPortCommand(job, CMD_OPEN_CHANNEL, &answer)) {
+        // No channel number came back, so no channel is known to abort or close; the job's old
+        // number may belong to another job by now.
+        job->managerWindow = NULL;
+        return MANAGER_SILENT;
+    }
+    job->channel = (BYTE)(answer & 0xFF);
+    return MANAGER_CONNECTED;
 }
 
 BOOL SendPacket(PortJobDATA* job, BYTE kind, DWORD count, LPVOID bytes, LPDWORD written) {
@@ -81,16 +149,11 @@ BOOL SendPacket(PortJobDATA* job, BYTE kind, DWORD count, LPVOID bytes, LPDWORD 
     packet.dwData = PacketCheckWord(job->channel, kind);
     packet.cbData = count;
     packet.lpData = bytes;
-    // A send to a window that is gone answers 0, which on channel 0 looks like an
-    // acknowledgement: a send that failed is never one.
-    SetLastError(NO_ERROR);
-    DWORD answer = (DWORD)SendMessageA(job->managerWindow, WM_COPYDATA, 0, (LPARAM)&packet);
-    BOOL delivered = answer != 0 || GetLastError() != ERROR_INVALID_WINDOW_HANDLE;
-    if (delivered && answer == PacketAcknowledgement(job->channel)) {
+    DWORD answer = 0;
+    if (SendToManager(job, WM_COPYDATA, 0, (LPARAM)&packet, &answer) && answer == PacketAcknowledgement(job->channel)) {
         *written = count;
         return TRUE;
     }
-    job->jobFailed = TRUE;
-    SendPortCommand(job, CMD_ABORT_JOB, 0);
+    AbortManagerJob(job);
     return FALSE;
 }

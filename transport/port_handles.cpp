@@ -14,7 +14,7 @@ static BOOL SameText(LPCSTR a, LPCSTR b) {
 }
 
 void ResetPortJob(PortJobDATA* job) {
-    if (job->managerWindow) SendPortCommand(job, CMD_CLOSE_CHANNEL, 0);
+    if (job->managerWindow) SendPortCommand(job, CMD_CLOSE_CHANNEL, NULL);
     job->header.printerName[0] = 0;
     job->header.documentName[0] = 0;
     job->managerWindow = NULL;
@@ -65,7 +65,11 @@ BOOL WINAPI MonitorOpenPort(LPSTR pName, PHANDLE pHandle) {
     if (!IsCachedPortName(pName)) {
         ForgetPortName();
         HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return FALSE;
+        LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
+        if (opened != ERROR_SUCCESS) {
+            SetLastError((DWORD)opened);  // the caller's code says nothing about this port
+            return FALSE;
+        }
         RegCloseKey(key);
         CachePortName(pName);
     }
@@ -122,13 +126,13 @@ BOOL WINAPI MonitorEndDocPort(HANDLE hPort) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    // EndJob's answer means nothing, but a send that reached no window means the job manager
-    // went away after the last write: the job never ended there and must not pass as printed.
+    // EndJob's answer means nothing, but an EndJob that went unanswered (the job manager went
+    // away after the last write, or stopped answering) cannot pass as printed: the job is
+    // aborted and fails.
     BOOL lost = FALSE;
-    if (!job->jobFailed && job->managerWindow) {
-        SetLastError(NO_ERROR);
-        DWORD answer = SendPortCommand(job, CMD_END_JOB, 0);
-        lost = answer == 0 && GetLastError() == ERROR_INVALID_WINDOW_HANDLE;
+    if (!job->jobFailed && job->managerWindow && !SendPortCommand(job, CMD_END_JOB, NULL)) {
+        lost = TRUE;
+        AbortManagerJob(job);
     }
     ResetPortJob(job);
     UnlockPortJob(hPort);

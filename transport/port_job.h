@@ -17,10 +17,15 @@ struct PortJobDATA {
     UINT commandMessage;    // WM_PORTCOMMAND once the window has been looked up
     DWORD bytesSent;        // data bytes the job manager has acknowledged (not the header)
     DWORD recordMark;       // PORT_JOB_MARK while the record is live
+    DWORD messageTimeout;   // how long each message of the job waits for its answer, in ms
 };
 
 // The longest the monitor waits for the job manager's window after starting it.
 #define MANAGER_START_TIMEOUT 300000UL
+// How long one message to the job manager may wait for its answer, unless the REG_DWORD
+// "ManagerTimeout" (milliseconds, not 0) of the monitor's key says otherwise: a job manager
+// that stops answering fails the job instead of holding the spooler's thread.
+#define MANAGER_MESSAGE_TIMEOUT 60000UL
 
 // Port records. Allocates a zero-filled record in a moveable global block (a moveable handle
 // that was freed or invented does not lock) and marks it; null when memory is short.
@@ -37,14 +42,24 @@ void FreePortJob(HANDLE handle);
 // and document names and drops the window.
 void ResetPortJob(PortJobDATA* job);
 
-// Sends one port command to the record's job manager window and returns its answer; 0 when no
-// window is held.
-DWORD SendPortCommand(PortJobDATA* job, WORD command, DWORD parameter);
+// Sends one port command (lParam 0) to the record's job manager window, waiting at most the
+// record's time-out. TRUE with its answer in `*answer` (when not null); FALSE, with 0 there,
+// when no window is held or the window did not answer in time (gone, or busy beyond it).
+BOOL SendPortCommand(PortJobDATA* job, WORD command, LPDWORD answer);
+// Fails the job and tells the job manager so (AbortJob, its answer ignored).
+void AbortManagerJob(PortJobDATA* job);
 // Dispatches every message waiting in the calling thread's queue.
 void PumpMessages();
-// Finds the job manager's window, starting the job manager when it is missing, and opens the
-// job's channel. FALSE (after a message box) when it cannot be reached.
-BOOL ConnectManager(PortJobDATA* job);
-// Sends one packet; TRUE when the job manager acknowledged it, with `*written` set to `count`.
-// Otherwise the job is failed and aborted.
+
+// How ConnectManager ended.
+enum ConnectRESULT {
+    MANAGER_CONNECTED,    // the window is held and the job's channel open
+    MANAGER_UNREACHABLE,  // not installed, not startable, or no window came (a message box said so)
+    MANAGER_SILENT,       // the window did not answer OpenChannel in time: no channel is held
+};
+// Reads the message time-out, finds the job manager's window, starting the job manager when it
+// is missing, and opens the job's channel. `managerWindow` is null unless MANAGER_CONNECTED.
+ConnectRESULT ConnectManager(PortJobDATA* job);
+// Sends one packet; TRUE when the job manager acknowledged it in time, with `*written` set to
+// `count`. Otherwise the job is failed and aborted.
 BOOL SendPacket(PortJobDATA* job, BYTE kind, DWORD count, LPVOID bytes, LPDWORD written);

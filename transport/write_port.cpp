@@ -1,5 +1,6 @@
 // WritePort: hands the spooler's buffer to the job manager as one packet, after connecting and
-// sending the job header on the job's first write. A write is all or nothing.
+// sending the job header on the job's first write. A write is all or nothing, and a message
+// that the job manager leaves unanswered fails it as a refused packet does.
 #include "transport/port_entries.h"
 #include "transport/port_job.h"
 
@@ -8,25 +9,39 @@ enum JobStartRESULT {
     JOB_STARTED,    // the header was acknowledged: the job may stream
     JOB_NOT_BEGUN,  // the job manager could not be reached (a message box said so) or refused
                     // the job; the write fails without a code of its own
-    JOB_CANCELLED,  // the header was not acknowledged: ERROR_PRINT_CANCELLED
+    JOB_CANCELLED,  // the header was not acknowledged, or a message went unanswered:
+                    // ERROR_PRINT_CANCELLED
 };
 
 // Starts the job on its first write: connect, BeginJob, the pauses the job manager asks for,
-// the header. Every way but JOB_STARTED leaves the job failed.
+// the header. Every way but JOB_STARTED leaves the job failed; a message that went unanswered
+// also aborts it.
 static JobStartRESULT StartJob(PortJobDATA* job) {
     job->jobFailed = TRUE;  // until the header is through
-    if (!job->managerWindow && !ConnectManager(job)) return JOB_NOT_BEGUN;
+    if (!job->managerWindow) {
+        ConnectRESULT connect = ConnectManager(job);
+        if (connect == MANAGER_UNREACHABLE) return JOB_NOT_BEGUN;
+        if (connect == MANAGER_SILENT) return JOB_CANCELLED;
+    }
     job->firstWrite = FALSE;
-    if ((LONG)SendPortCommand(job, CMD_BEGIN_JOB, 0) == -1) return JOB_NOT_BEGUN;
+    DWORD answer = 0;
+    if (!SendPortCommand(job, CMD_BEGIN_JOB, &answer)) {
+        AbortManagerJob(job);
+        return JOB_CANCELLED;
+    }
+    if ((LONG)answer == -1) return JOB_NOT_BEGUN;
 
     job->header.magic = JOB_HEADER_MAGIC;
     for (int i = 0; i < 3; ++i) job->header.reserved[i] = 0;
     for (int i = 0; i < (int)sizeof job->header.zero; ++i) job->header.zero[i] = 0;
 
     for (int i = 0; i < MAX_WAIT_QUERIES; ++i) {
-        LONG pause = (LONG)SendPortCommand(job, CMD_QUERY_WAIT, 0);
-        if (pause <= 0) break;
-        Sleep((DWORD)pause);
+        if (!SendPortCommand(job, CMD_QUERY_WAIT, &answer)) {
+            AbortManagerJob(job);
+            return JOB_CANCELLED;
+        }
+        if ((LONG)answer <= 0) break;
+        Sleep(answer);
     }
 
     job->bytesSent = 0;
@@ -49,13 +64,21 @@ BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD 
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // No bytes to send: refused before anything reaches the job manager, and the job goes on.
+    if (!pBuffer && cbBuf) {
+        UnlockPortJob(hPort);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     if (job->jobFailed) {
         UnlockPortJob(hPort);
         return FALSE;
     }
 
-    // The last-error code is set after every send and the unlock, which can overwrite it.
-    DWORD error = NO_ERROR;
+    // The last-error code is set after every send and the unlock, which can overwrite it. A
+    // failure without a code of its own (the message box was the report) leaves the caller's,
+    // not one that a look for the window or a launch left behind.
+    DWORD error = GetLastError();
     BOOL failed = FALSE;
     if (job->firstWrite) {
         JobStartRESULT start = StartJob(job);
@@ -64,9 +87,9 @@ BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD 
     }
 
     if (!failed) {
-        if (SendPortCommand(job, CMD_QUERY_RECEIVED, 0) != job->bytesSent) {
-            job->jobFailed = TRUE;
-            SendPortCommand(job, CMD_ABORT_JOB, 0);
+        DWORD received = 0;
+        if (!SendPortCommand(job, CMD_QUERY_RECEIVED, &received) || received != job->bytesSent) {
+            AbortManagerJob(job);
             failed = TRUE;
             error = ERROR_PRINT_CANCELLED;
         } else if (SendPacket(job, PACKET_DATA, cbBuf, pBuffer, pcbWritten)) {
@@ -80,7 +103,7 @@ BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD 
     UnlockPortJob(hPort);
     if (failed) {
         *pcbWritten = 0;
-        if (error != NO_ERROR) SetLastError(error);
+        SetLastError(error);
         return FALSE;
     }
     return TRUE;

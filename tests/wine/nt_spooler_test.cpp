@@ -168,6 +168,35 @@ static void CheckSameList(const char* ntPort, const char* port9x) {
     if (nt != old) printf("  NT face stored %u bytes, the 9x face %u\n", (unsigned)nt.size(), (unsigned)old.size());
 }
 
+// volaxctl add, configure and delete --nt: the same dialog through the spooler, in volaxctl.
+static void VolaxctlPorts() {
+    RunRESULT r = RunProgram("dialog_user.exe", "--timeout 20000 --name VOLAX7 --tick 1 -- " + Quoted(bin + "volaxctl.exe") +
+                                                    " add --nt");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "port VOLAX7 added"));
+    std::string list;
+    CHECK(ReadValue(PortKey(kRoot, "VOLAX7"), NULL, &list) && list.size() > 2);
+    CHECK(FindPort(EnumPorts(1), L"VOLAX7") != NULL);
+
+    r = RunProgram("dialog_user.exe", "--timeout 20000 --cancel -- " + Quoted(bin + "volaxctl.exe") + " configure --nt VOLAX7");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "cancelled: port VOLAX7 unchanged"));
+    std::string unchanged;
+    CHECK(ReadValue(PortKey(kRoot, "VOLAX7"), NULL, &unchanged) && unchanged == list);
+
+    r = RunProgram("volaxctl.exe", "delete --nt VOLAX7");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "port VOLAX7 deleted"));
+    CHECK(!KeyExists(PortKey(kRoot, "VOLAX7")));
+    r = RunProgram("volaxctl.exe", "delete --nt VOLAX7");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "port VOLAX7 does not exist"));
+    r = RunProgram("volaxctl.exe", "configure --nt VOLAX7");  // refused before any dialog
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "port VOLAX7 does not exist"));
+    CHECK(KeyExists(PortKey(kRoot, "VOLAX1")));
+}
+
 static void AdministerPorts() {
     // Add: the UI module proposes VOLAX1; the user ticks the first and third destinations.
     UserRUN user;
@@ -208,6 +237,7 @@ static void AdministerPorts() {
     }
     CHECK(FindPort(EnumPorts(1), L"VOLAX1") != NULL);
     CHECK(!Loaded());
+    VolaxctlPorts();
 }
 // ---- Printing ----
 
@@ -223,77 +253,47 @@ static spool::Record RecordOf(const std::string& document, size_t* count = NULL)
 
 static std::string SpoolFile(const spool::Record& r) { return spoolFolder + "\\" + (r.count("file") ? r.at("file") : ""); }
 
-static void ListDrivers() {
-    DWORD needed = 0, returned = 0;
-    EnumPrinterDriversW(NULL, NULL, 1, NULL, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed + 2);
-    if (EnumPrinterDriversW(NULL, NULL, 1, buffer.data(), needed, &needed, &returned))
-        for (DWORD i = 0; i < returned; ++i) printf("  driver: %ls\n", ((DRIVER_INFO_1W*)buffer.data())[i].pName);
-}
-
-// A small PPD for Wine's PostScript driver, which ships none: one page size, two fonts.
-static const char kPpd[] =
-    "*PPD-Adobe: \"4.3\"\n"
-    "*FormatVersion: \"4.3\"\n"
-    "*FileVersion: \"1.0\"\n"
-    "*LanguageVersion: English\n"
-    "*LanguageEncoding: ISOLatin1\n"
-    "*PCFileName: \"VOLAXNT.PPD\"\n"
-    "*Manufacturer: \"Velmora\"\n"
-    "*Product: \"(Volax NT test)\"\n"
-    "*ModelName: \"Volax NT test\"\n"
-    "*ShortNickName: \"Volax NT test\"\n"
-    "*NickName: \"Volax NT test\"\n"
-    "*PSVersion: \"(3010.000) 0\"\n"
-    "*LanguageLevel: \"3\"\n"
-    "*ColorDevice: True\n"
-    "*DefaultColorSpace: RGB\n"
-    "*TTRasterizer: Type42\n"
-    "*DefaultResolution: 300dpi\n"
-    "*OpenUI *PageSize: PickOne\n"
-    "*DefaultPageSize: A4\n"
-    "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
-    "*CloseUI: *PageSize\n"
-    "*DefaultImageableArea: A4\n"
-    "*ImageableArea A4/A4: \"18 36 577 806\"\n"
-    "*DefaultPaperDimension: A4\n"
-    "*PaperDimension A4/A4: \"595 842\"\n"
-    "*DefaultFont: Courier\n"
-    "*Font Courier: Standard \"(002.004S)\" Standard ROM\n"
-    "*Font Helvetica: Standard \"(001.006S)\" Standard ROM\n";
-
+// volaxctl printer add, as a user makes the printer: Wine's PostScript driver (installed by
+// volaxctl with its printer description), WinPrint, RAW, on VOLAX1.
 static bool AddPrinter() {
-    WCHAR directory[MAX_PATH];
-    DWORD needed = 0;
-    CHECK(GetPrinterDriverDirectoryW(NULL, NULL, 1, (LPBYTE)directory, sizeof directory, &needed));
-    std::wstring ppd = std::wstring(directory) + L"\\volaxnt.ppd";
-    HANDLE f = CreateFileW(ppd.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    DWORD n = 0;
-    WriteFile(f, kPpd, sizeof kPpd - 1, &n, NULL);
-    CloseHandle(f);
-    DRIVER_INFO_3W driver = {};
-    driver.cVersion = 3;
-    driver.pName = (LPWSTR)L"Wine PostScript Driver";
-    driver.pDriverPath = (LPWSTR)L"wineps.drv";
-    driver.pDataFile = (LPWSTR)L"volaxnt.ppd";
-    driver.pConfigFile = (LPWSTR)L"wineps.drv";
-    CHECK(AddPrinterDriverW(NULL, 3, (LPBYTE)&driver));
+    // Wrong input first: nothing is added.
+    struct {
+        const char* arguments;
+        const char* message;
+    } refused[] = {
+        {"printer add \"Volax NT test\" --port VOLAX9", "the spooler has no port VOLAX9"},
+        {"printer add \"Volax NT test\" --port VOLAX1 --driver \"No Such Driver\"", "no printer driver \"No Such Driver\""},
+    };
+    for (auto& r : refused) {
+        RunRESULT run = RunProgram("volaxctl.exe", r.arguments);
+        CHECK_EQ(run.exitCode, 1u);
+        CHECK(OutputHas(run, r.message));
+    }
+    HANDLE printer = NULL;
+    CHECK(!OpenPrinterW((LPWSTR)kPrinter, &printer, NULL));
 
-    PRINTER_INFO_2W info = {};
-    info.pPrinterName = (LPWSTR)kPrinter;
-    info.pPortName = (LPWSTR)L"VOLAX1";
-    info.pDriverName = driver.pName;
-    // Wine's PostScript driver spools a GDI job as RAW PostScript, which WinPrint passes on.
-    info.pPrintProcessor = (LPWSTR)L"WinPrint";
-    info.pDatatype = (LPWSTR)L"RAW";
-    info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-    HANDLE printer = AddPrinterW(NULL, 2, (LPBYTE)&info);
-    CHECK(printer != NULL);
-    if (!printer) {
-        printf("  AddPrinterW failed with %lu\n", GetLastError());
+    RunRESULT r = RunProgram("volaxctl.exe", "printer add \"Volax NT test\" --port VOLAX1");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "added the printer \"Volax NT test\" on VOLAX1 (driver Wine PostScript Driver)"));
+    if (!OpenPrinterW((LPWSTR)kPrinter, &printer, NULL)) {
+        printf("  no printer after printer add: %s\n", r.output.c_str());
+        CHECK(false);
         return false;
     }
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, NULL, 0, &needed);
+    std::vector<BYTE> buffer(needed + 1);
+    CHECK(GetPrinterW(printer, 2, buffer.data(), needed, &needed));
+    PRINTER_INFO_2W* info = (PRINTER_INFO_2W*)buffer.data();
+    CHECK(info->pPortName && wcscmp(info->pPortName, L"VOLAX1") == 0);
+    CHECK(info->pDriverName && wcscmp(info->pDriverName, L"Wine PostScript Driver") == 0);
+    CHECK(info->pPrintProcessor && wcscmp(info->pPrintProcessor, L"WinPrint") == 0);
     ClosePrinter(printer);
+
+    // A second printer of the same name is refused.
+    r = RunProgram("volaxctl.exe", "printer add \"Volax NT test\" --port VOLAX1");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "a printer \"Volax NT test\" exists already"));
     return true;
 }
 
@@ -348,6 +348,30 @@ static void PrintJobs() {
     // A second job after the DLL was unloaded: the port and its key are still found.
     CHECK(PrintRaw(L"nt raw job 2", 4096 * 3 + 1, &sent));
     CheckArrived("nt raw job 2", sent);
+
+    // volaxctl printer print: the file's bytes as one RAW job.
+    std::string file = bin + "nt_printer_print.prn";
+    sent.assign(200001, '\0');
+    for (size_t i = 0; i < sent.size(); ++i) sent[i] = (char)((i * 7 + i / 251) & 0xFF);
+    HANDLE f = CreateFileA(file.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    DWORD n = 0;
+    WriteFile(f, sent.data(), (DWORD)sent.size(), &n, NULL);
+    CloseHandle(f);
+    RunRESULT r = RunProgram("volaxctl.exe", "printer print \"Volax NT test\" " + Quoted(file) + " --document \"nt volaxctl job\"");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "\"nt volaxctl job\": 200001 bytes"));
+    CheckArrived("nt volaxctl job", sent);
+    size_t before = 0, after = 0;
+    RecordOf("", &before);
+    r = RunProgram("volaxctl.exe", "printer print \"No such printer\" " + Quoted(file));
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "cannot open the printer \"No such printer\""));
+    r = RunProgram("volaxctl.exe", "printer print \"Volax NT test\" " + Quoted(bin + "no such file.prn"));
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "cannot open " + bin + "no such file.prn"));
+    RecordOf("", &after);
+    CHECK_EQ(after, before);  // neither sent a job
+    DeleteFileA(file.c_str());
 
     HDC dc = CreateDCW(L"WINSPOOL", kPrinter, NULL, NULL);
     CHECK(dc != NULL);
@@ -510,10 +534,13 @@ static void XcvRequests() {
 }
 
 static void DeletePort() {
+    RunRESULT r = RunProgram("volaxctl.exe", "printer delete \"Volax NT test\"");
+    CHECK_EQ(r.exitCode, 0u);
     HANDLE printer = NULL;
-    CHECK(OpenPrinterW((LPWSTR)kPrinter, &printer, NULL));
-    CHECK(DeletePrinter(printer));
-    ClosePrinter(printer);
+    CHECK(!OpenPrinterW((LPWSTR)kPrinter, &printer, NULL));
+    r = RunProgram("volaxctl.exe", "printer delete \"Volax NT test\"");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "cannot open the printer \"Volax NT test\""));
     CHECK(DeletePortW(NULL, OwnerWindow(), (LPWSTR)L"VOLAX1"));
     CHECK(!KeyExists(PortKey(kRoot, "VOLAX1")));
     CHECK(FindPort(EnumPorts(2), L"VOLAX1") == NULL);

@@ -38,6 +38,10 @@ static void CheckHelpAndUsage() {
     r = Volaxctl("help print");
     CHECK_EQ(r.exitCode, 0u);
     CHECK(Has(r, "--chunk BYTES"));
+    r = Volaxctl("printer --help");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "usage: volaxctl printer add NAME --port PORT"));
+    CHECK(Has(r, "volaxctl printer print NAME FILE"));
 
     // Bad usage: a clear message, exit code 2, and the monitor is not even loaded.
     struct {
@@ -56,6 +60,21 @@ static void CheckHelpAndUsage() {
         {"delete VOLAX1 --printer P", "belong to print"},
         {"enum --colour", "unknown option '--colour'"},
         {"--root \\Leading enum", "--root takes a registry path"},
+        {"enum --nt", "--nt belongs to install, uninstall, add, configure and delete"},
+        {"add --nt --dll C:\\x.dll", "--dll does not apply"},
+        {"delete VOLAX1 --port VOLAX1", "belong to printer add"},
+        {"printer", "printer: needs add, delete or print"},
+        {"printer rename A", "unknown subcommand 'rename'"},
+        {"printer add Office", "printer add: needs --port PORT"},
+        {"printer add --port VOLAX1", "usage: volaxctl printer add NAME --port PORT"},
+        {"printer add A,B --port VOLAX1", "holds no comma or backslash"},
+        {"printer add Office --port VOLAX1 --document D", "--document belongs to printer print"},
+        {"printer add Office --port VOLAX1 --driver=", "the driver name is empty"},
+        {"printer delete Office --port VOLAX1", "belong to printer add"},
+        {"printer delete Office Extra", "unexpected argument 'Extra'"},
+        {"printer print Office", "usage: volaxctl printer print NAME FILE"},
+        {"printer print Office x.prn --chunk 4K", "--chunk and --job-manager do not apply"},
+        {"--root Other printer delete Office", "--root and --dll do not apply"},
     };
     for (auto& b : bad) {
         r = Volaxctl(b.arguments);
@@ -282,7 +301,8 @@ static void CheckPrintAndEnumOnFakeMonitor() {
 
     r = Fake("enum 2", &log);
     CHECK_EQ(r.exitCode, 0u);
-    CHECK(Has(r, "FAKE2        Fake Monitor             Fake port                    write+read (0x3)"));
+    // Each column as wide as its longest entry (here the heading "description"), two spaces apart.
+    CHECK(Has(r, "FAKE2  Fake Monitor  Fake port    write+read (0x3)"));
     CHECK(Has(r, "2 ports, "));
     r = Fake("--root Some\\Root enum", &log);
     CHECK_EQ(r.exitCode, 0u);

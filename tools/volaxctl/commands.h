@@ -22,3 +22,8 @@ int UninstallCommand(const OptionsDATA& options);
 // spool folder.
 int DestinationCommand(const OptionsDATA& options);
 int JobsCommand(const OptionsDATA& options);
+
+// Through the system's spooler, as any program goes: add, configure and delete with --nt
+// (nt_port_commands.cpp), and printer add, delete and print (printer_commands.cpp).
+int NtPortCommand(const OptionsDATA& options);
+int PrinterCommand(const OptionsDATA& options);

@@ -17,20 +17,27 @@ static const HelpTEXT kHelp[] = {
      "Lists the monitor's ports, as the spooler asks for them (EnumPorts). Level 1 (the default)\n"
      "gives the port names; level 2 also the monitor name, the description and the port type.\n"},
     {"add",
-     "usage: volaxctl [GLOBAL OPTIONS] add\n"
+     "usage: volaxctl [GLOBAL OPTIONS] add [--nt]\n"
      "\n"
      "Adds a port (AddPort): the monitor proposes a free name and shows its port dialog, in which\n"
      "you may change the name and tick the port's destinations. Cancelling the dialog adds nothing\n"
-     "and ends with \"cancelled\".\n"},
+     "and ends with \"cancelled\".\n"
+     "\n"
+     "  --nt   through the system's spooler (AddPortW), for the NT face installed with install --nt:\n"
+     "         the spooler has the UI module (volaxui.dll) show the same dialog in this program.\n"},
     {"configure",
-     "usage: volaxctl [GLOBAL OPTIONS] configure PORT\n"
+     "usage: volaxctl [GLOBAL OPTIONS] configure PORT [--nt]\n"
      "\n"
      "Shows the port dialog for PORT (ConfigurePort), in which you tick the port's destinations.\n"
-     "A port that does not exist is refused before the dialog opens.\n"},
-    {"delete",
-     "usage: volaxctl [GLOBAL OPTIONS] delete PORT\n"
+     "A port that does not exist is refused before the dialog opens.\n"
      "\n"
-     "Deletes PORT (DeletePort). A port that does not exist is refused.\n"},
+     "  --nt   through the system's spooler (ConfigurePortW), for the NT face.\n"},
+    {"delete",
+     "usage: volaxctl [GLOBAL OPTIONS] delete PORT [--nt]\n"
+     "\n"
+     "Deletes PORT (DeletePort). A port that does not exist is refused.\n"
+     "\n"
+     "  --nt   through the system's spooler (DeletePortW), for the NT face.\n"},
     {"print",
      "usage: volaxctl [GLOBAL OPTIONS] print PORT FILE [--printer NAME] [--document NAME]\n"
      "                [--chunk BYTES]\n"
@@ -89,6 +96,24 @@ static const HelpTEXT kHelp[] = {
      "\"SpoolFolder\" setting, else \"spool\" beside the program that \"ExePath\" names, or\n"
      "FOLDER): queued, delivered and failed, with the destination, the size, the attempts\n"
      "and the last error.\n"},
+    {"printer",
+     "usage: volaxctl printer add NAME --port PORT [--driver NAME] [--default]\n"
+     "       volaxctl printer delete NAME\n"
+     "       volaxctl printer print NAME FILE [--document NAME]\n"
+     "\n"
+     "Printers on the monitor's ports, through the system's spooler (the NT face, installed with\n"
+     "install --nt; or any other port the spooler knows).\n"
+     "\n"
+     "  add      adds printer NAME on PORT (AddPrinter) with the WinPrint print processor and RAW\n"
+     "           data. Under Wine the driver defaults to Wine's PostScript driver, installed with a\n"
+     "           plain PostScript printer description when missing; elsewhere give --driver.\n"
+     "    --port PORT     the port it prints to, such as VOLAX1; the spooler must know it\n"
+     "    --driver NAME   an installed printer driver\n"
+     "    --default       also make it the default printer\n"
+     "  delete   deletes printer NAME (DeletePrinter)\n"
+     "  print    prints FILE to printer NAME as one RAW job (WritePrinter in 64 KiB pieces): the\n"
+     "           bytes go to the port unchanged. Shows the job's number, bytes and time.\n"
+     "    --document NAME the document name (default: the file's name)\n"},
 };
 
 static const char kProgramHelp[] =
@@ -105,6 +130,8 @@ static const char kProgramHelp[] =
     "  print PORT FILE [...]      print a file through a port\n"
     "  install --job-manager PATH create the monitor's registry entries (and register it)\n"
     "  uninstall                  end the job manager and remove them\n"
+    "  add|configure|delete --nt  the same for the NT face, through the system's spooler\n"
+    "  printer add|delete|print   printers on the ports, through the system's spooler\n"
     "  destination add|list|delete the job manager's RAW, LPR and device destinations\n"
     "  jobs [FOLDER]              the job manager's queued, delivered and failed jobs\n"
     "  help [COMMAND]             this text, or the help of one command\n"
@@ -126,8 +153,8 @@ bool PrintHelp(const std::string& command) {
     for (const HelpTEXT& h : kHelp) {
         if (command == h.command) {
             fputs(h.text, stdout);
-            if (command == "destination")
-                ;  // no global option applies
+            if (command == "printer" || command == "destination")
+                fputs("\nThe global options --dll and --root do not apply.\n", stdout);
             else if (command != "install" && command != "uninstall" && command != "jobs")
                 fputs("\nGlobal options: --dll PATH, --root KEY (see volaxctl --help).\n", stdout);
             else

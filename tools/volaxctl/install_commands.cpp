@@ -12,12 +12,6 @@ namespace {
 // The monitor builds its job manager command line, "ExePath" and " -h", in 320 bytes.
 const size_t kMaxJobManagerPath = 320 - 1 - 3;
 
-// Wine's spooler hosts no monitors of this kind, so under Wine the spooler is not told.
-bool RunningUnderWine() {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
-}
-
 // Removes `name` below `parent` with everything below it (NT's RegDeleteKeyA removes only
 // leaves). Returns the result of deleting `name` itself.
 LONG DeleteKeyTree(HKEY parent, const char* name) {
@@ -147,7 +141,7 @@ int InstallCommand(const OptionsDATA& options) {
 
     const std::string& root = options.root;
     std::string monitorName = LastPathPart(root);
-    bool wine = RunningUnderWine();
+    bool wine = RunningUnderWine();  // Wine's spooler hosts no monitors of this kind: it is not told
     if (!wine && !RegisterWithSpooler(options, monitorName)) return kExitFailed;
     if (!WriteMonitorKey(root, jobManager)) return kExitFailed;
 

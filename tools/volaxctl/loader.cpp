@@ -69,3 +69,8 @@ HWND ParentWindow() {
     GetConsoleWindowFn get = kernel ? (GetConsoleWindowFn)(void*)GetProcAddress(kernel, "GetConsoleWindow") : NULL;
     return get ? get() : NULL;
 }
+
+bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
+}

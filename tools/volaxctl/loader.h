@@ -31,3 +31,6 @@ void UnloadMonitor(MonitorHOST* host);
 // The window handed to AddPort and ConfigurePort as the parent: the console window when the
 // system has GetConsoleWindow (Windows 95 does not), else none.
 HWND ParentWindow();
+
+// Whether this program runs under Wine (ntdll exports wine_get_version there).
+bool RunningUnderWine();

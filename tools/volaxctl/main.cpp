@@ -31,9 +31,12 @@ int main(int argc, char** argv) {
     if (command == "uninstall") return UninstallCommand(options);
     if (command == "destination") return DestinationCommand(options);
     if (command == "jobs") return JobsCommand(options);
+    if (command == "printer") return PrinterCommand(options);
+    if (options.nt) return NtPortCommand(options);
 
     MonitorHOST monitor;
     if (!LoadMonitor(options.dll, options.root, &monitor)) return kExitFailed;
+    SetReportedMonitor(monitor.root);
     int result = kExitFailed;
     if (command == "enum") result = EnumCommand(monitor, options);
     else if (command == "add") result = AddCommand(monitor, options);

@@ -34,6 +34,8 @@ static std::string* ValueSlot(OptionsDATA* o, const std::string& name, bool** gi
     if (name == "--printer") { *given = &o->printerGiven; return &o->printer; }
     if (name == "--document") { *given = &o->documentGiven; return &o->document; }
     if (name == "--job-manager") { *given = &o->jobManagerGiven; return &o->jobManager; }
+    if (name == "--port") { *given = &o->portGiven; return &o->port; }
+    if (name == "--driver") { *given = &o->driverGiven; return &o->driver; }
     return NULL;
 }
 
@@ -58,6 +60,10 @@ bool ParseOptions(int argc, char** argv, OptionsDATA* o, std::string* error) {
         }
         if (arg == "--nt") {
             o->nt = true;
+            continue;
+        }
+        if (arg == "--default") {
+            o->makeDefault = true;
             continue;
         }
         std::string name = arg, value;
@@ -128,8 +134,11 @@ struct CommandRULE {
 static const CommandRULE kCommands[] = {
     {"enum", 0, 1, false, false},   {"add", 0, 0, false, false},     {"configure", 1, 1, false, false},
     {"delete", 1, 1, false, false}, {"print", 2, 2, true, false},    {"install", 0, 0, false, true},
-    {"uninstall", 0, 0, false, false},    {"destination", 0, 6, false, false}, {"jobs", 0, 1, false, false},
+    {"uninstall", 0, 0, false, false}, {"printer", 0, 3, false, false},
+    {"destination", 0, 6, false, false}, {"jobs", 0, 1, false, false},
 };
+
+bool CheckPrinterCommand(const OptionsDATA& options, std::string* error);
 
 bool CheckCommand(const OptionsDATA& o, std::string* error) {
     const CommandRULE* rule = NULL;
@@ -137,6 +146,11 @@ bool CheckCommand(const OptionsDATA& o, std::string* error) {
         if (o.command == r.name) rule = &r;
     if (!rule) {
         *error = o.command.empty() ? "no command given" : "unknown command '" + o.command + "'";
+        return false;
+    }
+    if (o.command == "printer") return CheckPrinterCommand(o, error);
+    if (o.portGiven || o.driverGiven || o.makeDefault) {
+        *error = o.command + ": --port, --driver and --default belong to printer add";
         return false;
     }
     if (o.operands.size() < rule->minOperands) {
@@ -159,8 +173,13 @@ bool CheckCommand(const OptionsDATA& o, std::string* error) {
         *error = "install: needs --job-manager PATH (the job manager's program, runhaven.exe)";
         return false;
     }
-    if (o.nt && o.command != "install" && o.command != "uninstall") {
-        *error = o.command + ": --nt belongs to install and uninstall";
+    if (o.nt && o.command != "install" && o.command != "uninstall" && o.command != "add" && o.command != "configure" &&
+        o.command != "delete") {
+        *error = o.command + ": --nt belongs to install, uninstall, add, configure and delete";
+        return false;
+    }
+    if (o.nt && !o.dll.empty() && o.command != "install") {
+        *error = o.command + " --nt: the spooler loads the monitor it knows; --dll does not apply";
         return false;
     }
     if (o.nt && o.root != kDefaultRoot) {

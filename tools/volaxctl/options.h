@@ -10,12 +10,15 @@ struct OptionsDATA {
     std::string command;     // the first operand
     std::vector<std::string> operands;  // the operands after the command
     bool help = false;       // --help or -h anywhere, or the command "help"
-    bool nt = false;         // --nt: install or uninstall the NT face (volaxnt.dll, volaxui.dll)
+    bool nt = false;         // --nt: the NT face (volaxnt.dll, volaxui.dll) through the system's spooler
 
     // Options of single commands, with whether they were given.
     std::string printer, document, jobManager;
     unsigned long chunk = 64 * 1024;
     bool printerGiven = false, documentGiven = false, chunkGiven = false, jobManagerGiven = false;
+    // Of printer add: --port PORT, --driver NAME, --default.
+    std::string port, driver;
+    bool portGiven = false, driverGiven = false, makeDefault = false;
 };
 
 // The registry root the Windows 9x spooler gives this monitor.

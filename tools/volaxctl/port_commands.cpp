@@ -81,12 +81,18 @@ int EnumCommand(MonitorHOST& monitor, const OptionsDATA& options) {
         const PORT_INFO_1A* ports = (const PORT_INFO_1A*)buffer.data();
         for (DWORD i = 0; i < returned; ++i) printf("%s\n", AnswerString(ports[i].pName, buffer).c_str());
     } else {
+        // Each column as wide as its longest text, so that every row lines up.
         const PORT_INFO_2A* ports = (const PORT_INFO_2A*)buffer.data();
-        printf("%-12s %-24s %-28s %s\n", "port", "monitor", "description", "type");
+        std::vector<std::vector<std::string>> rows = {{"port", "monitor", "description", "type"}};
         for (DWORD i = 0; i < returned; ++i)
-            printf("%-12s %-24s %-28s %s\n", AnswerString(ports[i].pPortName, buffer).c_str(),
-                   AnswerString(ports[i].pMonitorName, buffer).c_str(),
-                   AnswerString(ports[i].pDescription, buffer).c_str(), PortTypeText(ports[i].fPortType).c_str());
+            rows.push_back({AnswerString(ports[i].pPortName, buffer), AnswerString(ports[i].pMonitorName, buffer),
+                            AnswerString(ports[i].pDescription, buffer), PortTypeText(ports[i].fPortType)});
+        size_t widths[3] = {0, 0, 0};
+        for (const auto& row : rows)
+            for (size_t c = 0; c < 3; ++c) widths[c] = row[c].size() > widths[c] ? row[c].size() : widths[c];
+        for (const auto& row : rows)
+            printf("%-*s  %-*s  %-*s  %s\n", (int)widths[0], row[0].c_str(), (int)widths[1], row[1].c_str(),
+                   (int)widths[2], row[2].c_str(), row[3].c_str());
     }
     printf("%lu port%s, %lu bytes\n", (unsigned long)returned, returned == 1 ? "" : "s", (unsigned long)needed);
     return kExitDone;

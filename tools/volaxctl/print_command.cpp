@@ -30,6 +30,7 @@ const unsigned long long kLargeFile = 1024 * 1024;
 struct ProgressLINE {
     unsigned long long total;
     bool console;
+    bool open = false;  // a console line is showing without its line end
     int lastTenth = -1;
     double lastShown = -1;
     explicit ProgressLINE(unsigned long long size) : total(size) {
@@ -42,9 +43,17 @@ struct ProgressLINE {
         if (console ? (!last && seconds - lastShown < 0.2) : tenth == lastTenth) return;
         lastTenth = tenth;
         lastShown = seconds;
+        open = console && !last;
         printf("%s  %3d%%  %.1f of %.1f MiB%s", console ? "\r" : "", (int)(done * 100 / total), done / 1048576.0,
-               total / 1048576.0, console && !last ? "" : "\n");
+               total / 1048576.0, open ? "" : "\n");
         fflush(stdout);
+    }
+    // Ends a line left open, so that what follows (a failure) starts a line of its own.
+    void Close() {
+        if (!open) return;
+        printf("\n");
+        fflush(stdout);
+        open = false;
     }
 };
 
@@ -106,6 +115,7 @@ int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options) {
     while (!failed) {
         DWORD got = 0;
         if (!ReadFile(file, chunk.data(), (DWORD)chunk.size(), &got, NULL)) {
+            progress.Close();
             ReportSystemFailure("reading " + path, GetLastError());
             failed = true;
             break;
@@ -117,9 +127,12 @@ int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options) {
             SetLastError(0);
             ++writes;
             if (!t.pfnWritePort(handle, chunk.data() + offset, got - offset, &done)) {
-                ReportEntryFailure("WritePort", GetLastError());
+                DWORD error = GetLastError();
+                progress.Close();
+                ReportEntryFailure("WritePort", error);
                 failed = true;
             } else if (done == 0 || done > got - offset) {
+                progress.Close();
                 ReportError("WritePort succeeded but reported " + std::to_string(done) + " of " +
                             std::to_string(got - offset) + " bytes written");
                 failed = true;
@@ -131,6 +144,7 @@ int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options) {
         progress.Show(written, watch.Seconds(), false);
     }
     if (!failed) progress.Show(written, watch.Seconds(), true);
+    progress.Close();
 
     // The spooler ends the document and closes the port whatever happened before.
     SetLastError(0);

@@ -31,8 +31,38 @@ std::string ErrorCode(DWORD code) {
     return buffer;
 }
 
+static std::string reportedRoot;
+
+void SetReportedMonitor(const std::string& root) {
+    reportedRoot = root;
+}
+
+// Whether the monitor's key holds "ExePath" as a string, as the monitor reads it.
+static bool HasExePath() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, reportedRoot.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    DWORD type = REG_NONE, size = 0;
+    LONG result = RegQueryValueExA(key, "ExePath", NULL, &type, NULL, &size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && size > 1;
+}
+
+// A failure of this monitor that a missing ExePath explains: the port dialog not found (its
+// template lies in a language module beside the job manager), or a write that failed without a
+// code (the monitor's message box said the job manager is not installed).
+static bool ExplainedByExePath(const char* entry, DWORD code) {
+    bool dialog = lstrcmpA(entry, "AddPort") == 0 || lstrcmpA(entry, "ConfigurePort") == 0;
+    if (dialog)
+        return code == ERROR_RESOURCE_DATA_NOT_FOUND || code == ERROR_RESOURCE_TYPE_NOT_FOUND ||
+               code == ERROR_RESOURCE_NAME_NOT_FOUND;
+    return lstrcmpA(entry, "WritePort") == 0 && code == 0;
+}
+
 void ReportEntryFailure(const char* entry, DWORD code) {
-    if (code == 0)
+    if (!reportedRoot.empty() && ExplainedByExePath(entry, code) && !HasExePath())
+        fprintf(stderr, "volaxctl: %s failed: the monitor is not installed (no ExePath); see 'volaxctl install --help'\n",
+                entry);
+    else if (code == 0)
         fprintf(stderr, "volaxctl: %s failed (the monitor gave no error code)\n", entry);
     else
         fprintf(stderr, "volaxctl: %s failed: error %s: %s\n", entry, ErrorCode(code).c_str(), ErrorText(code).c_str());

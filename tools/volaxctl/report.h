@@ -12,8 +12,14 @@ std::string ErrorText(DWORD code);
 // The code as people look it up: decimal for Win32 codes, hexadecimal for HRESULTs.
 std::string ErrorCode(DWORD code);
 
+// The monitor's key (below HKEY_LOCAL_MACHINE) that the reports look at, once it is loaded.
+void SetReportedMonitor(const std::string& root);
+
 // "volaxctl: ENTRY failed: error CODE: TEXT" on stderr, for a monitor entry that returned
-// FALSE with `code` as the thread's last error. A code of 0 is reported as no code.
+// FALSE with `code` as the thread's last error. A code of 0 is reported as no code. When the
+// monitor's key has no ExePath and that explains the failure (AddPort or ConfigurePort found no
+// dialog template, whose language module lies beside the job manager; WritePort failed without
+// a code, after the monitor's box about the job manager), the report says so instead.
 void ReportEntryFailure(const char* entry, DWORD code);
 
 // "volaxctl: WHAT: error CODE: TEXT" on stderr, for a failed system call.

@@ -88,7 +88,7 @@ TEST_F(PortFaultTest, OpenPort) {
             EXPECT_EQ(h, (HANDLE)0x5A5A);
         } else if (fault.Is("RegOpenKeyExA", 1)) {
             EXPECT_FALSE(ok);
-            EXPECT_EQ(error, kUntouched) << "a port without a key sets no code";
+            EXPECT_EQ(error, (DWORD)ERROR_ACCESS_DENIED) << "the registry's code, not the caller's";
             EXPECT_STREQ(transportState.lastPortName, "");
             EXPECT_EQ(h, (HANDLE)0x5A5A);
         } else {
@@ -132,24 +132,24 @@ TEST_F(PortFaultTest, StartDocPort) {
 }
 
 TEST_F(PortFaultTest, FirstWriteToARunningJobManager) {
+    // The clean call reads "ManagerTimeout" (absent here); a read that fails leaves the default.
     auto write = [this](const Fault&) {
         DWORD written, error;
         ASSERT_TRUE(Write(&written, &error));
         EXPECT_EQ(written, sizeof data);
     };
-    EntryRow row{"WritePort, first write, job manager running", [this] { RunningManager(); OpenAndStart(); }, write,
-                 [this] { JobArrives(); }};
-    row.reachesNothing = true;
-    Run(row);
+    Run(EntryRow{"WritePort, first write, job manager running", [this] { RunningManager(); OpenAndStart(); }, write,
+                 [this] { JobArrives(); }});
 }
 
 TEST_F(PortFaultTest, FirstWriteThatStartsTheJobManager) {
-    // The clean call reads "ExePath" (RegOpenKeyExA, RegQueryValueExA, RegCloseKey), starts the
-    // job manager and sends the job; it allocates nothing.
+    // The clean call reads "ManagerTimeout" and "ExePath" (RegOpenKeyExA, RegQueryValueExA,
+    // RegCloseKey each), starts the job manager and sends the job; it allocates nothing. A
+    // failed read of the time-out leaves the default.
     auto write = [this](const Fault& fault) {
         DWORD written, error;
         BOOL ok = Write(&written, &error);
-        if (fault.Is("RegOpenKeyExA", 1) || fault.Is("RegQueryValueExA", 1)) {
+        if (fault.Is("RegOpenKeyExA", 2) || fault.Is("RegQueryValueExA", 2)) {
             EXPECT_FALSE(ok);
             EXPECT_EQ(written, 0u);
             EXPECT_EQ(error, kUntouched);
@@ -161,7 +161,9 @@ TEST_F(PortFaultTest, FirstWriteThatStartsTheJobManager) {
             EXPECT_FALSE(Write(&written, &error));
             EXPECT_TRUE(table.pfnEndDocPort(handle));
         } else {
-            EXPECT_TRUE(fault.kind == Fault::None || fault.Is("RegCloseKey", 1)) << "WritePort makes no such call";
+            EXPECT_TRUE(fault.kind == Fault::None || fault.Is("RegOpenKeyExA", 1) || fault.Is("RegQueryValueExA", 1) ||
+                        fault.Is("RegCloseKey", 1) || fault.Is("RegCloseKey", 2))
+                << "WritePort makes no such call";
             ASSERT_TRUE(ok);
             EXPECT_EQ(written, sizeof data);
             EXPECT_EQ(host::Launches().size(), 1u);

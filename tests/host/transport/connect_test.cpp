@@ -1,19 +1,22 @@
-// Reaching the job manager: found at once, started from "ExePath" and awaited, the time-out
-// across a tick count wrap, odd channel answers, and a window that goes away mid-job.
+// Reaching the job manager: found at once, started from "ExePath" and awaited, a start that
+// fails at once, the time-out across a tick count wrap, odd channel answers, and a window that
+// goes away mid-job.
 #include "job_fixture.h"
+
+#include <functional>
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST_F(JobTest, FoundAtOnceReadsNothingAndStartsNothing) {
+TEST_F(JobTest, FoundAtOnceReadsOnlyTheTimeOutAndStartsNothing) {
     ASSERT_TRUE(manager.Create(NULL));
     SetExePath(kExe);
     HANDLE h = Open();
     Start(h);
     unsigned registryCalls = host::RegistryCallCount();
     EXPECT_TRUE(Write(h, Bytes(3)));
-    EXPECT_EQ(host::RegistryCallCount(), registryCalls) << "nothing is read from the registry";
+    EXPECT_EQ(host::RegistryCallCount(), registryCalls + 3) << "the monitor's key opened, ManagerTimeout, closed";
     EXPECT_TRUE(host::Launches().empty());
     EXPECT_EQ(host::SleepCalls(), 0u);
     table.pfnEndDocPort(h);
@@ -33,9 +36,15 @@ TEST_F(JobTest, StartsTheJobManagerAndWaitsForItsWindow) {
     ASSERT_TRUE(Write(h, Bytes(40), &written));
     EXPECT_EQ(written, 40u);
     ASSERT_EQ(host::Launches().size(), 1u);
-    EXPECT_EQ(host::Launches()[0].commandLine, std::string("\"") + kExe + "\" -h");
-    EXPECT_EQ(host::Launches()[0].show, (UINT)SW_MINIMIZE);
+    const host::Launch& launch = host::Launches()[0];
+    EXPECT_EQ(launch.commandLine, std::string("\"") + kExe + "\" -h");
+    EXPECT_TRUE(launch.createProcess);
+    EXPECT_EQ(launch.show, (UINT)SW_MINIMIZE);
+    EXPECT_FALSE(launch.inheritHandles) << "the spooler's handles stay in the spooler";
+    EXPECT_EQ(launch.creationFlags, (DWORD)DETACHED_PROCESS);
     EXPECT_EQ(arguments, "-h");
+    EXPECT_TRUE(host::ProcessRunning(host::LastProcessId()));
+    EXPECT_EQ(host::OpenProcessHandles(), 0u) << "both handles of the started process are closed";
     // Looked for about every 10 ms until the window came, 2 s after the launch.
     EXPECT_EQ(host::SleptMilliseconds(), 2000u);
     EXPECT_EQ(host::SleepCalls(), 200u);
@@ -45,6 +54,83 @@ TEST_F(JobTest, StartsTheJobManagerAndWaitsForItsWindow) {
     ASSERT_TRUE(table.pfnEndDocPort(h));
     ASSERT_EQ(manager.Jobs().size(), 1u);
     EXPECT_EQ(manager.Jobs()[0].size, 40u);
+    table.pfnClosePort(h);
+}
+
+// A start that cannot succeed ends the wait as soon as that shows, with the message box of its
+// cause; only a job manager that runs on without a window is awaited for the full time.
+TEST_F(JobTest, ALaunchThatFailsFailsAtOnce) {
+    struct Case {
+        const char* situation;
+        std::function<void(JobTest&)> arrange;
+        const char* messageBox;
+        unsigned long long waited;  // milliseconds of the clock spent waiting
+        size_t launches;
+    };
+    const Case cases[] = {
+        {"ExePath names no program", [](JobTest& t) { t.SetExePath("C:\\nowhere\\runhaven.exe"); },
+         "Can not load Velmora Runhaven!", 0, 1},
+        {"ExePath is a REG_DWORD",
+         [](JobTest&) { host::RegistrySetValue(kRoot, "ExePath", REG_DWORD, {0x43, 0x3A, 0x5C, 0}); },
+         "Velmora Runhaven not installed!", 0, 0},
+        {"the job manager ends at once",
+         [](JobTest& t) {
+             t.SetExePath(kExe);
+             host::RegisterProgram(kExe, [](const std::string&) { host::EndProcess(host::LastProcessId(), 2); });
+         },
+         "Can not load Velmora Runhaven!", 10, 1},
+        {"the job manager ends after 3 s without a window",
+         [](JobTest& t) {
+             t.SetExePath(kExe);
+             host::RegisterProgram(kExe, [](const std::string&) {
+                 DWORD id = host::LastProcessId();
+                 host::At(3000, [id] { host::EndProcess(id, 1); });
+             });
+         },
+         "Can not load Velmora Runhaven!", 3000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        host::Reset();
+        ResetModuleState();
+        DllEntryPoint(ownInstance, DLL_PROCESS_ATTACH, NULL);
+        InitMonitor();
+        host::RegistryCreateKey(PortsKey() + "\\VOLAX1");
+        c.arrange(*this);
+        HANDLE h = Open();
+        Start(h);
+        SetLastError(4321);
+        DWORD written = 0xDEAD;
+        EXPECT_FALSE(Write(h, Bytes(5), &written));
+        EXPECT_EQ(written, 0u);
+        EXPECT_EQ(GetLastError(), 4321u) << "the message box is the report";
+        EXPECT_EQ(host::SleptMilliseconds(), c.waited);
+        EXPECT_EQ(host::Launches().size(), c.launches);
+        ASSERT_EQ(host::MessageBoxes().size(), 1u);
+        EXPECT_EQ(host::MessageBoxes()[0].text, c.messageBox);
+        EXPECT_EQ(host::OpenProcessHandles(), 0u);
+        EXPECT_TRUE(table.pfnEndDocPort(h));
+        table.pfnClosePort(h);
+    }
+}
+
+// A second start while another job manager is starting ends once it sees the other's window;
+// the window it found is the one the job goes to.
+TEST_F(JobTest, AStartThatEndsAfterAnotherMadeTheWindowFindsThatWindow) {
+    SetExePath(kExe);
+    host::RegisterProgram(kExe, [&](const std::string&) {
+        DWORD id = host::LastProcessId();
+        host::At(500, [&, id] {
+            ASSERT_TRUE(manager.Create(NULL));
+            host::EndProcess(id, 0);
+        });
+    });
+    HANDLE h = Open();
+    Start(h);
+    EXPECT_TRUE(Write(h, Bytes(5)));
+    EXPECT_TRUE(host::MessageBoxes().empty());
+    EXPECT_TRUE(table.pfnEndDocPort(h));
+    EXPECT_EQ(manager.Jobs().size(), 1u);
     table.pfnClosePort(h);
 }
 

@@ -54,11 +54,24 @@ TEST_F(JobTest, OpenPortRefusesWhatItCannotFind) {
     HANDLE open = Open("VOLAX1");
     SetLastError(kUntouched);
     EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX2"), &h));
-    EXPECT_EQ(GetLastError(), kUntouched) << "a missing key sets no code";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND) << "the registry's code, not the caller's";
     EXPECT_STREQ(transportState.lastPortName, "");
     EXPECT_EQ(h, (HANDLE)0x77);
     EXPECT_EQ(host::LiveGlobalBlocks(), 1u) << "a failed OpenPort leaves no record";
     table.pfnClosePort(open);
+}
+
+TEST_F(JobTest, AnotherRootForgetsThePortFoundLast) {
+    HANDLE a = Open("VOLAX1");
+    const std::string other = std::string(kRoot) + " Two";
+    host::RegistryCreateKey(other + "\\Ports");
+    InitMonitor(other.c_str());
+    HANDLE h = (HANDLE)0x77;
+    SetLastError(kUntouched);
+    EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX1"), &h)) << "VOLAX1 has no key below the new root";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(h, (HANDLE)0x77);
+    table.pfnClosePort(a);
 }
 
 TEST_F(JobTest, PortNameEndingInTplIsLookedUpWithAColon) {

@@ -134,6 +134,38 @@ TEST_F(WriteFailureTest, QueryReceivedDisagrees) { Run(kRows[4]); }
 TEST_F(WriteFailureTest, QueryReceivedCountsNoHeader) { Run(kRows[5]); }
 TEST_F(WriteFailureTest, DataNotAcknowledged) { Run(kRows[6]); }
 
+// A write of bytes it was not given: refused at once, nothing sent and nothing started, and the
+// job goes on with the next write, whole.
+TEST_F(JobTest, ANullBufferWithACountIsRefusedAndTheJobGoesOn) {
+    SetExePath(kExe);
+    HANDLE h = Open();
+    Start(h);
+    DWORD written = 0xDEAD;
+    SetLastError(0);
+    EXPECT_FALSE(table.pfnWritePort(h, NULL, 5, &written)) << "as the first write";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(host::Launches().empty());
+    EXPECT_TRUE(host::MessageBoxes().empty());
+
+    ASSERT_TRUE(manager.Create(NULL));
+    ASSERT_TRUE(Write(h, Bytes(7, 1)));
+    size_t mark = manager.Trace().size();
+    written = 0xDEAD;
+    SetLastError(0);
+    EXPECT_FALSE(table.pfnWritePort(h, NULL, 0x10000, &written)) << "in the middle of the job";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(manager.Trace().size(), mark) << "nothing reaches the job manager";
+    ASSERT_TRUE(Write(h, Bytes(3, 9)));
+    ASSERT_TRUE(table.pfnEndDocPort(h));
+    ASSERT_EQ(manager.Jobs().size(), 1u);
+    std::vector<BYTE> expected = Bytes(7, 1), second = Bytes(3, 9);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(manager.Jobs()[0].data, expected);
+    table.pfnClosePort(h);
+}
+
 TEST_F(JobTest, InvalidHandlesLeadToNoRecord) {
     HANDLE closed = Open();
     ASSERT_TRUE(table.pfnClosePort(closed));

@@ -1,7 +1,8 @@
 // dialog_user: a scripted user for the monitor's port dialog, for the demo and the Wine tests.
 // It waits for the port dialog of a process (a top-level "#32770" window with control 501),
 // optionally types a port name into control 101, ticks entries of the check list by index,
-// saves a picture of it from the screen, and presses OK or Cancel.
+// saves a picture of it from the screen, and presses OK or Cancel. With --any it answers any
+// dialog of the program instead (a Print dialog); with --close-window it closes a window.
 #include <windows.h>
 
 #include <stdio.h>
@@ -27,6 +28,8 @@ struct ScriptDATA {
     std::string shot;        // BMP file for a picture of the dialog
     DWORD settle = 400;      // pause before the screenshot, for the dialog to repaint
     bool cancel = false;
+    bool any = false;        // the first dialog of the process, whatever it holds
+    std::string closeTitle;  // --close-window: only close the window with this title
 };
 
 const char kUsage[] =
@@ -44,6 +47,13 @@ const char kUsage[] =
     "  --settle MS           pause before the screenshot (default 400)\n"
     "  --cancel              press Cancel instead of OK\n"
     "  --timeout MS          wait for the dialog, and for PROGRAM to end (default 30000)\n"
+    "  --any                 answer the first dialog of the process, whatever it is (such as a\n"
+    "                        Print dialog); --name, --tick and --keys do not apply\n"
+    "\n"
+    "       dialog_user [--timeout MS] --close-window TITLE\n"
+    "closes the window titled TITLE as its close box does (WM_CLOSE) and waits until it is\n"
+    "gone: for a program that stays open after doing what its dialog asked (notepad /p). A\n"
+    "close that comes while it is still printing can be lost, so close it after the job.\n"
     "Exit code: PROGRAM's exit code in launch mode when every step worked; else 0 done, 1 a step\n"
     "failed (the dialog is then cancelled, so that its program ends), 2 bad usage.\n";
 
@@ -117,13 +127,28 @@ bool ParseScript(int argc, char** argv, ScriptDATA* s) {
             s->keys = true;
         } else if (a == "--cancel") {
             s->cancel = true;
+        } else if (a == "--any") {
+            s->any = true;
+        } else if (a == "--close-window" && hasValue && argv[i + 1][0]) {
+            s->closeTitle = argv[++i];
         } else {
             fprintf(stderr, "dialog_user: bad argument '%s'\n", a.c_str());
             return false;
         }
     }
+    if (!s->closeTitle.empty()) {
+        if (s->pid || !s->command.empty() || s->any || s->nameGiven || !s->ticks.empty() || s->cancel || !s->shot.empty()) {
+            fprintf(stderr, "dialog_user: --close-window takes only --timeout\n");
+            return false;
+        }
+        return true;
+    }
     if ((s->pid == 0) == s->command.empty()) {
         fprintf(stderr, "dialog_user: give either --pid PID or -- PROGRAM\n");
+        return false;
+    }
+    if (s->any && (s->nameGiven || !s->ticks.empty() || s->keys)) {
+        fprintf(stderr, "dialog_user: --name, --tick and --keys act on the port dialog, not with --any\n");
         return false;
     }
     return true;
@@ -148,19 +173,21 @@ struct FindDATA {
     DWORD pid;
     HWND owner;  // find a dialog owned by this window instead of the port dialog
     HWND found;
+    bool any;    // any dialog of the process
 };
 
 BOOL CALLBACK FindWindowOf(HWND window, LPARAM param) {
     FindDATA* f = (FindDATA*)param;
     if (!IsDialogOf(window, f->pid)) return TRUE;
-    bool match = f->owner ? GetWindow(window, GW_OWNER) == f->owner : GetDlgItem(window, kListControl) != NULL;
+    bool match = f->owner ? GetWindow(window, GW_OWNER) == f->owner
+                          : f->any || GetDlgItem(window, kListControl) != NULL;
     if (!match) return TRUE;
     f->found = window;
     return FALSE;
 }
 
-HWND FindPortDialog(DWORD pid, HWND owner = NULL) {
-    FindDATA f = {pid, owner, NULL};
+HWND FindPortDialog(DWORD pid, HWND owner = NULL, bool any = false) {
+    FindDATA f = {pid, owner, NULL, any};
     EnumWindows(FindWindowOf, (LPARAM)&f);
     return f.found;
 }
@@ -265,7 +292,8 @@ bool Drive(HWND dialog, const ScriptDATA& s) {
     HWND list = GetDlgItem(dialog, kListControl);
     DWORD_PTR count = 0;
     Send(list, LB_GETCOUNT, 0, 0, &count);
-    Say("found the port dialog \"%s\" with %s entries", title, std::to_string((LONG)count));
+    if (s.any) Say("found the dialog \"%s\"", title);
+    else Say("found the port dialog \"%s\" with %s entries", title, std::to_string((LONG)count));
 
     if (s.nameGiven) {
         HWND edit = GetDlgItem(dialog, kNameControl);
@@ -305,6 +333,26 @@ bool Drive(HWND dialog, const ScriptDATA& s) {
     return true;
 }
 
+// Closes the shown top-level window titled `title` (WM_CLOSE, as its close box does) and waits
+// until it is gone.
+bool CloseWindowTitled(const std::string& title, DWORD timeout) {
+    HWND window = NULL;
+    for (DWORD waited = 0; !(window = FindWindowA(NULL, title.c_str())) || !IsWindowVisible(window); waited += 50) {
+        if (waited >= timeout) {
+            Say("no window \"%s\" appeared within %s ms", title, std::to_string(timeout));
+            return false;
+        }
+        Sleep(50);
+    }
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    if (!WaitGone(window, timeout)) {
+        Say("the window \"%s\" did not close within %s ms", title, std::to_string(timeout));
+        return false;
+    }
+    Say("closed the window \"%s\"", title);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,6 +365,8 @@ int main(int argc, char** argv) {
         fputs(kUsage, stderr);
         return 2;
     }
+
+    if (!s.closeTitle.empty()) return CloseWindowTitled(s.closeTitle, s.timeout) ? 0 : 1;
 
     PROCESS_INFORMATION program = {};
     if (!s.command.empty()) {
@@ -331,7 +381,7 @@ int main(int argc, char** argv) {
     }
 
     HWND dialog = NULL;
-    for (DWORD waited = 0; !(dialog = FindPortDialog(s.pid)); waited += 50) {
+    for (DWORD waited = 0; !(dialog = FindPortDialog(s.pid, NULL, s.any)); waited += 50) {
         if (program.hProcess && WaitForSingleObject(program.hProcess, 0) == WAIT_OBJECT_0) {
             Say("%s ended before its port dialog appeared", s.command);
             break;

@@ -1,0 +1,143 @@
+// add --nt, configure --nt and delete --nt: the NT face's ports through the system's spooler, as
+// the printer properties change them. The spooler hands each request to the monitor's UI
+// module (volaxui.dll), which shows the port dialog in this program and passes the result on to
+// the monitor; the monitor's own key is never written here.
+#include "commands.h"
+#include "report.h"
+#include "spooler_calls.h"
+
+#include <stdio.h>
+
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0);
+    std::wstring wide(n > 0 ? n : 0, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &wide[0], n);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    int n = WideCharToMultiByte(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0, NULL, NULL);
+    std::string narrow(n > 0 ? n : 0, '\0');
+    if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), (int)text.size(), &narrow[0], n, NULL, NULL);
+    return narrow;
+}
+
+bool SpoolerPortNames(std::vector<std::wstring>* names) {
+    names->clear();
+    DWORD needed = 0, returned = 0;
+    SetLastError(0);
+    if (!EnumPortsW(NULL, 1, NULL, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        ReportSystemFailure("the spooler cannot list its ports (EnumPorts)", GetLastError());
+        return false;
+    }
+    std::vector<BYTE> buffer(needed + sizeof(PORT_INFO_1W));
+    if (!EnumPortsW(NULL, 1, buffer.data(), (DWORD)buffer.size(), &needed, &returned)) {
+        ReportSystemFailure("the spooler cannot list its ports (EnumPorts)", GetLastError());
+        return false;
+    }
+    const PORT_INFO_1W* ports = (const PORT_INFO_1W*)buffer.data();
+    for (DWORD i = 0; i < returned; ++i)
+        if (ports[i].pName) names->push_back(ports[i].pName);
+    return true;
+}
+
+bool HasName(const std::vector<std::wstring>& names, const std::wstring& name) {
+    for (const std::wstring& n : names)
+        if (lstrcmpiW(n.c_str(), name.c_str()) == 0) return true;
+    return false;
+}
+
+namespace {
+
+// The UI module shows no dialog without a parent window. The console window serves when
+// there is one; otherwise a hidden window of this program stands in for the printer
+// properties.
+struct OwnerWINDOW {
+    HWND window = NULL;
+    bool own = false;
+    OwnerWINDOW() {
+        window = ParentWindow();
+        if (window) return;
+        window = CreateWindowExA(0, "STATIC", "volaxctl", WS_OVERLAPPED, 0, 0, 100, 100, NULL, NULL,
+                                 GetModuleHandleA(NULL), NULL);
+        own = window != NULL;
+    }
+    ~OwnerWINDOW() {
+        if (own) DestroyWindow(window);
+    }
+};
+
+// The monitor's name, by which the spooler knows it: the last part of its key.
+std::wstring MonitorName() { return Wide(LastPathPart(kDefaultRoot)); }
+
+int AddNt() {
+    std::vector<std::wstring> before, after;
+    if (!SpoolerPortNames(&before)) return kExitFailed;
+    OwnerWINDOW owner;
+    std::wstring monitor = MonitorName();
+    SetLastError(0);
+    if (!AddPortW(NULL, owner.window, &monitor[0])) {
+        DWORD error = GetLastError();
+        if (error == ERROR_CANCELLED) ReportError("cancelled: no port added");
+        else if (error == ERROR_ALREADY_EXISTS) ReportError("a port of that name exists already: no port added");
+        else ReportEntryFailure("AddPort", error);
+        return kExitFailed;
+    }
+    // AddPort does not say which name the user confirmed; the spooler's new list does.
+    std::string added;
+    if (SpoolerPortNames(&after))
+        for (const std::wstring& port : after)
+            if (!HasName(before, port)) added += (added.empty() ? "" : ", ") + Narrow(port);
+    if (added.empty()) printf("port added\n");
+    else printf("port %s added\n", added.c_str());
+    return kExitDone;
+}
+
+// Refuses a port that the spooler does not list, as the Windows 9x face's commands do: a
+// mistyped name is said, not configured or "deleted".
+bool RefuseMissingPort(const std::string& port, const std::wstring& name) {
+    std::vector<std::wstring> ports;
+    if (!SpoolerPortNames(&ports)) return true;
+    if (HasName(ports, name)) return false;
+    ReportError("port " + port + " does not exist (the spooler does not list it)");
+    return true;
+}
+
+int ConfigureNt(const std::string& port) {
+    std::wstring name = Wide(port);
+    if (RefuseMissingPort(port, name)) return kExitFailed;
+    OwnerWINDOW owner;
+    SetLastError(0);
+    if (!ConfigurePortW(NULL, owner.window, &name[0])) {
+        DWORD error = GetLastError();
+        if (error == ERROR_CANCELLED) ReportError("cancelled: port " + port + " unchanged");
+        else ReportEntryFailure("ConfigurePort", error);
+        return kExitFailed;
+    }
+    printf("port %s configured\n", port.c_str());
+    return kExitDone;
+}
+
+int DeleteNt(const std::string& port) {
+    std::wstring name = Wide(port);
+    if (RefuseMissingPort(port, name)) return kExitFailed;
+    OwnerWINDOW owner;
+    SetLastError(0);
+    if (!DeletePortW(NULL, owner.window, &name[0])) {
+        ReportEntryFailure("DeletePort", GetLastError());
+        return kExitFailed;
+    }
+    printf("port %s deleted\n", port.c_str());
+    return kExitDone;
+}
+
+}  // namespace
+
+int NtPortCommand(const OptionsDATA& options) {
+    SetReportedMonitor(kDefaultRoot);  // a failure for want of "ExePath" is explained as for the 9x face
+    if (options.command == "add") return AddNt();
+    if (options.command == "configure") return ConfigureNt(options.operands[0]);
+    return DeleteNt(options.operands[0]);
+}

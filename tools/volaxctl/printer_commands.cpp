@@ -1,0 +1,347 @@
+// printer add, printer delete and printer print: printers on the monitor's ports, through the
+// system's spooler, for trying a port as any program prints to it.
+#include "commands.h"
+#include "report.h"
+#include "spooler_calls.h"
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kWinePostScript[] = L"Wine PostScript Driver";
+const wchar_t kPpdFile[] = L"volaxps.ppd";
+
+// Wine's PostScript driver ships no printer description; this one describes a plain PostScript
+// printer (A4, two fonts), which is all a port that passes the data on needs.
+const char kPpd[] =
+    "*PPD-Adobe: \"4.3\"\n"
+    "*FormatVersion: \"4.3\"\n"
+    "*FileVersion: \"1.0\"\n"
+    "*LanguageVersion: English\n"
+    "*LanguageEncoding: ISOLatin1\n"
+    "*PCFileName: \"VOLAXPS.PPD\"\n"
+    "*Manufacturer: \"Velmora\"\n"
+    "*Product: \"(Fanweave PostScript)\"\n"
+    "*ModelName: \"Fanweave PostScript\"\n"
+    "*ShortNickName: \"Fanweave PostScript\"\n"
+    "*NickName: \"Fanweave PostScript\"\n"
+    "*PSVersion: \"(3010.000) 0\"\n"
+    "*LanguageLevel: \"3\"\n"
+    "*ColorDevice: True\n"
+    "*DefaultColorSpace: RGB\n"
+    "*TTRasterizer: Type42\n"
+    "*DefaultResolution: 300dpi\n"
+    "*OpenUI *PageSize: PickOne\n"
+    "*DefaultPageSize: A4\n"
+    "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n"
+    "*CloseUI: *PageSize\n"
+    "*DefaultImageableArea: A4\n"
+    "*ImageableArea A4/A4: \"18 36 577 806\"\n"
+    "*DefaultPaperDimension: A4\n"
+    "*PaperDimension A4/A4: \"595 842\"\n"
+    "*DefaultFont: Courier\n"
+    "*Font Courier: Standard \"(002.004S)\" Standard ROM\n"
+    "*Font Helvetica: Standard \"(001.006S)\" Standard ROM\n";
+
+// The names of the installed printer drivers.
+bool InstalledDrivers(std::vector<std::wstring>* names) {
+    names->clear();
+    DWORD needed = 0, returned = 0;
+    SetLastError(0);
+    if (!EnumPrinterDriversW(NULL, NULL, 1, NULL, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        ReportSystemFailure("the spooler cannot list its printer drivers (EnumPrinterDrivers)", GetLastError());
+        return false;
+    }
+    std::vector<BYTE> buffer(needed + sizeof(DRIVER_INFO_1W));
+    if (!EnumPrinterDriversW(NULL, NULL, 1, buffer.data(), (DWORD)buffer.size(), &needed, &returned)) {
+        ReportSystemFailure("the spooler cannot list its printer drivers (EnumPrinterDrivers)", GetLastError());
+        return false;
+    }
+    const DRIVER_INFO_1W* drivers = (const DRIVER_INFO_1W*)buffer.data();
+    for (DWORD i = 0; i < returned; ++i)
+        if (drivers[i].pName) names->push_back(drivers[i].pName);
+    return true;
+}
+
+std::string NameList(const std::vector<std::wstring>& names) {
+    std::string list;
+    for (const std::wstring& n : names) list += (list.empty() ? "" : ", ") + Narrow(n);
+    return list.empty() ? "none" : list;
+}
+
+// Wine's PostScript driver with the description above, written to the spooler's driver folder.
+bool InstallWinePostScript() {
+    WCHAR folder[MAX_PATH];
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(NULL, NULL, 1, (LPBYTE)folder, sizeof folder, &needed)) {
+        ReportSystemFailure("cannot find the printer driver folder", GetLastError());
+        return false;
+    }
+    std::wstring ppd = std::wstring(folder) + L"\\" + kPpdFile;
+    HANDLE file = CreateFileW(ppd.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    DWORD written = 0;
+    bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, kPpd, sizeof kPpd - 1, &written, NULL) &&
+              written == sizeof kPpd - 1;
+    DWORD error = GetLastError();
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (!ok) {
+        ReportSystemFailure("cannot write the printer description " + Narrow(ppd), error);
+        return false;
+    }
+    DRIVER_INFO_3W driver = {};
+    driver.cVersion = 3;
+    driver.pName = (LPWSTR)kWinePostScript;
+    driver.pDriverPath = (LPWSTR)L"wineps.drv";
+    driver.pDataFile = (LPWSTR)kPpdFile;
+    driver.pConfigFile = (LPWSTR)L"wineps.drv";
+    if (!AddPrinterDriverW(NULL, 3, (LPBYTE)&driver)) {
+        ReportSystemFailure("cannot install the Wine PostScript Driver (AddPrinterDriver)", GetLastError());
+        return false;
+    }
+    printf("installed the printer driver \"%ls\" with %ls\n", kWinePostScript, ppd.c_str());
+    return true;
+}
+
+// The driver printer add uses: the one given, which must be installed, or under Wine its
+// PostScript driver, installed when missing.
+bool ChooseDriver(const OptionsDATA& options, std::wstring* driver) {
+    std::vector<std::wstring> drivers;
+    if (!InstalledDrivers(&drivers)) return false;
+    if (options.driverGiven) {
+        *driver = Wide(options.driver);
+        if (HasName(drivers, *driver)) return true;
+        ReportError("printer add: no printer driver \"" + options.driver + "\" is installed (installed: " +
+                    NameList(drivers) + ")");
+        return false;
+    }
+    if (!RunningUnderWine()) {
+        ReportError("printer add: give the printer's driver with --driver NAME (installed: " + NameList(drivers) + ")");
+        return false;
+    }
+    *driver = kWinePostScript;
+    return HasName(drivers, *driver) || InstallWinePostScript();
+}
+
+int PrinterAdd(const OptionsDATA& options) {
+    const std::string& name = options.operands[1];
+    std::vector<std::wstring> ports;
+    if (!SpoolerPortNames(&ports)) return kExitFailed;
+    std::wstring port = Wide(options.port);
+    if (!HasName(ports, port)) {
+        ReportError("printer add: the spooler has no port " + options.port + " (add one with 'volaxctl add --nt'; ports: " +
+                    NameList(ports) + ")");
+        return kExitFailed;
+    }
+    std::wstring printerName = Wide(name);
+    HANDLE existing = NULL;
+    if (OpenPrinterW(&printerName[0], &existing, NULL)) {
+        ClosePrinter(existing);
+        ReportError("printer add: a printer \"" + name + "\" exists already (remove it with 'volaxctl printer delete')");
+        return kExitFailed;
+    }
+    std::wstring driver;
+    if (!ChooseDriver(options, &driver)) return kExitFailed;
+
+    PRINTER_INFO_2W info = {};
+    info.pPrinterName = &printerName[0];
+    info.pPortName = &port[0];
+    info.pDriverName = &driver[0];
+    // WinPrint passes RAW data (a PostScript driver's output included) to the port unchanged.
+    info.pPrintProcessor = (LPWSTR)L"WinPrint";
+    info.pDatatype = (LPWSTR)L"RAW";
+    info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    SetLastError(0);
+    HANDLE printer = AddPrinterW(NULL, 2, (LPBYTE)&info);
+    if (!printer) {
+        ReportSystemFailure("printer add: the spooler did not add \"" + name + "\" (AddPrinter)", GetLastError());
+        return kExitFailed;
+    }
+    ClosePrinter(printer);
+    printf("added the printer \"%s\" on %s (driver %s)\n", name.c_str(), options.port.c_str(), Narrow(driver).c_str());
+    if (options.makeDefault) {
+        if (!SetDefaultPrinterW(printerName.c_str())) {
+            ReportSystemFailure("printer add: \"" + name + "\" was added but not made the default printer", GetLastError());
+            return kExitFailed;
+        }
+        printf("\"%s\" is the default printer\n", name.c_str());
+    }
+    return kExitDone;
+}
+
+int PrinterDelete(const OptionsDATA& options) {
+    const std::string& name = options.operands[1];
+    std::wstring printerName = Wide(name);
+    PRINTER_DEFAULTSW defaults = {};
+    defaults.DesiredAccess = PRINTER_ALL_ACCESS;
+    HANDLE printer = NULL;
+    SetLastError(0);
+    if (!OpenPrinterW(&printerName[0], &printer, &defaults)) {
+        ReportSystemFailure("printer delete: cannot open the printer \"" + name + "\"", GetLastError());
+        return kExitFailed;
+    }
+    BOOL deleted = DeletePrinter(printer);
+    DWORD error = GetLastError();
+    ClosePrinter(printer);
+    if (!deleted) {
+        ReportSystemFailure("printer delete: the spooler did not delete \"" + name + "\" (DeletePrinter)", error);
+        return kExitFailed;
+    }
+    printf("deleted the printer \"%s\"\n", name.c_str());
+    return kExitDone;
+}
+
+double Seconds(const LARGE_INTEGER& start) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart ? double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart) : 0.0;
+}
+
+// One RAW job: the file's bytes unchanged, as a program hands the spooler data its printer
+// understands.
+int PrinterPrint(const OptionsDATA& options) {
+    const std::string& name = options.operands[1];
+    const std::string& path = options.operands[2];
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        ReportSystemFailure("printer print: cannot open " + path, GetLastError());
+        return kExitFailed;
+    }
+    std::wstring printerName = Wide(name);
+    HANDLE printer = NULL;
+    SetLastError(0);
+    if (!OpenPrinterW(&printerName[0], &printer, NULL)) {
+        ReportSystemFailure("printer print: cannot open the printer \"" + name + "\"", GetLastError());
+        CloseHandle(file);
+        return kExitFailed;
+    }
+    std::string document = options.documentGiven ? options.document : LastPathPart(path);
+    std::wstring documentName = Wide(document);
+    DOC_INFO_1W doc = {&documentName[0], NULL, (LPWSTR)L"RAW"};
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    SetLastError(0);
+    DWORD job = StartDocPrinterW(printer, 1, (LPBYTE)&doc);
+    if (job == 0) {
+        ReportSystemFailure("printer print: StartDocPrinter on \"" + name + "\"", GetLastError());
+        ClosePrinter(printer);
+        CloseHandle(file);
+        return kExitFailed;
+    }
+    std::vector<char> buffer(64 * 1024);
+    unsigned long long total = 0;
+    std::string failed;
+    DWORD error = 0;
+    for (;;) {
+        DWORD got = 0, written = 0;
+        if (!ReadFile(file, buffer.data(), (DWORD)buffer.size(), &got, NULL)) {
+            failed = "cannot read " + path;
+            error = GetLastError();
+            break;
+        }
+        if (got == 0) break;
+        SetLastError(0);
+        if (!WritePrinter(printer, buffer.data(), got, &written) || written != got) {
+            failed = "WritePrinter";
+            error = GetLastError();
+            break;
+        }
+        total += got;
+    }
+    CloseHandle(file);
+    if (!failed.empty()) {
+        AbortPrinter(printer);  // the job goes, not a part of it
+        ClosePrinter(printer);
+        ReportSystemFailure("printer print: " + failed + " (the job was cancelled)", error);
+        return kExitFailed;
+    }
+    SetLastError(0);
+    BOOL ended = EndDocPrinter(printer);
+    error = GetLastError();
+    ClosePrinter(printer);
+    if (!ended) {
+        ReportSystemFailure("printer print: EndDocPrinter: the job did not reach its port", error);
+        return kExitFailed;
+    }
+    printf("printed %s to \"%s\" as job %lu \"%s\": %llu bytes in %.2f s\n", path.c_str(), name.c_str(),
+           (unsigned long)job, document.c_str(), total, Seconds(start));
+    return kExitDone;
+}
+
+}  // namespace
+
+bool CheckPrinterCommand(const OptionsDATA& o, std::string* error) {
+    static const struct {
+        const char* name;
+        size_t operands;
+        const char* usage;
+    } kSub[] = {
+        {"add", 2, "printer add NAME --port PORT [--driver NAME] [--default]"},
+        {"delete", 2, "printer delete NAME"},
+        {"print", 3, "printer print NAME FILE [--document NAME]"},
+    };
+    if (o.operands.empty()) {
+        *error = "printer: needs add, delete or print";
+        return false;
+    }
+    const std::string& sub = o.operands[0];
+    int found = -1;
+    for (int i = 0; i < 3; ++i)
+        if (sub == kSub[i].name) found = i;
+    if (found < 0) {
+        *error = "printer: unknown subcommand '" + sub + "' (add, delete or print)";
+        return false;
+    }
+    if (o.operands.size() < kSub[found].operands) {
+        *error = std::string("printer ") + sub + ": usage: volaxctl " + kSub[found].usage;
+        return false;
+    }
+    if (o.operands.size() > kSub[found].operands) {
+        *error = "printer " + sub + ": unexpected argument '" + o.operands[kSub[found].operands] + "'";
+        return false;
+    }
+    const std::string& name = o.operands[1];
+    if (name.empty() || name.find_first_of(",\\") != std::string::npos) {
+        *error = "printer " + sub + ": a printer's name is not empty and holds no comma or backslash, not '" + name + "'";
+        return false;
+    }
+    if (o.printerGiven || o.chunkGiven || o.jobManagerGiven) {
+        *error = "printer " + sub + ": --printer, --chunk and --job-manager do not apply";
+        return false;
+    }
+    if (sub != "print" && o.documentGiven) {
+        *error = "printer " + sub + ": --document belongs to printer print";
+        return false;
+    }
+    if (sub != "add" && (o.portGiven || o.driverGiven || o.makeDefault)) {
+        *error = "printer " + sub + ": --port, --driver and --default belong to printer add";
+        return false;
+    }
+    if (sub == "add" && (!o.portGiven || o.port.empty())) {
+        *error = "printer add: needs --port PORT (the port the printer prints to, such as VOLAX1)";
+        return false;
+    }
+    if (sub == "add" && o.driverGiven && o.driver.empty()) {
+        *error = "printer add: the driver name is empty";
+        return false;
+    }
+    if (sub == "print" && o.operands[2].empty()) {
+        *error = "printer print: the file name is empty";
+        return false;
+    }
+    if (o.root != kDefaultRoot || !o.dll.empty()) {
+        *error = "printer " + sub + ": works through the system's spooler; --root and --dll do not apply";
+        return false;
+    }
+    return true;
+}
+
+int PrinterCommand(const OptionsDATA& options) {
+    const std::string& sub = options.operands[0];
+    if (sub == "add") return PrinterAdd(options);
+    if (sub == "delete") return PrinterDelete(options);
+    return PrinterPrint(options);
+}
