@@ -54,6 +54,23 @@ std::string Shortened(const std::string& text, size_t most) {
     return text.size() <= most ? text : text.substr(0, most - 3) + "...";
 }
 
+// A text for one line of the listing: control characters as \xHH, so that each job stays one
+// line, and everything else as it is, so that paths (a device, a printer port such as
+// C:\out\job.prn) read as they were given.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += (char)c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int JobsCommand(const OptionsDATA& options) {
@@ -97,9 +114,9 @@ int JobsCommand(const OptionsDATA& options) {
     for (const jobmanager::JobRecord& r : records) {
         std::string destination = r.state == "delivered" ? r.deliveredTo : r.destination;
         printf("%-14s %-9s %-10s %-16s %12llu %8u  \"%s\"%s%s\n", r.file.c_str(), r.state.c_str(),
-               Shortened(r.names.port, 10).c_str(), Shortened(destination.empty() ? "-" : destination, 16).c_str(),
-               r.size, r.attempts, jobmanager::EscapeText(Shortened(r.names.document, 40)).c_str(),
-               r.error.empty() ? "" : ": ", jobmanager::EscapeText(r.error).c_str());
+               OneLine(Shortened(r.names.port, 10)).c_str(),
+               OneLine(Shortened(destination.empty() ? "-" : destination, 16)).c_str(), r.size, r.attempts,
+               OneLine(Shortened(r.names.document, 40)).c_str(), r.error.empty() ? "" : ": ", OneLine(r.error).c_str());
         queued += r.state == "queued";
         delivered += r.state == "delivered";
         failed += r.state == "failed";
