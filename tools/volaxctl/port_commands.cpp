@@ -117,9 +117,7 @@ static bool KeyMissing(const std::string& path) {
     return result == ERROR_FILE_NOT_FOUND;
 }
 
-// Refuses a port that the monitor does not have: no key below the ports key (any letter case).
-// A name that is no single key name is left to the monitor, which refuses it with its own code.
-static bool RefuseMissingPort(const MonitorHOST& monitor, const std::string& port) {
+bool RefuseMissingPort(const MonitorHOST& monitor, const std::string& port) {
     if (port.empty() || port.find('\\') != std::string::npos) return false;
     std::string ports = monitor.root + "\\Ports";
     if (KeyMissing(ports)) {
