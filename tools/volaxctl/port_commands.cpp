@@ -136,10 +136,7 @@ int AddCommand(MonitorHOST& monitor, const OptionsDATA&) {
     std::string name = monitor.monitorName;
     SetLastError(0);
     if (!monitor.table.pfnAddPort(NULL, ParentWindow(), &name[0])) {
-        DWORD error = GetLastError();
-        if (error == ERROR_CANCELLED) ReportError("cancelled: no port added");
-        else if (error == ERROR_ALREADY_EXISTS) ReportError("a port of that name exists already: no port added");
-        else ReportEntryFailure("AddPort", error);
+        ReportPortDialogFailure("AddPort", "", GetLastError());
         return kExitFailed;
     }
     // AddPort does not say which name the user confirmed; the new key does.
@@ -161,9 +158,7 @@ int ConfigureCommand(MonitorHOST& monitor, const OptionsDATA& options) {
     if (RefuseMissingPort(monitor, port)) return kExitFailed;
     SetLastError(0);
     if (!monitor.table.pfnConfigurePort(NULL, ParentWindow(), &port[0])) {
-        DWORD error = GetLastError();
-        if (error == ERROR_CANCELLED) ReportError("cancelled: port " + options.operands[0] + " unchanged");
-        else ReportEntryFailure("ConfigurePort", error);
+        ReportPortDialogFailure("ConfigurePort", options.operands[0], GetLastError());
         return kExitFailed;
     }
     printf("port %s configured\n", options.operands[0].c_str());
