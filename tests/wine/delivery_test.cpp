@@ -261,9 +261,7 @@ int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     std::string bin = dir;
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    spoolFolder = std::string(temp) + "volax-delivery-" + std::to_string(GetCurrentProcessId());
+    spoolFolder = spool::PrivateFolder("volax-delivery-");
 
     spool::StopJobManager(kClass);
     {

@@ -231,9 +231,7 @@ int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     std::string bin = dir;
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string spoolFolder = std::string(temp) + "volax-spool-" + std::to_string(GetCurrentProcessId());
+    std::string spoolFolder = spool::PrivateFolder("volax-spool-");
 
     StopJobManager();  // none may be left from before
     HKEY k;

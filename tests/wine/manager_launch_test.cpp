@@ -130,9 +130,7 @@ int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     std::string bin = dir;
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string spool = std::string(temp) + "volax-launch-" + std::to_string(GetCurrentProcessId());
+    std::string spool = spool::PrivateFolder("volax-launch-");
     std::string sample = spool + "-sample.prn";
     HANDLE f = CreateFileA(sample.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     DWORD n;

@@ -94,9 +94,7 @@ int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     std::string bin = dir;
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string spoolFolder = std::string(temp) + "volax-admin-spool-" + std::to_string(GetCurrentProcessId());
+    std::string spoolFolder = spool::PrivateFolder("volax-admin-spool-");
     StopJobManager();
 
     // Installed as a person would: volaxctl install, the job manager's two user ports.

@@ -675,9 +675,7 @@ int main(int argc, char** argv) {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     std::string bin = dir;
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string folder = std::string(temp) + "volax-soak-" + std::to_string(GetCurrentProcessId());
+    std::string folder = spool::PrivateFolder("volax-soak-");
 
     CHECK(spool::StopJobManager(kClass));  // none may be left from before
     CHECK(FindWindowA(kClass, NULL) == NULL);

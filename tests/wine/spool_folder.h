@@ -16,6 +16,13 @@ namespace spool {
 
 typedef std::map<std::string, std::string> Record;  // "key=value" lines
 
+// A folder name of this run's own below the temporary folder: `prefix` and the process id.
+inline std::string PrivateFolder(const char* prefix) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    return std::string(temp) + prefix + std::to_string(GetCurrentProcessId());
+}
+
 inline bool ReadWhole(const std::string& path, std::string* out) {
     // FILE_SHARE_DELETE lets runhaven replace a record while it is read.
     HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,

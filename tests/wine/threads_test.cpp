@@ -160,9 +160,7 @@ int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     std::string bin = dir;
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string spool = std::string(temp) + "volax-threads-" + std::to_string(GetCurrentProcessId());
+    std::string spool = spool::PrivateFolder("volax-threads-");
 
     CHECK(spool::StopJobManager(kClass));  // none may be left from before: the printers start it
     SetString(kRoot, "ExePath", bin + "runhaven.exe");

@@ -87,9 +87,7 @@ static void CheckDestinations() {
 }
 
 static void CheckJobs() {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string folder = std::string(temp) + "volax-jobs-" + std::to_string(GetCurrentProcessId());
+    std::string folder = spool::PrivateFolder("volax-jobs-");
     CreateDirectoryA(folder.c_str(), NULL);
     const char* states[] = {"queued", "delivered", "failed"};
     for (int i = 0; i < 3; ++i) {
@@ -152,9 +150,7 @@ static void CheckUninstallEndsTheJobManager() {
 
 // runhaven's spool folder for this test: a temporary one, removed at the end.
 static std::string TempSpool() {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    return std::string(temp) + "volax-ctl-spool-" + std::to_string(GetCurrentProcessId());
+    return spool::PrivateFolder("volax-ctl-spool-");
 }
 
 int main() {

@@ -171,7 +171,7 @@ static void CheckPortCommands() {
     GetModuleFileNameA(NULL, self, sizeof self);
     r = Volaxctl(Root() + "print VOLAX77 \"" + self + "\"");
     CHECK_EQ(r.exitCode, 1u);
-    CHECK(Has(r, "volaxctl: OpenPort failed"));  // with or without a code: the entry is named
+    CHECK(Has(r, "volaxctl: port VOLAX77 does not exist"));  // in words, not as OpenPort's error 2
 
     // Without the ports key there is no port to delete or configure, and volaxctl says where it
     // looked (the monitor itself would answer DeletePort with 0x80040152).
@@ -295,7 +295,7 @@ static void CheckPrintAndEnumOnFakeMonitor() {
 
     r = Fake("print NOPORT \"" + sample + "\"", &log);
     CHECK_EQ(r.exitCode, 1u);
-    CHECK(Has(r, "OpenPort failed: error 2: "));
+    CHECK(Has(r, "volaxctl: port NOPORT does not exist"));  // OpenPort said error 2: no such key
     CHECK(log.find("StartDocPort") == std::string::npos);
     DeleteFileA(sample.c_str());
 

@@ -15,6 +15,11 @@ int ConfigureCommand(MonitorHOST& monitor, const OptionsDATA& options);
 int DeleteCommand(MonitorHOST& monitor, const OptionsDATA& options);
 int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options);
 
+// Refuses a port that the monitor does not have (no key below the ports key, any letter case)
+// with a message that says so: TRUE when it did. A name that is no single key name is left to
+// the monitor, which refuses it with its own code.
+bool RefuseMissingPort(const MonitorHOST& monitor, const std::string& port);
+
 // On the registry (and on Windows the spooler), without loading the monitor.
 int InstallCommand(const OptionsDATA& options);
 int UninstallCommand(const OptionsDATA& options);

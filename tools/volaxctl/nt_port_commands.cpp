@@ -79,10 +79,7 @@ int AddNt() {
     std::wstring monitor = MonitorName();
     SetLastError(0);
     if (!AddPortW(NULL, owner.window, &monitor[0])) {
-        DWORD error = GetLastError();
-        if (error == ERROR_CANCELLED) ReportError("cancelled: no port added");
-        else if (error == ERROR_ALREADY_EXISTS) ReportError("a port of that name exists already: no port added");
-        else ReportEntryFailure("AddPort", error);
+        ReportPortDialogFailure("AddPort", "", GetLastError());
         return kExitFailed;
     }
     // AddPort does not say which name the user confirmed; the spooler's new list does.
@@ -111,9 +108,7 @@ int ConfigureNt(const std::string& port) {
     OwnerWINDOW owner;
     SetLastError(0);
     if (!ConfigurePortW(NULL, owner.window, &name[0])) {
-        DWORD error = GetLastError();
-        if (error == ERROR_CANCELLED) ReportError("cancelled: port " + port + " unchanged");
-        else ReportEntryFailure("ConfigurePort", error);
+        ReportPortDialogFailure("ConfigurePort", port, GetLastError());
         return kExitFailed;
     }
     printf("port %s configured\n", port.c_str());

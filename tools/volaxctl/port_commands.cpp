@@ -117,9 +117,7 @@ static bool KeyMissing(const std::string& path) {
     return result == ERROR_FILE_NOT_FOUND;
 }
 
-// Refuses a port that the monitor does not have: no key below the ports key (any letter case).
-// A name that is no single key name is left to the monitor, which refuses it with its own code.
-static bool RefuseMissingPort(const MonitorHOST& monitor, const std::string& port) {
+bool RefuseMissingPort(const MonitorHOST& monitor, const std::string& port) {
     if (port.empty() || port.find('\\') != std::string::npos) return false;
     std::string ports = monitor.root + "\\Ports";
     if (KeyMissing(ports)) {
@@ -138,10 +136,7 @@ int AddCommand(MonitorHOST& monitor, const OptionsDATA&) {
     std::string name = monitor.monitorName;
     SetLastError(0);
     if (!monitor.table.pfnAddPort(NULL, ParentWindow(), &name[0])) {
-        DWORD error = GetLastError();
-        if (error == ERROR_CANCELLED) ReportError("cancelled: no port added");
-        else if (error == ERROR_ALREADY_EXISTS) ReportError("a port of that name exists already: no port added");
-        else ReportEntryFailure("AddPort", error);
+        ReportPortDialogFailure("AddPort", "", GetLastError());
         return kExitFailed;
     }
     // AddPort does not say which name the user confirmed; the new key does.
@@ -163,9 +158,7 @@ int ConfigureCommand(MonitorHOST& monitor, const OptionsDATA& options) {
     if (RefuseMissingPort(monitor, port)) return kExitFailed;
     SetLastError(0);
     if (!monitor.table.pfnConfigurePort(NULL, ParentWindow(), &port[0])) {
-        DWORD error = GetLastError();
-        if (error == ERROR_CANCELLED) ReportError("cancelled: port " + options.operands[0] + " unchanged");
-        else ReportEntryFailure("ConfigurePort", error);
+        ReportPortDialogFailure("ConfigurePort", options.operands[0], GetLastError());
         return kExitFailed;
     }
     printf("port %s configured\n", options.operands[0].c_str());

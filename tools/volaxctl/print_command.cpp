@@ -97,7 +97,9 @@ int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options) {
     HANDLE handle = NULL;
     SetLastError(0);
     if (!t.pfnOpenPort(&port[0], &handle)) {
-        ReportEntryFailure("OpenPort", GetLastError());
+        DWORD error = GetLastError();
+        // A missing port is said in words; any other failure with the monitor's code.
+        if (error != ERROR_FILE_NOT_FOUND || !RefuseMissingPort(monitor, port)) ReportEntryFailure("OpenPort", error);
         CloseHandle(file);
         return kExitFailed;
     }

@@ -78,3 +78,13 @@ void ReportError(const std::string& text) {
     fprintf(stderr, "volaxctl: %s\n", text.c_str());
     fflush(stderr);
 }
+
+void ReportPortDialogFailure(const char* entry, const std::string& port, DWORD code) {
+    std::string outcome = port.empty() ? "no port added" : "port " + port + " unchanged";
+    if (code == ERROR_CANCELLED)
+        ReportError("cancelled: " + outcome);
+    else if (code == ERROR_ALREADY_EXISTS)
+        ReportError("a port of that name exists already: " + outcome);
+    else
+        ReportEntryFailure(entry, code);
+}

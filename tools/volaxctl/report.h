@@ -22,6 +22,10 @@ void SetReportedMonitor(const std::string& root);
 // a code, after the monitor's box about the job manager), the report says so instead.
 void ReportEntryFailure(const char* entry, DWORD code);
 
+// A failed AddPort or ConfigurePort (`entry`) of `port` (empty for AddPort), in words for what a
+// user did or can mend: a cancel, a name that is taken; any other code as ReportEntryFailure.
+void ReportPortDialogFailure(const char* entry, const std::string& port, DWORD code);
+
 // "volaxctl: WHAT: error CODE: TEXT" on stderr, for a failed system call.
 void ReportSystemFailure(const std::string& what, DWORD code);
 
