@@ -286,12 +286,9 @@ int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     std::string bin = dir;
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string tag = std::to_string(GetCurrentProcessId());
-    spoolFolder = std::string(temp) + "volax-kinds-spool-" + tag;
+    spoolFolder = spool::PrivateFolder("volax-kinds-spool-");
     Places at;
-    at.work = std::string(temp) + "volax-kinds-" + tag;
+    at.work = spool::PrivateFolder("volax-kinds-");
     at.deviceFile = at.work + "\\device.prn";
     at.deviceFile2 = at.work + "\\device2.prn";
     at.missing = at.work + "\\not yet";
