@@ -30,7 +30,7 @@ typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
 static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
 static const char kClass[] = "Velmora Runhaven";
-static const char* const kPorts[] = {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5"};
+static const char* const kPorts[] = {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6"};
 static const char* const kSettingValues[] = {"SpoolFolder", "RetryPause", "RetryPauseMax", "RetryLimit"};
 
 static MONITOR table;
@@ -282,6 +282,21 @@ static void WaitingJobs(const Places& at) {
     }
 }
 
+// A printer on FILE: would ask each job for a file name that nobody is there to give, and the
+// spooler would write the job to a file named "FILE:" as if delivered: runhaven refuses it as a
+// destination, and the job waits with the reason instead of passing as printed.
+static void FileIsRefused() {
+    Job job{"VOLAX6", "To FILE:", Pattern(5000, 9)};
+    CHECK(Print(job));
+    std::vector<const Job*> jobs{&job};
+    CHECK(WaitFor(jobs, 20, [](spool::Record& r) { return strtoul(r["rounds"].c_str(), NULL, 10) >= 2; }));
+    spool::Record r = RecordOf(job.document);
+    CHECK_STREQ(r["state"].c_str(), "queued");
+    CHECK_STREQ(r["delivered_to"].c_str(), "");
+    CHECK(r["error"] == "FILE:: a printer on FILE: asks for a file name for every job; use a device destination to print to a file");
+    printf("  %s waits: %s\n", job.document.c_str(), r["error"].c_str());
+}
+
 int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
@@ -329,6 +344,7 @@ int main() {
     SetDestinations("VOLAX3", std::string("KDEVGONE\0", 9));
     SetDestinations("VOLAX4", at.laterPort + '\0');
     SetDestinations("VOLAX5", at.printerPort + '\0');
+    SetDestinations("VOLAX6", std::string("FILE:\0", 6));
 
     HMODULE dll = LoadLibraryA((bin + "volaxmon.dll").c_str());
     InitializeFn init = dll ? (InitializeFn)GetProcAddress(dll, "InitializeMonitorEx") : NULL;
@@ -337,6 +353,7 @@ int main() {
     if (ready) {
         DeliveredJobs(at);
         WaitingJobs(at);
+        FileIsRefused();
     }
     CHECK(spool::StopJobManager(kClass));
     if (dll) FreeLibrary(dll);

@@ -81,6 +81,13 @@ bool Deliver(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
             *error = destination.name + " is a port of this monitor; a job sent there would come back";
             return false;
         }
+        // A printer on FILE: asks for a file name that nobody is there to give: the spooler
+        // takes the job all the same and writes it to a file named "FILE:" in runhaven's own
+        // folder, which would count as delivered.
+        if (lstrcmpiA(destination.name.c_str(), "FILE:") == 0) {
+            *error = "a printer on FILE: asks for a file name for every job; use a device destination to print to a file";
+            return false;
+        }
         return SendToPrinterPort(destination.name, job, options, error);
     }
 }
