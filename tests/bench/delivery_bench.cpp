@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "monitor/monitor_table.h"
+#include "tests/wine/registry_values.h"
+#include "tests/wine/spool_folder.h"
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
@@ -25,7 +27,7 @@ static const char kClass[] = "Velmora Runhaven";
 static const DWORD kJobBytes = 64u << 20, kWriteBytes = 1u << 20;
 
 static MONITOR table;
-static std::string spool;
+static std::string spoolFolder;
 
 static double Now() {
     static LARGE_INTEGER f;
@@ -33,19 +35,6 @@ static double Now() {
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
     return (double)t.QuadPart / (double)f.QuadPart;
-}
-
-static void SetString(const std::string& key, const char* name, const std::string& value) {
-    HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &k);
-    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
-    RegCloseKey(k);
-}
-static void SetDword(const std::string& key, const char* name, DWORD value) {
-    HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &k);
-    RegSetValueExA(k, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
-    RegCloseKey(k);
 }
 
 static std::string ReadText(const std::string& path) {
@@ -76,7 +65,7 @@ static double SystemRound(std::vector<BYTE>& buffer, unsigned number) {
     char name[32];
     snprintf(name, sizeof name, "\\job-%05u.txt", number);
     for (;;) {
-        if (ReadText(spool + name).find("state=delivered") != std::string::npos) return Now() - start;
+        if (ReadText(spoolFolder + name).find("state=delivered") != std::string::npos) return Now() - start;
         if (Now() - start > 120) return -1;
         Sleep(1);
     }
@@ -133,12 +122,10 @@ int main(int argc, char** argv) {
     while (n > 0 && dir[n - 1] != '\\') --n;
     dir[n] = 0;
     std::string bin = dir;
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    spool = std::string(temp) + "volax-bench-delivery-" + std::to_string(GetCurrentProcessId());
+    spoolFolder = spool::PrivateFolder("volax-bench-delivery-");
 
     SetString(kRoot, "ExePath", bin + "runhaven.exe");
-    SetString(kSettings, "SpoolFolder", spool);
+    SetString(kSettings, "SpoolFolder", spoolFolder);
     SetDword(kSettings, "KeepDelivered", 1);  // the bare client sends the same file
     std::string raw = std::string(kManager) + "\\TcpIp RAW Port\\BENCHRAW";
     SetString(raw, "Tcp/Ip address", "127.0.0.1");
@@ -163,7 +150,7 @@ int main(int argc, char** argv) {
         double s = SystemRound(buffer, number);
         char file[32];
         snprintf(file, sizeof file, "\\job-%05u.prn", number);
-        double b = s < 0 ? -1 : BareRound(spool + file, port);
+        double b = s < 0 ? -1 : BareRound(spoolFolder + file, port);
         if (s < 0 || b < 0) {
             printf("bench: round %d failed (runhaven %s, bare %s)\n", r + 1, s < 0 ? "failed" : "ok", b < 0 ? "failed" : "ok");
             return 1;
@@ -171,7 +158,7 @@ int main(int argc, char** argv) {
         system.push_back(s);
         bare.push_back(b);
         printf("round %d: runhaven %.1f MiB/s, bare client %.1f MiB/s\n", r + 1, 64 / s, 64 / b);
-        DeleteFileA((spool + file).c_str());
+        DeleteFileA((spoolFolder + file).c_str());
     }
     double s = Median(system), b = Median(bare);
     printf("64 MiB job delivered to RAW (p910nd), median of %d rounds:\n", rounds);
@@ -179,17 +166,7 @@ int main(int argc, char** argv) {
     printf("  bare client:      %.1f MiB/s (%.3f s)\n", 64 / b, b);
     printf("  runhaven / bare:  %.2f\n", s / b);
 
-    HWND w = FindWindowA(kClass, NULL);
-    if (w) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-        PostMessageA(w, WM_CLOSE, 0, 0);
-        if (process) {
-            WaitForSingleObject(process, 20000);
-            CloseHandle(process);
-        }
-    }
+    spool::StopJobManager(kClass);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, raw.c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());

@@ -12,9 +12,11 @@
 // - A printer port with a printer: the job arrives there byte for byte. A printer port that no
 //   printer uses: the job waits with "no printer uses the port ..." and arrives once a printer
 //   is added on the port.
+#include "registry_values.h"
 #include "program_runner.h"
 #include "spool_folder.h"
 #include "wine_check.h"
+#include "print_job.h"
 
 #include "monitor/monitor_table.h"
 #include "peers/jobmanager/core/job_record.h"
@@ -34,6 +36,12 @@ static const char* const kPorts[] = {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VO
 static const char* const kSettingValues[] = {"SpoolFolder", "RetryPause", "RetryPauseMax", "RetryLimit"};
 
 static MONITOR table;
+
+// One job through the monitor as the spooler would print it, in writes of up to 64 KiB.
+static bool Print(const Job& job) {
+    return PrintJob(table, job, "Delivery kinds test", 1 << 16);
+}
+
 static std::string spoolFolder;
 
 static std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -59,31 +67,9 @@ static bool KeyExists(const std::string& path) {
     RegCloseKey(k);
     return true;
 }
-static void SetString(const std::string& key, const char* name, const std::string& value) {
-    HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &k);
-    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
-    RegCloseKey(k);
-}
-static void SetDword(const std::string& key, const char* name, DWORD value) {
-    HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &k);
-    RegSetValueExA(k, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
-    RegCloseKey(k);
-}
-static void DeleteValue(const std::string& key, const char* name) {
-    HKEY k;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
-    RegDeleteValueA(k, name);
-    RegCloseKey(k);
-}
 // `names`: each destination name followed by its NUL.
 static void SetDestinations(const std::string& port, const std::string& names) {
-    std::string multiSz = names + '\0';
-    HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\" + port).c_str(), &k);
-    RegSetValueExA(k, "", 0, REG_MULTI_SZ, (const BYTE*)multiSz.data(), (DWORD)multiSz.size());
-    RegCloseKey(k);
+    SetMultiString(std::string(kRoot) + "\\Ports\\" + port, "", names + '\0');
 }
 
 static std::wstring Wide(const std::string& s) {
@@ -117,25 +103,6 @@ static bool SpoolerHasPort(const std::string& port) {
     for (DWORD i = 0; i < count; ++i)
         if (ports[i].pName && lstrcmpiA(ports[i].pName, port.c_str()) == 0) return true;
     return false;
-}
-
-struct Job {
-    std::string port, document, data;
-};
-
-// Prints one job through the monitor as the spooler would, in writes of up to 64 KiB.
-static bool Print(const Job& job) {
-    HANDLE h = NULL;
-    if (!table.pfnOpenPort((LPSTR)job.port.c_str(), &h)) return false;
-    DOC_INFO_1A info = {(LPSTR)job.document.c_str(), NULL, NULL};
-    bool ok = table.pfnStartDocPort(h, (LPSTR)"Delivery kinds test", 1, 1, (LPBYTE)&info) != FALSE;
-    for (size_t at = 0; ok && at < job.data.size(); at += 1 << 16) {
-        DWORD n = (DWORD)std::min(job.data.size() - at, (size_t)1 << 16), written = 0;
-        ok = table.pfnWritePort(h, (LPBYTE)job.data.data() + at, n, &written) && written == n;
-    }
-    ok = table.pfnEndDocPort(h) && ok;
-    table.pfnClosePort(h);
-    return ok;
 }
 
 // The record of the job with this document name, its texts unescaped; empty when none.

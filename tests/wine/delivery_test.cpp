@@ -4,9 +4,11 @@
 // server down they go to the other; with both down they wait and arrive when one is back. A
 // 100 MB job goes through LPR; runhaven killed in the middle of a RAW delivery and started
 // again delivers the job once more, whole.
+#include "registry_values.h"
 #include "real_servers.h"
 #include "spool_folder.h"
 #include "wine_check.h"
+#include "print_job.h"
 
 #include "monitor/monitor_table.h"
 #include "peers/jobmanager/core/sha256.h"
@@ -23,6 +25,12 @@ static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
 static const char kClass[] = "Velmora Runhaven";
 
 static MONITOR table;
+
+// One job through the monitor as the spooler would print it, in writes of up to 1 MiB.
+static bool Print(const Job& job) {
+    return PrintJob(table, job, "Delivery test", 1 << 20);
+}
+
 static std::string spoolFolder;
 
 static std::string Pattern(size_t n, unsigned seed) {
@@ -40,42 +48,8 @@ static std::string Digest(const char* data, size_t size) {
     return h.HexDigest();
 }
 
-static void SetString(const std::string& key, const char* name, const std::string& value) {
-    HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &k);
-    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
-    RegCloseKey(k);
-}
-static void SetDword(const std::string& key, const char* name, DWORD value) {
-    HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &k);
-    RegSetValueExA(k, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
-    RegCloseKey(k);
-}
 static void SetDestinations(const std::string& port, const std::string& multiSz) {
-    HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\" + port).c_str(), &k);
-    RegSetValueExA(k, "", 0, REG_MULTI_SZ, (const BYTE*)multiSz.data(), (DWORD)multiSz.size());
-    RegCloseKey(k);
-}
-
-struct Job {
-    std::string port, document, data;
-};
-
-// Prints one job through the monitor as the spooler would, in writes of up to 1 MiB.
-static bool Print(const Job& job) {
-    HANDLE h = NULL;
-    if (!table.pfnOpenPort((LPSTR)job.port.c_str(), &h)) return false;
-    DOC_INFO_1A info = {(LPSTR)job.document.c_str(), NULL, NULL};
-    bool ok = table.pfnStartDocPort(h, (LPSTR)"Delivery test", 1, 1, (LPBYTE)&info) != FALSE;
-    for (size_t at = 0; ok && at < job.data.size(); at += 1 << 20) {
-        DWORD n = (DWORD)std::min(job.data.size() - at, (size_t)1 << 20), written = 0;
-        ok = table.pfnWritePort(h, (LPBYTE)job.data.data() + at, n, &written) && written == n;
-    }
-    ok = table.pfnEndDocPort(h) && ok;
-    table.pfnClosePort(h);
-    return ok;
+    SetMultiString(std::string(kRoot) + "\\Ports\\" + port, "", multiSz);
 }
 
 // The records by document name.

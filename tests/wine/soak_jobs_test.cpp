@@ -7,6 +7,7 @@
 // of it is marked complete in the spool folder. No message box may appear.
 // Usage: wine_soak_jobs_test.exe [jobs [seed]]. The Wine tier runs 50 jobs; scripts/soak-jobs
 // runs 1000.
+#include "registry_values.h"
 #include "wine_check.h"
 
 #include "monitor/monitor_table.h"
@@ -113,26 +114,8 @@ static void Problem(Job& job, const std::string& what) {
     job.problems.push_back(head + what);
 }
 
-static void SetString(const char* key, const char* name, const std::string& value) {
-    HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, key, &k);
-    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
-    RegCloseKey(k);
-}
-
-static void SetDword(const char* key, const char* name, DWORD value) {
-    HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, key, &k);
-    RegSetValueExA(k, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
-    RegCloseKey(k);
-}
-
 static void SetDestinations(const std::string& port, const std::string& multiSz) {
-    HKEY k;
-    std::string path = std::string(kRoot) + "\\Ports\\" + port;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, path.c_str(), &k);
-    RegSetValueExA(k, "", 0, REG_MULTI_SZ, (const BYTE*)multiSz.data(), (DWORD)multiSz.size());
-    RegCloseKey(k);
+    SetMultiString(std::string(kRoot) + "\\Ports\\" + port, "", multiSz);
 }
 
 // Leaves the registry as it was: later tests must meet a job manager without faults.

@@ -4,6 +4,7 @@
 // the ports in a loop; and the port dialog opens and closes again and again on the main thread.
 // Every job arrives whole and in order per port, every listing is complete, and no message box
 // appears.
+#include "registry_values.h"
 #include "spool_folder.h"
 #include "wine_check.h"
 
@@ -147,13 +148,6 @@ static void CALLBACK DialogTimer(HWND, UINT, UINT_PTR, DWORD) {
         dialogOpened = 0;
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     }
-}
-
-static void SetString(const char* key, const char* name, const std::string& value) {
-    HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, key, &k);
-    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
-    RegCloseKey(k);
 }
 
 int main() {
