@@ -10,7 +10,7 @@ elseif(VOLAX_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-file(GLOB VOLAX_PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp)
+file(GLOB VOLAX_PLATFORM_SOURCES CONFIGURE_DEPENDS tests/host/win32/*.cpp)
 add_library(volax_platform STATIC ${VOLAX_PLATFORM_SOURCES})
 target_include_directories(volax_platform PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_compile_options(volax_platform PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -44,6 +44,8 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 enable_testing()
 include(GoogleTest)
 file(GLOB_RECURSE VOLAX_HOST_TESTS CONFIGURE_DEPENDS tests/host/*.cpp)
+# The host Win32 layer below tests/host/win32 is a library of its own, not tests.
+list(FILTER VOLAX_HOST_TESTS EXCLUDE REGEX "/tests/host/win32/")
 add_executable(volax_host_tests ${VOLAX_HOST_TESTS})
 target_link_libraries(volax_host_tests PRIVATE volax_system ${VOLAX_HOST_TEST_LIBRARIES} gtest gtest_main)
 target_include_directories(volax_host_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/host)

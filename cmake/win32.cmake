@@ -17,7 +17,7 @@ target_link_options(volaxmon PRIVATE -nostdlib -nostartfiles -Wl,-e,_DllEntryPoi
     -Wl,--major-subsystem-version,4,--minor-subsystem-version,0,--major-os-version,4,--minor-os-version,0)
 target_link_libraries(volaxmon PRIVATE kernel32 user32 gdi32 advapi32 winspool gcc)
 
-# Programs (peers, tools, Wine tests) are ordinary Windows programs, linked statically.
+# Programs (the job manager, tools, Wine tests) are ordinary Windows programs, linked statically.
 set(VOLAX_PROGRAM_LINK -static -static-libgcc -static-libstdc++)
 file(GLOB VOLAX_WIN32_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/win32.d/*.cmake)
 foreach(part ${VOLAX_WIN32_CMAKE})

@@ -1,5 +1,5 @@
 // The one header through which the monitor's code reaches Win32.
-// On Windows it is the platform's own SDK; elsewhere it is the host layer in platform/, which
+// On Windows it is the platform's own SDK; elsewhere it is the host layer in tests/host/win32/, which
 // implements the same calls for the unit tests.
 #pragma once
 
@@ -13,5 +13,5 @@
 #  include <windows.h>
 #  include <winspool.h>
 #else
-#  include "platform/windows_host.h"
+#  include "tests/host/win32/windows_host.h"
 #endif

@@ -1,5 +1,5 @@
 # The reference job manager's portable core on the host layer, for tests that run it in-process.
-file(GLOB VOLAX_JOBMANAGER_CORE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/peers/jobmanager/core/*.cpp)
+file(GLOB VOLAX_JOBMANAGER_CORE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jobmanager/core/*.cpp)
 # The job manager splits stored destination lists with the monitor's own function.
 list(APPEND VOLAX_JOBMANAGER_CORE ${CMAKE_SOURCE_DIR}/admin/stored_list.cpp)
 add_library(volax_jobmanager_host STATIC ${VOLAX_JOBMANAGER_CORE})

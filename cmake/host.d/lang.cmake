@@ -1,9 +1,9 @@
-# The language modules for the host tests: windres compiles the same peers/lang/*.rc that make
+# The language modules for the host tests: windres compiles the same lang/*.rc that make
 # VOLAX.ENU and VOLAX.DEU into standard .res files, which the host layer reads into a module's
-# resources (platform/host_resources.h). Tests find them in VOLAX_LANG_RES_DIR, as
+# resources (tests/host/win32/host_resources.h). Tests find them in VOLAX_LANG_RES_DIR, as
 # VOLAX.<language>.res.
 find_program(VOLAX_WINDRES NAMES i686-w64-mingw32-windres windres REQUIRED)
-set(VOLAX_LANG_DIR ${CMAKE_SOURCE_DIR}/peers/lang)
+set(VOLAX_LANG_DIR ${CMAKE_SOURCE_DIR}/lang)
 set(VOLAX_LANG_RES_DIR ${CMAKE_BINARY_DIR}/lang)
 file(GLOB VOLAX_LANG_INCLUDES CONFIGURE_DEPENDS ${VOLAX_LANG_DIR}/*.dlg)
 set(VOLAX_LANG_RES_FILES)

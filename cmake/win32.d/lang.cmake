@@ -1,7 +1,7 @@
 # The language modules VOLAX.ENU and VOLAX.DEU: resource-only DLLs compiled by windres from
-# peers/lang/*.rc and linked with a script that keeps the resource section alone (no code, no
+# lang/*.rc and linked with a script that keeps the resource section alone (no code, no
 # entry point, no imports). The file names carry the language as their extension, no ".dll".
-set(VOLAX_LANG_DIR ${CMAKE_SOURCE_DIR}/peers/lang)
+set(VOLAX_LANG_DIR ${CMAKE_SOURCE_DIR}/lang)
 file(GLOB VOLAX_LANG_INCLUDES CONFIGURE_DEPENDS ${VOLAX_LANG_DIR}/*.dlg)
 set(VOLAX_LANG_MODULES)
 foreach(lang ENU DEU)

@@ -7,8 +7,8 @@
 #include "fuzz_support.h"
 
 #include "admin/catalogue.h"
-#include "platform/host_registry_events.h"
-#include "platform/host_spooler.h"
+#include "tests/host/win32/host_registry_events.h"
+#include "tests/host/win32/host_spooler.h"
 
 #include <strings.h>
 

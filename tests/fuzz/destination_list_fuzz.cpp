@@ -5,7 +5,7 @@
 #include "fuzz_support.h"
 
 #include "admin/destination_store.h"
-#include "platform/host_registry_events.h"
+#include "tests/host/win32/host_registry_events.h"
 
 #include <string.h>
 

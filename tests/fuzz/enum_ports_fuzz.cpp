@@ -6,7 +6,7 @@
 #include "fuzz_support.h"
 
 #include "monitor/enum_ports.h"
-#include "platform/host_registry_events.h"
+#include "tests/host/win32/host_registry_events.h"
 #include "resources/resource_ids.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "monitor/monitor_table.h"
 #include "tests/module_reset.h"
-#include "platform/host_control.h"
+#include "tests/host/win32/host_control.h"
 
 #include <stdint.h>
 #include <stdio.h>

@@ -2,7 +2,7 @@
 // any length, must neither overrun the path buffer nor leave a module loaded.
 #include "monitor/monitor_table.h"
 #include "tests/module_reset.h"
-#include "platform/host_control.h"
+#include "tests/host/win32/host_control.h"
 #include "resources/res_str.h"
 
 #include <stdint.h>

@@ -3,7 +3,7 @@
 // area whole.
 #pragma once
 
-#include "platform/host_ui.h"
+#include "tests/host/win32/host_ui.h"
 
 #include <stdio.h>
 

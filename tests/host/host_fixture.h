@@ -5,7 +5,7 @@
 
 #include "monitor/monitor_table.h"
 #include "tests/module_reset.h"
-#include "platform/host_control.h"
+#include "tests/host/win32/host_control.h"
 
 #include <string.h>
 

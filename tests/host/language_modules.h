@@ -1,10 +1,10 @@
-// The language modules built from peers/lang, for host tests: the build compiles each .rc into
+// The language modules built from lang, for host tests: the build compiles each .rc into
 // VOLAX_LANG_RES_DIR/VOLAX.<language>.res, and the host layer installs it as a module.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "platform/host_resources.h"
+#include "tests/host/win32/host_resources.h"
 
 #include <string>
 

@@ -19,8 +19,8 @@
 #include "print_job.h"
 
 #include "monitor/monitor_table.h"
-#include "peers/jobmanager/core/job_record.h"
-#include "peers/jobmanager/core/sha256.h"
+#include "jobmanager/core/job_record.h"
+#include "jobmanager/core/sha256.h"
 
 #include <winspool.h>
 

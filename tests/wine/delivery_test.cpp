@@ -11,7 +11,7 @@
 #include "print_job.h"
 
 #include "monitor/monitor_table.h"
-#include "peers/jobmanager/core/sha256.h"
+#include "jobmanager/core/sha256.h"
 
 #include <map>
 #include <string>

@@ -5,7 +5,7 @@
 #include "wine_check.h"
 
 #include "monitor/monitor_table.h"
-#include "peers/jobmanager/core/sha256.h"
+#include "jobmanager/core/sha256.h"
 
 #include <map>
 #include <string>

@@ -4,7 +4,7 @@
 #include "wine_check.h"
 
 #include "monitor/monitor_table.h"
-#include "peers/jobmanager/core/job_manager.h"
+#include "jobmanager/core/job_manager.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "peers/jobmanager/core/sha256.h"
+#include "jobmanager/core/sha256.h"
 
 #include <stdlib.h>
 

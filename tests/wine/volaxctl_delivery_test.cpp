@@ -4,7 +4,7 @@
 #include "spool_folder.h"
 #include "wine_check.h"
 
-#include "peers/jobmanager/core/job_record.h"
+#include "jobmanager/core/job_record.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 #include "commands.h"
 #include "report.h"
 
-#include "peers/jobmanager/core/destination_kinds.h"
-#include "peers/jobmanager/core/destinations.h"
-#include "peers/jobmanager/core/lpr_job.h"
+#include "jobmanager/core/destination_kinds.h"
+#include "jobmanager/core/destinations.h"
+#include "jobmanager/core/lpr_job.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -3,7 +3,7 @@
 #include "commands.h"
 #include "report.h"
 
-#include "peers/jobmanager/core/job_record.h"
+#include "jobmanager/core/job_record.h"
 
 #include <stdio.h>
 

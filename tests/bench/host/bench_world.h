@@ -4,8 +4,8 @@
 
 #include "monitor/monitor_table.h"
 #include "tests/module_reset.h"
-#include "platform/host_control.h"
-#include "platform/host_resources.h"
+#include "tests/host/win32/host_control.h"
+#include "tests/host/win32/host_resources.h"
 
 #include <string.h>
 

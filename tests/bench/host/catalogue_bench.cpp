@@ -5,7 +5,7 @@
 #include "admin/catalogue.h"
 #include "bench_rows.h"
 #include "bench_world.h"
-#include "platform/host_spooler.h"
+#include "tests/host/win32/host_spooler.h"
 
 #include <vector>
 

@@ -12,7 +12,7 @@
 #include "bench_rows.h"
 #include "bench_world.h"
 #include "monitor/enum_ports.h"
-#include "platform/host_spooler.h"
+#include "tests/host/win32/host_spooler.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 
 #include "admin/catalogue.h"
 #include "fake_port_monitor.h"
-#include "platform/host_registry_events.h"
-#include "platform/host_spooler.h"
+#include "tests/host/win32/host_registry_events.h"
+#include "tests/host/win32/host_spooler.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 

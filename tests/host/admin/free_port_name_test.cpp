@@ -2,7 +2,7 @@
 #include "host_fixture.h"
 
 #include "admin/port_dialog_run.h"
-#include "platform/host_control.h"
+#include "tests/host/win32/host_control.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "host_fixture.h"
 
 #include "admin/catalogue.h"
-#include "platform/host_registry_events.h"
+#include "tests/host/win32/host_registry_events.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "language_modules.h"
 
 #include "admin/catalogue.h"
-#include "platform/host_spooler.h"
-#include "platform/host_ui.h"
+#include "tests/host/win32/host_spooler.h"
+#include "tests/host/win32/host_ui.h"
 #include "resources/resource_ids.h"
 
 #include <string>

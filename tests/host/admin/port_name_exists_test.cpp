@@ -3,7 +3,7 @@
 
 #include "admin/catalogue.h"
 #include "fake_port_monitor.h"
-#include "platform/host_spooler.h"
+#include "tests/host/win32/host_spooler.h"
 
 #include <string>
 

@@ -9,10 +9,10 @@
 #include "admin/catalogue.h"
 #include "dialog/check_list.h"
 #include "dialog/port_dialog.h"
-#include "platform/host_registry_events.h"
-#include "platform/host_spooler.h"
-#include "platform/host_ui.h"
-#include "platform/host_user_script.h"
+#include "tests/host/win32/host_registry_events.h"
+#include "tests/host/win32/host_spooler.h"
+#include "tests/host/win32/host_ui.h"
+#include "tests/host/win32/host_user_script.h"
 #include "resources/resource_ids.h"
 
 #include <functional>

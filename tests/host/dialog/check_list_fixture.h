@@ -5,7 +5,7 @@
 #include "host_fixture.h"
 
 #include "dialog/check_list.h"
-#include "platform/host_ui.h"
+#include "tests/host/win32/host_ui.h"
 
 #include <memory>
 #include <string>

@@ -7,8 +7,8 @@
 #include "admin/catalogue.h"
 #include "dialog/check_list.h"
 #include "dialog/port_dialog.h"
-#include "platform/host_spooler.h"
-#include "platform/host_ui.h"
+#include "tests/host/win32/host_spooler.h"
+#include "tests/host/win32/host_ui.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 

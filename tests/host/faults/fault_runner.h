@@ -9,7 +9,7 @@
 
 #include "host_fixture.h"
 
-#include "platform/host_registry_events.h"
+#include "tests/host/win32/host_registry_events.h"
 
 #include <functional>
 #include <string>

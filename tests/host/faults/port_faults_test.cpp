@@ -6,7 +6,7 @@
 // manager that is running, make no allocation and no registry call at all.
 #include "fault_runner.h"
 
-#include "peers/jobmanager/core/job_manager.h"
+#include "jobmanager/core/job_manager.h"
 #include "transport/port_job.h"
 
 #include <memory>

@@ -3,12 +3,12 @@
 // LPR control file, and the queue with its retry pauses.
 #include <gtest/gtest.h>
 
-#include "peers/jobmanager/core/delivery_queue.h"
-#include "peers/jobmanager/core/destination_kinds.h"
-#include "peers/jobmanager/core/destinations.h"
-#include "peers/jobmanager/core/job_manager.h"
-#include "peers/jobmanager/core/lpr_job.h"
-#include "platform/host_control.h"
+#include "jobmanager/core/delivery_queue.h"
+#include "jobmanager/core/destination_kinds.h"
+#include "jobmanager/core/destinations.h"
+#include "jobmanager/core/job_manager.h"
+#include "jobmanager/core/lpr_job.h"
+#include "tests/host/win32/host_control.h"
 
 #include <stddef.h>
 #include <string.h>

@@ -3,10 +3,10 @@
 // is reported once, and is drawn from the seed at the rates set.
 #include <gtest/gtest.h>
 
-#include "peers/jobmanager/core/faults.h"
-#include "peers/jobmanager/core/job_manager.h"
-#include "peers/jobmanager/core/job_record.h"
-#include "platform/host_control.h"
+#include "jobmanager/core/faults.h"
+#include "jobmanager/core/job_manager.h"
+#include "jobmanager/core/job_record.h"
+#include "tests/host/win32/host_control.h"
 
 #include <string.h>
 

@@ -2,11 +2,11 @@
 // counts, numbers and hands on; where it sends each port's jobs; what it records of them.
 #include <gtest/gtest.h>
 
-#include "peers/jobmanager/core/destinations.h"
-#include "peers/jobmanager/core/job_manager.h"
-#include "peers/jobmanager/core/job_record.h"
-#include "peers/jobmanager/core/sha256.h"
-#include "platform/host_control.h"
+#include "jobmanager/core/destinations.h"
+#include "jobmanager/core/job_manager.h"
+#include "jobmanager/core/job_record.h"
+#include "jobmanager/core/sha256.h"
+#include "tests/host/win32/host_control.h"
 
 #include <string.h>
 

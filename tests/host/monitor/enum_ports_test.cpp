@@ -4,7 +4,7 @@
 #include "language_modules.h"
 
 #include "monitor/enum_ports.h"
-#include "platform/host_registry_events.h"
+#include "tests/host/win32/host_registry_events.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 

@@ -1,7 +1,7 @@
 // Modal dialogs from a module's templates, the dialog manager and the scripted user.
 #include <gtest/gtest.h>
 
-#include "platform/host_ui.h"
+#include "tests/host/win32/host_ui.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "draw_calls.h"
-#include "platform/host_ui.h"
+#include "tests/host/win32/host_ui.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The host kernel: global memory, heap, strings, clock, programs, modules and locale.
 #include <gtest/gtest.h>
 
-#include "platform/host_control.h"
+#include "tests/host/win32/host_control.h"
 
 #include <string.h>
 

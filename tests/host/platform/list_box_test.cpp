@@ -1,7 +1,7 @@
 // The host list box against what Wine's does (seen with the same calls under Wine).
 #include <gtest/gtest.h>
 
-#include "platform/host_ui.h"
+#include "tests/host/win32/host_ui.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // process must leave every call working as it did after the first.
 #include <gtest/gtest.h>
 
-#include "platform/host_control.h"
+#include "tests/host/win32/host_control.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // never null, never the module's own instance and never one still in use.
 #include <gtest/gtest.h>
 
-#include "platform/host_control.h"
+#include "tests/host/win32/host_control.h"
 
 namespace {
 

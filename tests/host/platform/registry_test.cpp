@@ -1,7 +1,7 @@
 // The host registry agrees with Windows on the results the monitor relies on.
 #include <gtest/gtest.h>
 
-#include "platform/host_control.h"
+#include "tests/host/win32/host_control.h"
 
 #include <string.h>
 

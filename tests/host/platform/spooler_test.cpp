@@ -4,8 +4,8 @@
 
 #include "fake_port_monitor.h"
 #include "monitor/monitor_table.h"
-#include "platform/host_control.h"
-#include "platform/host_spooler.h"
+#include "tests/host/win32/host_control.h"
+#include "tests/host/win32/host_spooler.h"
 
 #include <string>
 #include <vector>

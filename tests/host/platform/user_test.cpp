@@ -1,7 +1,7 @@
 // The host window system: classes, windows, sends, posts and message boxes.
 #include <gtest/gtest.h>
 
-#include "platform/host_control.h"
+#include "tests/host/win32/host_control.h"
 
 #include <vector>
 

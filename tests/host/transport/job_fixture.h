@@ -4,7 +4,7 @@
 
 #include "host_fixture.h"
 
-#include "peers/jobmanager/core/job_manager.h"
+#include "jobmanager/core/job_manager.h"
 #include "transport/port_job.h"
 
 #include <stdio.h>

@@ -1,0 +1,71 @@
+#include "jobmanager/core/destinations.h"
+
+#include "admin/stored_list.h"
+
+#include <ctype.h>
+
+namespace jobmanager {
+
+namespace {
+
+bool PlainKeyName(const std::string& name) {
+    return !name.empty() && name.size() < 256 && name.find('\\') == std::string::npos;
+}
+
+BOOL KeepName(LPCSTR name, void* context) {
+    if (*name) static_cast<std::vector<std::string>*>(context)->push_back(name);  // "" names no port
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadDestinationList(const std::string& monitorRoot, const std::string& port) {
+    std::vector<std::string> list;
+    if (!PlainKeyName(port)) return list;
+    std::string path = monitorRoot + "\\Ports\\" + port;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return list;
+    // As the monitor's store reads it: the default value whatever its type, in a buffer as
+    // long as the key's longest value, with a NUL after what was read.
+    DWORD longest = 0;
+    if (RegQueryInfoKeyA(key, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, &longest, NULL, NULL) == ERROR_SUCCESS) {
+        std::vector<char> data(longest + 1, 0);
+        DWORD size = longest;
+        if (RegQueryValueExA(key, NULL, NULL, NULL, (LPBYTE)data.data(), &size) == ERROR_SUCCESS && size <= longest) {
+            data[size] = 0;
+            SplitStoredList(data.data(), size, KeepName, &list);
+        }
+    }
+    RegCloseKey(key);
+    return list;
+}
+
+size_t DestinationPicker::Take(const std::string& port, size_t count) {
+    if (count == 0) return 0;
+    std::string key;
+    for (char c : port) key += (char)tolower((unsigned char)c);
+    size_t& next = next_[key];
+    size_t chosen = next % count;
+    next = (chosen + 1) % count;
+    return chosen;
+}
+
+std::string DestinationPicker::Next(const std::string& port) {
+    std::vector<std::string> list = ReadDestinationList(root_, port);
+    if (list.empty()) return "";
+    return list[Take(port, list.size())];
+}
+
+std::vector<std::string> DeliveryOrder(const std::vector<std::string>& list, const std::string& first) {
+    size_t start = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == first) {
+            start = i;
+            break;
+        }
+    std::vector<std::string> order;
+    for (size_t i = 0; i < list.size(); ++i) order.push_back(list[(start + i) % list.size()]);
+    return order;
+}
+
+}  // namespace jobmanager

@@ -1,0 +1,113 @@
+#include "jobmanager/core/job_record.h"
+
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace jobmanager {
+
+std::string EscapeText(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += (char)c;
+        }
+    }
+    return out;
+}
+
+std::string FormatJobRecord(const JobRecord& record) {
+    std::string out;
+    out += "file=" + EscapeText(record.file) + "\r\n";
+    out += "port=" + EscapeText(record.names.port) + "\r\n";
+    out += "printer=" + EscapeText(record.names.printer) + "\r\n";
+    out += "document=" + EscapeText(record.names.document) + "\r\n";
+    out += "size=" + std::to_string(record.size) + "\r\n";
+    out += "destination=" + EscapeText(record.destination) + "\r\n";
+    out += "sha256=" + record.sha256 + "\r\n";
+    if (!record.fault.empty()) out += "fault=" + EscapeText(record.fault) + "\r\n";
+    out += "state=" + EscapeText(record.state) + "\r\n";
+    out += "delivered_to=" + EscapeText(record.deliveredTo) + "\r\n";
+    out += "attempts=" + std::to_string(record.attempts) + "\r\n";
+    out += "rounds=" + std::to_string(record.rounds) + "\r\n";
+    out += "error=" + EscapeText(record.error) + "\r\n";
+    return out;
+}
+
+std::string UnescapeText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' && isxdigit((unsigned char)text[i + 2]) &&
+            isxdigit((unsigned char)text[i + 3])) {
+            out += (char)strtoul(text.substr(i + 2, 2).c_str(), NULL, 16);
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+static unsigned long long Number(const std::string& text) { return strtoull(text.c_str(), NULL, 10); }
+
+bool ParseJobRecord(const std::string& text, JobRecord* record) {
+    JobRecord r;
+    bool hasFile = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        start = end + 1;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq), value = UnescapeText(line.substr(eq + 1));
+        if (key == "file") r.file = value, hasFile = !value.empty();
+        else if (key == "port") r.names.port = value;
+        else if (key == "printer") r.names.printer = value;
+        else if (key == "document") r.names.document = value;
+        else if (key == "size") r.size = Number(value);
+        else if (key == "destination") r.destination = value;
+        else if (key == "sha256") r.sha256 = value;
+        else if (key == "fault") r.fault = value;
+        else if (key == "state") r.state = value;
+        else if (key == "delivered_to") r.deliveredTo = value;
+        else if (key == "attempts") r.attempts = (unsigned)Number(value);
+        else if (key == "rounds") r.rounds = (unsigned)Number(value);
+        else if (key == "error") r.error = value;
+    }
+    if (!hasFile) return false;
+    *record = r;
+    return true;
+}
+
+std::string FormatDeliveryLine(const JobRecord& record) {
+    std::string attempts = std::to_string(record.attempts) + (record.attempts == 1 ? " attempt" : " attempts");
+    if (record.state == "delivered")
+        return EscapeText(record.file) + " delivered to " + EscapeText(record.deliveredTo) + " after " + attempts + "\r\n";
+    return EscapeText(record.file) + " FAILED after " + attempts + ": " + EscapeText(record.error) + "\r\n";
+}
+
+std::string FormatLogLine(const JobRecord& record) {
+    return EscapeText(record.file) + " " + EscapeText(record.names.port) + " -> " +
+           (record.destination.empty() ? std::string("(no destination)") : EscapeText(record.destination)) + " " +
+           std::to_string(record.size) + " bytes \"" + EscapeText(record.names.document) + "\"\r\n";
+}
+
+std::string FormatFaultLine(const FaultEvent& event, const std::string& file) {
+    char numbers[96];
+    snprintf(numbers, sizeof numbers, " channel=%u received=%lu answer=0x%08lX", (unsigned)event.channel,
+             (unsigned long)event.received, (unsigned long)event.answer);
+    std::string out = std::string("fault=") + FaultName(event.fault) + " message=" + EscapeText(event.message) + numbers;
+    if (event.fault == Fault::kRestart) out += event.abrupt ? " exit=abrupt" : " exit=clean";
+    out += " job=" + (file.empty() ? std::string("-") : EscapeText(file));
+    out += " document=\"" + (event.started ? EscapeText(event.names.document) : std::string()) + "\"\r\n";
+    return out;
+}
+
+}  // namespace jobmanager

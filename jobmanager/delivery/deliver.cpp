@@ -1,0 +1,95 @@
+// Which sender a destination takes, and the reading of a job's data file that they share.
+#include "jobmanager/delivery/senders.h"
+
+namespace runhaven {
+
+bool StreamDataFile(const DeliveryJOB& job, const std::function<bool(const BYTE*, DWORD, std::string*)>& sink,
+                    std::string* error, volatile LONG* cancel) {
+    HANDLE file = CreateFileA(job.dataPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        *error = "the job's data file " + job.dataPath + " cannot be read (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    static const DWORD kPiece = 64 * 1024;
+    BYTE* buffer = new BYTE[kPiece];
+    unsigned long long total = 0;
+    bool ok = true;
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(file, buffer, kPiece, &n, NULL)) {
+            *error = "reading the job's data file failed (error " + std::to_string(GetLastError()) + ")";
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (cancel && *cancel) {
+            *error = "runhaven.exe is ending";
+            ok = false;
+            break;
+        }
+        total += n;
+        if (total > job.record.size) break;
+        if (!sink(buffer, n, error)) {
+            ok = false;
+            break;
+        }
+    }
+    delete[] buffer;
+    CloseHandle(file);
+    if (ok && total != job.record.size) {
+        *error = "the job's data file holds " + std::to_string(total) + " bytes, its record says " +
+                 std::to_string(job.record.size);
+        ok = false;
+    }
+    return ok;
+}
+
+// True when `port` is a port of the monitor itself: a job sent there would come back.
+static bool MonitorsOwnPort(const std::string& port, const std::string& monitorRoot) {
+    if (monitorRoot.empty() || port.find('\\') != std::string::npos) return false;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (monitorRoot + "\\Ports\\" + port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool Deliver(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
+             std::string* error, std::string* note) {
+    using jobmanager::DestinationKind;
+    if (!destination.problem.empty()) {
+        *error = destination.name + " (" + jobmanager::CategoryName(destination.kind) + ") cannot be used: " +
+                 destination.problem;
+        return false;
+    }
+    switch (destination.kind) {
+    case DestinationKind::kRaw:
+        return SendRaw(destination, job, options, error);
+    case DestinationKind::kLpr:
+        return SendLpr(destination, job, options, error, note);
+    case DestinationKind::kDevice:
+        return SendToDevice(destination.device, job, options, error);
+    case DestinationKind::kUser:
+    case DestinationKind::kExtend:
+        *error = destination.name + ": no delivery for this kind of port (" +
+                 jobmanager::CategoryName(destination.kind) + ")";
+        return false;
+    case DestinationKind::kPrinterPort:
+    default:
+        if (MonitorsOwnPort(destination.name, options.monitorRoot)) {
+            *error = destination.name + " is a port of this monitor; a job sent there would come back";
+            return false;
+        }
+        // A printer on FILE: asks for a file name that nobody is there to give: the spooler
+        // takes the job all the same and writes it to a file named "FILE:" in runhaven's own
+        // folder, which would count as delivered.
+        if (lstrcmpiA(destination.name.c_str(), "FILE:") == 0) {
+            *error = "a printer on FILE: asks for a file name for every job; use a device destination to print to a file";
+            return false;
+        }
+        return SendToPrinterPort(destination.name, job, options, error);
+    }
+}
+
+}  // namespace runhaven

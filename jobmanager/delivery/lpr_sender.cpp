@@ -1,0 +1,76 @@
+// LPR (RFC 1179): receive a job for the queue, then its control file and its data file, each
+// command and each file answered by the server with a zero byte.
+#include "jobmanager/core/lpr_job.h"
+#include "jobmanager/delivery/net_stream.h"
+#include "jobmanager/delivery/senders.h"
+
+namespace runhaven {
+
+namespace {
+
+bool Acknowledged(NetStream& stream, const char* what, std::string* error) {
+    unsigned char answer = 0xFF;
+    if (!stream.ReadByte(&answer, error)) {
+        *error = std::string("LPR ") + what + ": " + *error;
+        return false;
+    }
+    if (answer != 0) {
+        *error = std::string("the LPR server refused the ") + what + " (answer " + std::to_string(answer) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool Command(NetStream& stream, const std::string& command, const char* what, std::string* error) {
+    return stream.SendAll(command.data(), command.size(), error) && Acknowledged(stream, what, error);
+}
+
+std::string MachineName() {
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = "";
+    DWORD size = sizeof name;
+    return GetComputerNameA(name, &size) ? name : "";
+}
+
+std::string UserName() {
+    char name[257] = "";
+    DWORD size = sizeof name;
+    return GetUserNameA(name, &size) ? name : "";
+}
+
+}  // namespace
+
+bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
+             std::string* error, std::string* note) {
+    using namespace jobmanager;
+    if (!LprQueueValid(destination.queue)) {
+        *error = destination.name + ": the queue name \"" + EscapeText(destination.queue) +
+                 "\" is not one LPR can send (printable characters, no spaces)";
+        return false;
+    }
+    if (job.record.size == 0) {
+        // An LPR server takes no empty data file: there is nothing to print.
+        *note = "empty job: nothing sent";
+        return true;
+    }
+    LprJobDATA lpr;
+    lpr.host = MachineName();
+    lpr.user = UserName();
+    lpr.jobName = job.record.names.document.empty() ? job.record.file : job.record.names.document;
+    lpr.fileName = job.record.names.document;
+    lpr.number = job.number;
+    std::string control = LprControlFile(lpr);
+
+    NetStream stream;
+    if (!stream.Connect(destination.address, destination.port, options.connectTimeout, options.ioTimeout, error))
+        return false;
+    if (!Command(stream, LprReceiveJob(destination.queue), "job for its queue", error))
+        return false;
+    if (!Command(stream, LprReceiveControlFile(control.size(), lpr), "control file", error)) return false;
+    if (!Command(stream, control + std::string(1, '\0'), "control file's contents", error)) return false;
+    if (!Command(stream, LprReceiveDataFile(job.record.size, lpr), "data file", error)) return false;
+    auto send = [&stream](const BYTE* data, DWORD size, std::string* e) { return stream.SendAll(data, size, e); };
+    if (!StreamDataFile(job, send, error, options.cancel)) return false;
+    return Command(stream, std::string(1, '\0'), "data file's contents", error);
+}
+
+}  // namespace runhaven

@@ -1,0 +1,143 @@
+#include "jobmanager/delivery/net_stream.h"
+
+#include <ws2tcpip.h>
+
+#include <stdio.h>
+
+namespace runhaven {
+
+namespace {
+// The socket of the delivery under way (one delivery thread), for AbortActive.
+volatile LONG activeSocket = (LONG)INVALID_SOCKET;
+}  // namespace
+
+void NetStream::AbortActive() {
+    SOCKET s = (SOCKET)(ULONG_PTR)(DWORD)InterlockedCompareExchange(&activeSocket, 0, 0);
+    if (s != INVALID_SOCKET) shutdown(s, SD_BOTH);
+}
+
+bool StartWinsock(std::string* error) {
+    static int started = -1;
+    if (started < 0) {
+        WSADATA data;
+        int r = WSAStartup(MAKEWORD(2, 2), &data);
+        started = r == 0 ? 1 : 0;
+        if (r != 0 && error) *error = "Winsock cannot start: " + SocketError(r);
+    }
+    return started == 1;
+}
+
+std::string SocketError(int code) {
+    char text[256] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, (DWORD)code, 0, text,
+                             sizeof text, NULL);
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.')) text[--n] = 0;
+    char out[320];
+    snprintf(out, sizeof out, n ? "error %d: %s" : "error %d", code, text);
+    return out;
+}
+
+bool NetStream::Connect(const std::string& address, unsigned port, DWORD connectTimeout, DWORD ioTimeout,
+                        std::string* error) {
+    Close();
+    if (!StartWinsock(error)) return false;
+    char where[300];
+    snprintf(where, sizeof where, "%s port %u", address.c_str(), port);
+    peer_ = where;
+
+    sockaddr_in target = {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons((u_short)port);
+    target.sin_addr.s_addr = inet_addr(address.c_str());
+    if (target.sin_addr.s_addr == INADDR_NONE) {
+        hostent* host = gethostbyname(address.c_str());
+        if (!host || host->h_addrtype != AF_INET || !host->h_addr_list[0]) {
+            *error = "cannot find the host " + address + " (" + SocketError(WSAGetLastError()) + ")";
+            return false;
+        }
+        memcpy(&target.sin_addr, host->h_addr_list[0], sizeof target.sin_addr);
+    }
+
+    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (socket_ == INVALID_SOCKET) {
+        *error = "no socket: " + SocketError(WSAGetLastError());
+        return false;
+    }
+    u_long nonBlocking = 1;
+    ioctlsocket(socket_, FIONBIO, &nonBlocking);
+    if (connect(socket_, (sockaddr*)&target, sizeof target) != 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
+        *error = "cannot connect to " + peer_ + ": " + SocketError(WSAGetLastError());
+        Close();
+        return false;
+    }
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(socket_, &writable);
+    FD_SET(socket_, &failed);
+    timeval wait = {(long)(connectTimeout / 1000), (long)(connectTimeout % 1000) * 1000};
+    int ready = select(0, NULL, &writable, &failed, &wait);
+    int code = 0;
+    int size = sizeof code;
+    if (ready > 0) getsockopt(socket_, SOL_SOCKET, SO_ERROR, (char*)&code, &size);
+    if (ready <= 0 || FD_ISSET(socket_, &failed) || code != 0) {
+        *error = ready == 0 ? "no answer from " + peer_ + " within " + std::to_string(connectTimeout) + " ms"
+                            : "cannot connect to " + peer_ + ": " + SocketError(code ? code : WSAGetLastError());
+        Close();
+        return false;
+    }
+    nonBlocking = 0;
+    ioctlsocket(socket_, FIONBIO, &nonBlocking);
+    InterlockedExchange(&activeSocket, (LONG)socket_);
+    DWORD timeout = ioTimeout;
+    setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, (const char*)&timeout, sizeof timeout);
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, (const char*)&timeout, sizeof timeout);
+    return true;
+}
+
+bool NetStream::SendAll(const void* data, size_t size, std::string* error) {
+    const char* p = (const char*)data;
+    while (size > 0) {
+        int chunk = size > 1048576 ? 1048576 : (int)size;
+        int n = send(socket_, p, chunk, 0);
+        if (n <= 0) {
+            *error = "sending to " + peer_ + " failed: " + SocketError(WSAGetLastError());
+            return false;
+        }
+        p += n;
+        size -= (size_t)n;
+    }
+    return true;
+}
+
+bool NetStream::ReadByte(unsigned char* byte, std::string* error) {
+    int n = recv(socket_, (char*)byte, 1, 0);
+    if (n == 1) return true;
+    *error = n == 0 ? peer_ + " closed the connection" : "no answer from " + peer_ + ": " + SocketError(WSAGetLastError());
+    return false;
+}
+
+bool NetStream::Finish(std::string* error) {
+    if (shutdown(socket_, SD_SEND) != 0) {
+        *error = "ending the stream to " + peer_ + " failed: " + SocketError(WSAGetLastError());
+        return false;
+    }
+    char sink[512];
+    for (;;) {
+        int n = recv(socket_, sink, sizeof sink, 0);
+        if (n == 0) return true;
+        if (n < 0) {
+            int code = WSAGetLastError();
+            *error = peer_ + " did not close the connection: " + SocketError(code);
+            return false;
+        }
+    }
+}
+
+void NetStream::Close() {
+    InterlockedCompareExchange(&activeSocket, (LONG)INVALID_SOCKET, (LONG)socket_);
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+}
+
+}  // namespace runhaven

@@ -1,0 +1,84 @@
+// One of the machine's printer ports (LPT1:, COM1:, another monitor's port): the job goes to
+// the spooler as a RAW document for a printer that prints to that port.
+#include "jobmanager/delivery/senders.h"
+
+#include <winspool.h>
+
+#include <string.h>
+
+#include <vector>
+
+namespace runhaven {
+
+namespace {
+
+// Whether the printer's port list (names separated by commas) holds `port`.
+bool UsesPort(const char* ports, const std::string& port) {
+    if (!ports) return false;
+    const char* p = ports;
+    while (*p) {
+        while (*p == ' ' || *p == ',') ++p;
+        const char* start = p;
+        while (*p && *p != ',') ++p;
+        const char* end = p;
+        while (end > start && end[-1] == ' ') --end;
+        if ((size_t)(end - start) == port.size() && _strnicmp(start, port.c_str(), port.size()) == 0) return true;
+    }
+    return false;
+}
+
+// The first local printer that uses `port`; "" when none does.
+std::string PrinterOnPort(const std::string& port, std::string* error) {
+    DWORD needed = 0, count = 0;
+    EnumPrintersA(PRINTER_ENUM_LOCAL, NULL, 2, NULL, 0, &needed, &count);
+    if (needed == 0) return "";
+    std::vector<BYTE> buffer(needed);
+    if (!EnumPrintersA(PRINTER_ENUM_LOCAL, NULL, 2, buffer.data(), needed, &needed, &count)) {
+        *error = "the spooler cannot list its printers (error " + std::to_string(GetLastError()) + ")";
+        return "";
+    }
+    const PRINTER_INFO_2A* printers = (const PRINTER_INFO_2A*)buffer.data();
+    for (DWORD i = 0; i < count; ++i)
+        if (printers[i].pPrinterName && UsesPort(printers[i].pPortName, port)) return printers[i].pPrinterName;
+    return "";
+}
+
+}  // namespace
+
+bool SendToPrinterPort(const std::string& port, const DeliveryJOB& job, const DeliveryOPTIONS& options, std::string* error) {
+    std::string printer = PrinterOnPort(port, error);
+    if (printer.empty()) {
+        if (error->empty()) *error = "no printer uses the port " + port;
+        return false;
+    }
+    HANDLE handle = NULL;
+    if (!OpenPrinterA(const_cast<LPSTR>(printer.c_str()), &handle, NULL)) {
+        *error = "the spooler cannot open the printer \"" + printer + "\" (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    std::string document = job.record.names.document.empty() ? job.record.file : job.record.names.document;
+    DOC_INFO_1A info = {const_cast<LPSTR>(document.c_str()), NULL, const_cast<LPSTR>("RAW")};
+    bool ok = StartDocPrinterA(handle, 1, (LPBYTE)&info) != 0;
+    if (!ok) {
+        *error = "the printer \"" + printer + "\" takes no RAW document (error " + std::to_string(GetLastError()) + ")";
+    } else {
+        auto write = [handle, &printer](const BYTE* data, DWORD size, std::string* e) {
+            DWORD written = 0;
+            if (WritePrinter(handle, const_cast<BYTE*>(data), size, &written) && written == size) return true;
+            *e = "writing to the printer \"" + printer + "\" failed (error " + std::to_string(GetLastError()) + ")";
+            return false;
+        };
+        ok = StreamDataFile(job, write, error, options.cancel);
+        if (!ok) {
+            AbortPrinter(handle);
+        } else if (!EndDocPrinter(handle)) {
+            *error = "the printer \"" + printer + "\" did not take the end of the document (error " +
+                     std::to_string(GetLastError()) + ")";
+            ok = false;
+        }
+    }
+    ClosePrinter(handle);
+    return ok;
+}
+
+}  // namespace runhaven

@@ -1,0 +1,54 @@
+// Writes every job the job manager receives, whole, to the spool folder: "job-NNNNN.prn" with
+// the data, "job-NNNNN.txt" with its record (names, size, destination, digest, delivery
+// state), and one line per job in "jobs.log"; then hands the job to the delivery thread. A job that is aborted or never ended leaves no file behind: only the
+// record marks a job complete, and it is written on EndJob, after all the data. With faults
+// injected, each record names its job's fault and "faults.log" has one line per fault.
+#pragma once
+
+#include "jobmanager/core/destinations.h"
+#include "jobmanager/core/job_manager.h"
+#include "jobmanager/core/sha256.h"
+#include "jobmanager/win32/delivery_worker.h"
+#include "jobmanager/win32/settings.h"
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+namespace runhaven {
+
+class SpoolWriter {
+public:
+    // Each committed job is handed to `worker` (none: the jobs are only spooled).
+    SpoolWriter(const Settings& settings, DeliveryWorker* worker);
+    ~SpoolWriter();
+    void Attach(jobmanager::JobManager& manager);
+    unsigned JobsWritten() const { return written_; }
+
+private:
+    struct OpenJob {
+        HANDLE file = INVALID_HANDLE_VALUE;
+        std::string name;  // "job-NNNNN", without extension
+        jobmanager::Sha256 digest;
+        std::string fault;  // the fault injected into the job, if any
+    };
+
+    bool Started(BYTE channel);
+    bool Data(BYTE channel, const BYTE* data, DWORD size);
+    void Ended(BYTE channel, const jobmanager::HeaderNames& names, unsigned long long size);
+    void Dropped(BYTE channel);
+    void Faulted(const jobmanager::FaultEvent& event);
+    std::string PathOf(const std::string& file) const { return settings_.spoolFolder + "\\" + file; }
+    bool WriteText(const std::string& file, const std::string& text, bool append);
+
+    Settings settings_;
+    jobmanager::DestinationPicker picker_;
+    std::map<BYTE, OpenJob> open_;
+    unsigned next_ = 1;
+    unsigned written_ = 0;
+    jobmanager::JobManager* manager_ = nullptr;
+    DeliveryWorker* worker_ = nullptr;
+};
+
+}  // namespace runhaven
