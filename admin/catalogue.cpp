@@ -4,10 +4,11 @@
 
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
+#include "core/registry_layout.h"
 
 static const char* const kDroppedMonitors[] = {
     "tcpmon.dll",             // the system's TCP/IP ports: the job manager lists its own
-    "Velmora Fanweave Port",  // this monitor's own ports
+    MONITOR_NAME,  // this monitor's own ports
     "Velmora Prexa Port",
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "winapi.h"
+#include "core/registry_layout.h"
 
 static_assert(sizeof(PORT_INFO_2A) == 20, "a port list entry has the spooler's level-2 layout");
 
@@ -39,7 +40,6 @@ struct EnumPortDATA {
 
 // The job manager's key below HKEY_LOCAL_MACHINE; each category key is this path followed
 // directly by the category's suffix, and each of its subkeys is one port.
-#define MANAGER_KEY "Software\\Velmora\\Velmora Runhaven"
 #define MANAGER_CATEGORY_COUNT 5
 #define MANAGER_NAME_SIZE 256  // a subkey name with its NUL
 

@@ -2,16 +2,17 @@
 #include "admin/catalogue.h"
 
 #include "core/heap_block.h"
+#include "core/registry_layout.h"
 
 const ManagerCategoryDATA managerCategories[MANAGER_CATEGORY_COUNT] = {
-    {"\\TcpIp RAW Port", TRUE},
-    {"\\LPR Port", TRUE},
-    {"\\Device Ports", FALSE},
-    {"\\UserPorts", FALSE},
-    {"\\Extend Ports", FALSE},
+    {"\\" CATEGORY_RAW, TRUE},
+    {"\\" CATEGORY_LPR, TRUE},
+    {"\\" CATEGORY_DEVICE, FALSE},
+    {"\\" CATEGORY_USER, FALSE},
+    {"\\" CATEGORY_EXTEND, FALSE},
 };
 
-static const char kAddressValue[] = "Tcp/Ip address";
+static const char kAddressValue[] = DEST_VALUE_ADDRESS;
 
 BOOL OpenManagerList(ManagerScanDATA* scan, DWORD category) {
     if (category >= MANAGER_CATEGORY_COUNT) return FALSE;

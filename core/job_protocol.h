@@ -1,13 +1,14 @@
 // The channel between a port of this monitor and the job manager, as both sides speak it: the
-// job manager's window class, the port command message and its codes, the packets with their
-// check word and acknowledgement, and the job header that opens every job.
+// port command message and its codes, the packets with their check word and acknowledgement,
+// and the job header that opens every job. The window class the job manager is found by is in
+// registry_layout.h with the other names both sides share.
 #pragma once
 
 #include "winapi.h"
+#include "core/registry_layout.h"
 
 #include <stddef.h>
 
-#define MANAGER_WINDOW_CLASS "Velmora Runhaven"
 #define WM_PORTCOMMAND (WM_USER + 10)  // 1034
 
 // Port command codes: the low word of wParam; the channel sits in bits 16 to 23.

@@ -1,4 +1,5 @@
 #include "core/monitor_key.h"
+#include "core/registry_layout.h"
 
 ModuleSTATE moduleState;
 
@@ -23,7 +24,7 @@ BOOL SetMonitorRoot(LPCSTR root) {
     if (!root || lstrlenA(root) + 1 > MONITOR_ROOT_SIZE) return FALSE;
     lstrcpyA(moduleState.registryRoot, root);
     lstrcpyA(moduleState.portsKey, root);
-    lstrcatA(moduleState.portsKey, "\\Ports");
+    lstrcatA(moduleState.portsKey, "\\" PORTS_SUBKEY);
     return TRUE;
 }
 

@@ -4,9 +4,7 @@
 #pragma once
 
 #include "winapi.h"
-
-// The monitor's name, as the spooler registers it and every level-2 port entry shows it.
-#define MONITOR_NAME "Velmora Fanweave Port"
+#include "core/registry_layout.h"
 
 // The monitor's key below HKEY_LOCAL_MACHINE, as the spooler gives it: at most 255 characters.
 #define MONITOR_ROOT_SIZE 256

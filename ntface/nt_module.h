@@ -4,7 +4,7 @@
 
 #include "core/monitor_key.h"
 
-#define NT_MONITOR_ROOT "System\\CurrentControlSet\\Control\\Print\\Monitors\\" MONITOR_NAME
+#define NT_MONITOR_ROOT MONITOR_KEY
 
 // Points the core at the monitor's key below HKEY_LOCAL_MACHINE. The spooler's own registry
 // handle is not kept: Wine closes it right after initialisation, and the core opens its keys

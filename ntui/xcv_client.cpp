@@ -1,7 +1,8 @@
 // Requests to the monitor through the spooler's Xcv channel.
 #include "ntui/xcv_client.h"
+#include "core/registry_layout.h"
 
-static WCHAR kXcvMonitor[] = L",XcvMonitor Velmora Fanweave Port";
+static WCHAR kXcvMonitor[] = L"" XCV_MONITOR_NAME;
 
 BOOL SendMonitorRequest(LPCWSTR request, LPBYTE data, DWORD size) {
     PRINTER_DEFAULTSW defaults = {};

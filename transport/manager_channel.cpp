@@ -4,6 +4,7 @@
 #include "transport/port_job.h"
 
 #include "core/monitor_key.h"
+#include "core/registry_layout.h"
 
 static const char kCaption[] = "Velmora FWP Port";
 static const char kNotInstalled[] = "Velmora Runhaven not installed!";
@@ -52,7 +53,7 @@ static void FindManagerWindow(PortJobDATA* job) {
 // the next one; missing, of another type, or 0: the default.
 static DWORD MessageTimeout() {
     DWORD timeout = 0;
-    if (!ReadMonitorDword("ManagerTimeout", &timeout) || timeout == 0) timeout = MANAGER_MESSAGE_TIMEOUT;
+    if (!ReadMonitorDword(MONITOR_VALUE_MANAGER_TIMEOUT, &timeout) || timeout == 0) timeout = MANAGER_MESSAGE_TIMEOUT;
     return timeout;
 }
 
@@ -62,7 +63,7 @@ static DWORD MessageTimeout() {
 // room for " -h".
 static BOOL BuildLaunchCommand(LPSTR command) {
     char exePath[EXE_PATH_SIZE];
-    if (!ReadMonitorString("ExePath", exePath, sizeof exePath)) return FALSE;
+    if (!ReadMonitorString(MONITOR_VALUE_EXE_PATH, exePath, sizeof exePath)) return FALSE;
     int length = lstrlenA(exePath);
     if (length == 0 || length > EXE_PATH_MAX_LENGTH) return FALSE;
     for (int i = 0; i < length; ++i)

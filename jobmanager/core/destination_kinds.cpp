@@ -10,9 +10,9 @@ struct CategoryENTRY {
 };
 
 const CategoryENTRY kCategories[] = {
-    {DestinationKind::kRaw, "TcpIp RAW Port"}, {DestinationKind::kLpr, "LPR Port"},
-    {DestinationKind::kDevice, "Device Ports"}, {DestinationKind::kUser, "UserPorts"},
-    {DestinationKind::kExtend, "Extend Ports"},
+    {DestinationKind::kRaw, CATEGORY_RAW}, {DestinationKind::kLpr, CATEGORY_LPR},
+    {DestinationKind::kDevice, CATEGORY_DEVICE}, {DestinationKind::kUser, CATEGORY_USER},
+    {DestinationKind::kExtend, CATEGORY_EXTEND},
 };
 
 // A REG_SZ (or REG_EXPAND_SZ) value; false when it is missing or of another type.
@@ -55,9 +55,9 @@ bool ReadNumber(HKEY key, const char* name, unsigned fallback, unsigned* out) {
 }
 
 void ReadNetwork(HKEY key, unsigned defaultPort, DestinationDATA* d) {
-    if (!ReadText(key, "Tcp/Ip address", &d->address) || d->address.empty())
+    if (!ReadText(key, DEST_VALUE_ADDRESS, &d->address) || d->address.empty())
         d->problem = "no \"Tcp/Ip address\" is set";
-    if (!ReadNumber(key, "Port Number", defaultPort, &d->port) || d->port == 0 || d->port > 65535) {
+    if (!ReadNumber(key, DEST_VALUE_PORT, defaultPort, &d->port) || d->port == 0 || d->port > 65535) {
         d->problem = "its \"Port Number\" is not a port from 1 to 65535";
         d->port = 0;
     }
@@ -84,9 +84,9 @@ DestinationDATA ResolveDestination(const std::string& name) {
             ReadNetwork(key, kDefaultRawPort, &d);
         } else if (c.kind == DestinationKind::kLpr) {
             ReadNetwork(key, kDefaultLprPort, &d);
-            if (!ReadText(key, "Queue", &d.queue) || d.queue.empty()) d.queue = kDefaultLprQueue;
+            if (!ReadText(key, DEST_VALUE_QUEUE, &d.queue) || d.queue.empty()) d.queue = kDefaultLprQueue;
         } else if (c.kind == DestinationKind::kDevice) {
-            if (!ReadText(key, "Device", &d.device) || d.device.empty()) d.device = name;
+            if (!ReadText(key, DEST_VALUE_DEVICE, &d.device) || d.device.empty()) d.device = name;
         }
         RegCloseKey(key);
         return d;

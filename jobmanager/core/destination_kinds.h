@@ -7,10 +7,11 @@
 #include "winapi.h"
 
 #include <string>
+#include "core/registry_layout.h"
 
 namespace jobmanager {
 
-const char kManagerKey[] = "Software\\Velmora\\Velmora Runhaven";
+const char kManagerKey[] = MANAGER_KEY;
 
 enum class DestinationKind {
     kPrinterPort,  // through the spooler, to a printer that uses the port

@@ -3,6 +3,7 @@
 #include "admin/stored_list.h"
 
 #include <ctype.h>
+#include "core/registry_layout.h"
 
 namespace jobmanager {
 
@@ -22,7 +23,7 @@ BOOL KeepName(LPCSTR name, void* context) {
 std::vector<std::string> ReadDestinationList(const std::string& monitorRoot, const std::string& port) {
     std::vector<std::string> list;
     if (!PlainKeyName(port)) return list;
-    std::string path = monitorRoot + "\\Ports\\" + port;
+    std::string path = monitorRoot + "\\" PORTS_SUBKEY "\\" + port;
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return list;
     // As the monitor's store reads it: the default value whatever its type, in a buffer as

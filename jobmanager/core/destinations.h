@@ -8,10 +8,11 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "core/registry_layout.h"
 
 namespace jobmanager {
 
-const char kDefaultMonitorRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+const char kDefaultMonitorRoot[] = MONITOR_KEY;
 
 // The destination list of `port` below `monitorRoot` (relative to HKEY_LOCAL_MACHINE), read
 // and split exactly as the monitor's list store does (any value type, at most 256 names),

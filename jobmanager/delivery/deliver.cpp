@@ -1,5 +1,6 @@
 // Which sender a destination takes, and the reading of a job's data file that they share.
 #include "jobmanager/delivery/senders.h"
+#include "core/registry_layout.h"
 
 namespace runhaven {
 
@@ -49,7 +50,7 @@ bool StreamDataFile(const DeliveryJOB& job, const std::function<bool(const BYTE*
 static bool MonitorsOwnPort(const std::string& port, const std::string& monitorRoot) {
     if (monitorRoot.empty() || port.find('\\') != std::string::npos) return false;
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (monitorRoot + "\\Ports\\" + port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (monitorRoot + "\\" PORTS_SUBKEY "\\" + port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <string.h>
+#include "core/registry_layout.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     // The running one owns the mutex. A start while the previous job manager is still ending
     // (its window gone, its mutex not yet released) waits for it, rather than leaving the
     // monitor without a window to find.
-    HANDLE single = CreateMutexA(NULL, TRUE, "Velmora Runhaven single instance");
+    HANDLE single = CreateMutexA(NULL, TRUE, MANAGER_MUTEX_NAME);
     if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
         bool owned = false;
         for (int i = 0; i < 200 && !owned; ++i) {  // up to 20 s
@@ -47,7 +48,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
 
     runhaven::Settings settings = runhaven::LoadSettings();
     if (!runhaven::MakeFolders(settings.spoolFolder)) {
-        if (!hidden) MessageBoxA(NULL, "The spool folder cannot be created.", "Velmora Runhaven", MB_OK | MB_ICONERROR);
+        if (!hidden) MessageBoxA(NULL, "The spool folder cannot be created.", MANAGER_WINDOW_CLASS, MB_OK | MB_ICONERROR);
         return 2;
     }
 

@@ -5,11 +5,12 @@
 #include "jobmanager/core/faults.h"
 
 #include <string>
+#include "core/registry_layout.h"
 
 namespace runhaven {
 
 // The key of the settings. The port monitor reads only the category keys beside it.
-const char kSettingsKey[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
+const char kSettingsKey[] = MANAGER_SETTINGS_KEY;
 
 struct Settings {
     std::string spoolFolder;  // "SpoolFolder"; default: the folder "spool" beside runhaven.exe

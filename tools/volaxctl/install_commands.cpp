@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include <string>
+#include "core/registry_layout.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ bool WriteMonitorKey(const std::string& root, const std::string& jobManager) {
         ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + root, (DWORD)result);
         return false;
     }
-    bool ok = SetString(key, "ExePath", jobManager);
-    result = RegCreateKeyExA(key, "Ports", 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &ports, NULL);
+    bool ok = SetString(key, MONITOR_VALUE_EXE_PATH, jobManager);
+    result = RegCreateKeyExA(key, PORTS_SUBKEY, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &ports, NULL);
     if (result == ERROR_SUCCESS) {
         RegCloseKey(ports);
     } else {
@@ -114,7 +115,7 @@ bool WriteMonitorKey(const std::string& root, const std::string& jobManager) {
 // Ends the running job manager: WM_CLOSE to its window, then a wait for its process, which
 // stops a delivery under way and leaves the job queued. false when it would not end.
 bool EndJobManager() {
-    HWND window = FindWindowA("Velmora Runhaven", NULL);
+    HWND window = FindWindowA(MANAGER_WINDOW_CLASS, NULL);
     if (!window) return true;
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -122,8 +123,8 @@ bool EndJobManager() {
     PostMessageA(window, WM_CLOSE, 0, 0);
     bool ended = process ? WaitForSingleObject(process, 30000) == WAIT_OBJECT_0 : true;
     if (process) CloseHandle(process);
-    for (int i = 0; i < 100 && FindWindowA("Velmora Runhaven", NULL); ++i) Sleep(50);
-    ended = ended && !FindWindowA("Velmora Runhaven", NULL);
+    for (int i = 0; i < 100 && FindWindowA(MANAGER_WINDOW_CLASS, NULL); ++i) Sleep(50);
+    ended = ended && !FindWindowA(MANAGER_WINDOW_CLASS, NULL);
     if (ended) printf("ended the job manager (runhaven.exe); its undelivered jobs stay in its spool folder\n");
     else ReportError("uninstall: the job manager (runhaven.exe) did not end within 30 s");
     return ended;

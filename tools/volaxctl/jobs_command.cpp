@@ -10,10 +10,11 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "core/registry_layout.h"
 
 namespace {
 
-const char kSettingsKey[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
+const char kSettingsKey[] = MANAGER_SETTINGS_KEY;
 
 bool ReadString(const std::string& path, const char* name, std::string* out) {
     HKEY key;

@@ -1,8 +1,9 @@
 #include "options.h"
 
 #include <string.h>
+#include "core/registry_layout.h"
 
-const char* const kDefaultRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+const char* const kDefaultRoot = MONITOR_KEY;
 
 bool ParseByteCount(const std::string& text, unsigned long* value) {
     if (text.empty()) return false;

@@ -1,0 +1,53 @@
+// Where everything this product keeps in the registry lives, and the names the monitor and the
+// job manager find each other by: every key path, value name, destination category and window
+// class, once. Plain string literals, so that the monitor (no C runtime) and the job manager
+// (C++) can both paste them together at compile time.
+//
+// Below HKEY_LOCAL_MACHINE:
+//   System\CurrentControlSet\Control\Print\Monitors\<MONITOR_NAME>     the monitor's key
+//       Ports\<port>              one key per port; its default value is the destination list
+//   Software\Velmora\Velmora Runhaven                                  the job manager's key
+//       <category>\<name>         one key per destination, in its category
+//       Settings                  the job manager's settings
+#pragma once
+
+// ---- The port monitor ----
+
+// The monitor's name, as the spooler registers it and every level-2 port entry shows it.
+#define MONITOR_NAME "Velmora Fanweave Port"
+// The spooler's key of all monitors, and this monitor's key below it.
+#define MONITORS_KEY "System\\CurrentControlSet\\Control\\Print\\Monitors"
+#define MONITOR_KEY MONITORS_KEY "\\" MONITOR_NAME
+// The subkey of the monitor's key that holds one key per port.
+#define PORTS_SUBKEY "Ports"
+// Values of the monitor's key.
+#define MONITOR_VALUE_DRIVER "Driver"                  // the DLL the spooler loads
+#define MONITOR_VALUE_EXE_PATH "ExePath"               // the job manager's program
+#define MONITOR_VALUE_MANAGER_TIMEOUT "ManagerTimeout" // ms one message to the job manager may take
+// The NT face's administration handle, as OpenPrinter takes it.
+#define XCV_MONITOR_NAME ",XcvMonitor " MONITOR_NAME
+
+// ---- The job manager ----
+
+// The job manager's key; each destination category is a subkey of it, each destination a
+// subkey of its category.
+#define MANAGER_KEY "Software\\Velmora\\Velmora Runhaven"
+#define MANAGER_SETTINGS_KEY MANAGER_KEY "\\Settings"
+// The class (and title stem) of the job manager's window, which the monitor finds it by.
+#define MANAGER_WINDOW_CLASS "Velmora Runhaven"
+// The mutex that keeps one job manager running per machine.
+#define MANAGER_MUTEX_NAME "Velmora Runhaven single instance"
+
+// The destination categories, in the order the port dialog lists them and the job manager
+// looks a name up.
+#define CATEGORY_RAW "TcpIp RAW Port"
+#define CATEGORY_LPR "LPR Port"
+#define CATEGORY_DEVICE "Device Ports"
+#define CATEGORY_USER "UserPorts"
+#define CATEGORY_EXTEND "Extend Ports"
+
+// Values of a destination's key.
+#define DEST_VALUE_ADDRESS "Tcp/Ip address"  // RAW, LPR: host name or IPv4 address
+#define DEST_VALUE_PORT "Port Number"        // RAW, LPR: REG_DWORD or digits
+#define DEST_VALUE_QUEUE "Queue"             // LPR
+#define DEST_VALUE_DEVICE "Device"           // Device Ports
