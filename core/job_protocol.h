@@ -69,3 +69,9 @@ static_assert(offsetof(JobHeaderDATA, zero) == 16, "header layout");
 static_assert(offsetof(JobHeaderDATA, documentName) == 128, "header layout");
 static_assert(offsetof(JobHeaderDATA, printerName) == 640, "header layout");
 static_assert(offsetof(JobHeaderDATA, portName) == 1152, "header layout");
+
+// A program that claims to be the job manager proves it when started with this switch alone:
+// it opens no window, touches nothing and ends at once with this exit code ("RH" and the
+// version of this protocol). Installers check a program this way before they record it.
+#define MANAGER_VERSION_SWITCH "--version"
+#define MANAGER_VERSION_EXIT_CODE 0x52480001UL
