@@ -19,6 +19,9 @@ struct DeliveryOPTIONS {
     std::string monitorRoot;       // the port monitor's key: its own ports are no destination
     volatile LONG* cancel = NULL;  // when set and non-zero, a delivery stops at its next piece
     volatile LONG* socketSlot = NULL;  // holds a network delivery's socket, for NetStream::Abort
+    // Called once every byte and the end of the stream went out, before the wait for the
+    // printer's confirmation: from then on the attempt counts as delivered.
+    std::function<void()> streamEnded;
 };
 
 // How one attempt ended. A new kind of member plugs in as one more sender that says which.

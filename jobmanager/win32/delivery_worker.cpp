@@ -79,8 +79,11 @@ bool DeliveryWorker::Start() {
     if (ReadTextFile(PathOf(jobmanager::kPoolStateFile), &saved)) pool_.Restore(jobmanager::ParsePoolState(saved));
     DWORD now = GetTickCount();
     // In the order of their numbers: the jobs that waited go before any job that comes now.
-    for (const JobRecord& record : LoadPendingRecords(settings_.spoolFolder))
+    for (const JobRecord& record : LoadPendingRecords(settings_.spoolFolder)) {
         if (record.state == JobState::kQueued || record.state == JobState::kPrinting) pool_.Add(record, now);
+        // Delivered while the printer's close was awaited, and ended there: the data may go.
+        else if (record.state == JobState::kDelivered && !settings_.keepDelivered) DeleteFileA(PathOf(record.file).c_str());
+    }
     SaveState();
     thread_ = CreateThread(NULL, 0, DispatchThread, this, 0, NULL);
     if (!thread_) return false;
@@ -108,9 +111,12 @@ void DeliveryWorker::Stop() {
         return WaitForSingleObject(thread, left) == WAIT_OBJECT_0;
     };
     bool ended = waitFor(thread_);
+    // Not under the lock: a delivery takes it to record a stream it ended. The list itself
+    // changes only on the dispatcher thread, which has ended (or the list is left alone).
+    if (ended)
+        for (Delivery& d : deliveries_)
+            if (!waitFor(d.thread)) ended = false;
     EnterCriticalSection(&lock_);
-    for (Delivery& d : deliveries_)
-        if (!waitFor(d.thread)) ended = false;
     if (ended) Reap(true);
     LeaveCriticalSection(&lock_);
     if (janitor_ && !waitFor(janitor_)) ended = false;
@@ -172,6 +178,13 @@ void DeliveryWorker::Send(Delivery& d) {
     options.monitorRoot = settings_.monitorRoot;
     options.cancel = &d.cancel;
     options.socketSlot = &d.socket;
+    options.streamEnded = [this, &d]() {
+        // Recorded before the wait for the close: a kill from here on does not send it again.
+        EnterCriticalSection(&lock_);
+        JobRecord sent = pool_.Sent(d.assignment.record.file, d.assignment.member);
+        if (!sent.file.empty()) SaveJobRecord(settings_.spoolFolder, sent);
+        LeaveCriticalSection(&lock_);
+    };
     d.result = (int)Deliver(jobmanager::ResolveDestination(d.assignment.member), job, options, &d.error, &d.note);
 }
 
