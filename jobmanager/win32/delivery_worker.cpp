@@ -76,7 +76,10 @@ void DeliveryWorker::Log(const std::string& line) { WriteTextFile(PathOf("delive
 
 bool DeliveryWorker::Start() {
     std::string saved;
-    if (ReadTextFile(PathOf(jobmanager::kPoolStateFile), &saved)) pool_.Restore(jobmanager::ParsePoolState(saved));
+    // A state whose replacement a crash cut short between its two steps (Windows 9x) is its
+    // fresh copy.
+    std::string state = PathOf(jobmanager::kPoolStateFile);
+    if (ReadTextFile(state, &saved) || ReadTextFile(state + ".new", &saved)) pool_.Restore(jobmanager::ParsePoolState(saved));
     DWORD now = GetTickCount();
     // In the order of their numbers: the jobs that waited go before any job that comes now.
     for (const JobRecord& record : LoadPendingRecords(settings_.spoolFolder)) {
