@@ -4,7 +4,7 @@
 #include "wine_check.h"
 
 #include "monitor/monitor_table.h"
-#include "jobmanager/core/job_manager.h"
+#include "tests/manager_double/scripted_job_manager.h"
 
 #include <string>
 #include <vector>
@@ -15,14 +15,14 @@ static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors
 static const DWORD kTimeout = 300;  // ManagerTimeout, ms
 
 static MONITOR table;
-static jobmanager::JobManager* manager = NULL;
+static jobmanager::ScriptedJobManager* manager = NULL;
 static HANDLE ready, release;
 static volatile LONG stopAt = 0;          // the job manager's thread stops after handling this message
 static volatile LONG stopFor = 0;         // for so many ms, or until `release`
 static volatile LONG stopped = 0;         // messages it stopped at
 
 static DWORD WINAPI ManagerThread(LPVOID) {
-    jobmanager::JobManager m;
+    jobmanager::ScriptedJobManager m;
     m.behaviour.afterMessage = [&m](const jobmanager::TraceEntry&) {
         if ((LONG)m.Trace().size() != stopAt) return;
         InterlockedIncrement(&stopped);

@@ -6,7 +6,7 @@
 // manager that is running, make no allocation and no registry call at all.
 #include "fault_runner.h"
 
-#include "jobmanager/core/job_manager.h"
+#include "tests/manager_double/scripted_job_manager.h"
 #include "transport/port_job.h"
 
 #include <memory>
@@ -21,7 +21,7 @@ protected:
     void Fresh() override {
         manager.reset();  // its window goes with the layer
         FaultTest::Fresh();
-        manager.reset(new jobmanager::JobManager);
+        manager.reset(new jobmanager::ScriptedJobManager);
         host::RegistryCreateKey(std::string(kRoot) + "\\Ports\\VOLAX1");
         handle = NULL;
     }
@@ -65,7 +65,7 @@ protected:
         EXPECT_EQ(manager->Jobs().back().data, std::vector<BYTE>(data, data + sizeof data));
     }
 
-    std::unique_ptr<jobmanager::JobManager> manager;
+    std::unique_ptr<jobmanager::ScriptedJobManager> manager;
     HANDLE handle = NULL;
     BYTE data[300];
 

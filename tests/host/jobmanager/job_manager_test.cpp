@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jobmanager/core/destinations.h"
-#include "jobmanager/core/job_manager.h"
+#include "tests/manager_double/scripted_job_manager.h"
 #include "jobmanager/core/job_record.h"
 #include "jobmanager/core/sha256.h"
 #include "tests/host/win32/host_control.h"
@@ -46,7 +46,7 @@ protected:
         EXPECT_EQ(Packet(PacketCheckWord(ch, PACKET_HEADER), h.data(), sizeof(JobHeaderDATA)), PacketAcknowledgement(ch));
         return ch;
     }
-    JobManager manager;
+    ScriptedJobManager manager;
 };
 
 TEST_F(JobManagerTest, AcknowledgesOnlyPacketsOfOpenChannelsWithTheirCheckWord) {

@@ -4,7 +4,7 @@
 
 #include "host_fixture.h"
 
-#include "jobmanager/core/job_manager.h"
+#include "tests/manager_double/scripted_job_manager.h"
 #include "transport/port_job.h"
 
 #include <stdio.h>
@@ -64,6 +64,6 @@ public:
         return s;
     }
 
-    jobmanager::JobManager manager;
+    jobmanager::ScriptedJobManager manager;
     BYTE buffer[1] = {0};
 };

@@ -11,7 +11,7 @@ const DWORD kUntouched = 4321;  // the last-error code before the call, for rows
 
 struct FailureRow {
     const char* situation;
-    std::function<void(JobTest&, jobmanager::JobManager&)> arrange;
+    std::function<void(JobTest&, jobmanager::ScriptedJobManager&)> arrange;
     int failingWrite;         // which write of the job fails (1 = the first)
     DWORD error;              // kUntouched: no code set
     const char* messageBox;   // or null
@@ -68,50 +68,50 @@ protected:
     }
 };
 
-void WithManager(JobTest&, jobmanager::JobManager& m) {
+void WithManager(JobTest&, jobmanager::ScriptedJobManager& m) {
     ASSERT_TRUE(m.Create(NULL));
     m.behaviour.openChannelAnswers = {5};
 }
 
 // The class stays registered but no window exists, so that FindWindowA itself sets no code
 // and the row shows what the monitor sets.
-void NoWindow(JobTest&, jobmanager::JobManager& m) {
+void NoWindow(JobTest&, jobmanager::ScriptedJobManager& m) {
     ASSERT_TRUE(m.Create(NULL));
     m.Vanish();
 }
 
 const FailureRow kRows[] = {
-    {"job manager window missing and ExePath unreadable", [](JobTest& t, jobmanager::JobManager& m) { NoWindow(t, m); },
+    {"job manager window missing and ExePath unreadable", [](JobTest& t, jobmanager::ScriptedJobManager& m) { NoWindow(t, m); },
      1, kUntouched,
      "Velmora Runhaven not installed!", {}},
     {"job manager started but its window not found within 300000 ms",
-     [](JobTest& t, jobmanager::JobManager& m) {
+     [](JobTest& t, jobmanager::ScriptedJobManager& m) {
          NoWindow(t, m);
          t.SetExePath(JobTest::kExe);
          host::RegisterProgram(JobTest::kExe, [](const std::string&) {});
      },
      1, kUntouched, "Can not load Velmora Runhaven!", {}},
     {"BeginJob answered -1",
-     [](JobTest& t, jobmanager::JobManager& m) {
+     [](JobTest& t, jobmanager::ScriptedJobManager& m) {
          WithManager(t, m);
          m.behaviour.beginJobAnswers = {0xFFFFFFFF};
      },
      1, kUntouched, nullptr, {"C 00000007 = 5", "C 00050001 = FFFFFFFF"}},
     {"header packet not acknowledged",
-     [](JobTest& t, jobmanager::JobManager& m) {
+     [](JobTest& t, jobmanager::ScriptedJobManager& m) {
          WithManager(t, m);
          m.behaviour.packetAnswers[1] = 0;
      },
      1, ERROR_PRINT_CANCELLED, nullptr,
      {"C 00000007 = 5", "C 00050001 = 0", "C 00050006 = 0", "P FAFF0500 1280 = 0", "C 00050004 = 0"}},
     {"QueryReceived differs from bytesSent",
-     [](JobTest& t, jobmanager::JobManager& m) {
+     [](JobTest& t, jobmanager::ScriptedJobManager& m) {
          WithManager(t, m);
          m.behaviour.queryReceivedAnswers = {0, 9};
      },
      2, ERROR_PRINT_CANCELLED, nullptr, {"C 00050003 = 9", "C 00050004 = 0"}},
     {"QueryReceived right after the header counts the header",
-     [](JobTest& t, jobmanager::JobManager& m) {
+     [](JobTest& t, jobmanager::ScriptedJobManager& m) {
          WithManager(t, m);
          m.behaviour.queryReceivedAnswers = {1280};
      },
@@ -119,7 +119,7 @@ const FailureRow kRows[] = {
      {"C 00000007 = 5", "C 00050001 = 0", "C 00050006 = 0", "P FAFF0500 1280 = 5050505", "C 00050003 = 500",
       "C 00050004 = 0"}},
     {"data packet not acknowledged",
-     [](JobTest& t, jobmanager::JobManager& m) {
+     [](JobTest& t, jobmanager::ScriptedJobManager& m) {
          WithManager(t, m);
          m.behaviour.packetAnswers[3] = 0x05050504;  // three bytes of four
      },
