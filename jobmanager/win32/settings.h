@@ -4,27 +4,12 @@
 #pragma once
 
 #include "winapi.h"
+#include "jobmanager/core/fault_rates.h"
 #include "jobmanager/core/pool.h"
 
 #include <string>
 #include <vector>
 #include "core/registry_layout.h"
-
-namespace jobmanager {
-
-// The fault values of the settings, which only the fault build of runhaven obeys (see
-// tests/manager_double/faults.h): rates in jobs per thousand, tried in this order, adding up to
-// at most 1000.
-struct FaultRates {
-    DWORD seed = 0;
-    unsigned refuseJob = 0;
-    unsigned wrongAck = 0;
-    unsigned wrongCount = 0;
-    unsigned restart = 0;
-    bool Any() const { return refuseJob || wrongAck || wrongCount || restart; }
-};
-
-}  // namespace jobmanager
 
 namespace runhaven {
 

@@ -5,7 +5,7 @@
 // same faults.
 #pragma once
 
-#include "jobmanager/win32/settings.h"
+#include "jobmanager/core/fault_rates.h"
 #include "winapi.h"
 
 #include <deque>
