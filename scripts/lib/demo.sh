@@ -14,7 +14,8 @@
 #                                  the prefix (programs in app, the NT face registered)
 #   demo_setup_uninstall           uninstall.exe /S, waited for; fails when anything is left
 #   demo_sample PATH PAGES         a PostScript sample of PAGES pages, CRLF lines
-#   demo_volaxctl ARGS...          the staged volaxctl, ended after 300 s (a message box would wait)
+#   demo_volaxctl ARGS...          the staged volaxctl (or demo_volaxctl_win, the installed one),
+#                                  ended after 300 s (a message box would wait)
 #   demo_wait_delivered COUNT      until volaxctl jobs says COUNT delivered (60 s at most)
 #   demo_show_logs                 runhaven's job and delivery logs
 #   demo_check_received JOBS SUM KIND=DEST... [--postscript DOC]
@@ -127,7 +128,7 @@ open(sys.argv[1], "w", newline="\r\n").write("\n".join(lines) + "\n")
 PY
 }
 
-demo_volaxctl() { timeout 300 wine "$tools_win\\volaxctl.exe" "$@"; }
+demo_volaxctl() { timeout 300 wine "${demo_volaxctl_win:-$tools_win\\volaxctl.exe}" "$@"; }
 
 demo_wait_delivered() {
     local want=$1 i
