@@ -325,8 +325,16 @@ Section "Uninstall"
   StrCpy $R9 "remove"
   Call un.ScanJobs
   ${If} $Undelivered == 0
-    Delete "$SpoolFolder\*.log"
-    RMDir "$SpoolFolder"
+    ${If} $SpoolFolder == "$INSTDIR\spool"
+      ; runhaven's own folder beside it: its logs and state files go with it.
+      RMDir /r "$SpoolFolder"
+    ${Else}
+      ; A folder of the user's choice: only runhaven's job files and logs, and the folder when
+      ; nothing else is in it.
+      Delete "$SpoolFolder\job-*.*"
+      Delete "$SpoolFolder\*.log"
+      RMDir "$SpoolFolder"
+    ${EndIf}
   ${Else}
     ${Log} "kept $Undelivered undelivered job(s) in $SpoolFolder"
   ${EndIf}
