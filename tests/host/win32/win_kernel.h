@@ -21,7 +21,6 @@ SIZE_T WINAPI GlobalSize(HGLOBAL block);
 
 // The process heap.
 #define HEAP_ZERO_MEMORY 0x00000008
-#define INFINITE 0xFFFFFFFF  // a wait without end
 HANDLE WINAPI GetProcessHeap();
 LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 LPVOID WINAPI HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes);
@@ -89,7 +88,7 @@ BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY
                            LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                            LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
                            LPPROCESS_INFORMATION processInformation);
-#define INFINITE 0xFFFFFFFFUL
+#define INFINITE 0xFFFFFFFFUL  // a wait without end
 #define WAIT_OBJECT_0 0x00000000UL
 #define WAIT_TIMEOUT 0x00000102UL
 #define WAIT_FAILED 0xFFFFFFFFUL
