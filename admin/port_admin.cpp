@@ -4,6 +4,7 @@
 #include "admin/port_admin.h"
 
 #include "admin/port_dialog_run.h"
+#include "admin/port_names.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 #include "transport/port_entries.h"

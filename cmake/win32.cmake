@@ -17,6 +17,12 @@ target_link_options(volaxmon PRIVATE -nostdlib -nostartfiles -Wl,-e,_DllEntryPoi
     -Wl,--major-subsystem-version,4,--minor-subsystem-version,0,--major-os-version,4,--minor-os-version,0)
 target_link_libraries(volaxmon PRIVATE kernel32 user32 gdi32 advapi32 winspool gcc)
 
+# The core as an ordinary static library, for the programs that share it (the job manager).
+add_library(volax_core_win32 STATIC ${VOLAX_CORE_SOURCES})
+target_include_directories(volax_core_win32 PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_compile_options(volax_core_win32 PRIVATE ${VOLAX_SYSTEM_FLAGS})
+target_link_libraries(volax_core_win32 PUBLIC advapi32)
+
 # Programs (the job manager, tools, Wine tests) are ordinary Windows programs, linked statically.
 set(VOLAX_PROGRAM_LINK -static -static-libgcc -static-libstdc++)
 file(GLOB VOLAX_WIN32_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/win32.d/*.cmake)

@@ -1,14 +1,5 @@
-// The Windows 9x face: the module entry routine and InitializeMonitorEx with its MONITOR table.
+// The Windows 9x face: InitializeMonitorEx with its MONITOR table.
 #include "monitor/monitor_table.h"
-
-// Only the process attach and detach matter. Thread notifications arrive whenever the spooler
-// starts a thread and must change nothing, least of all a resource module that a running port
-// dialog holds.
-extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) AttachModule(instance);
-    if (reason == DLL_PROCESS_DETACH) DetachModule();
-    return TRUE;
-}
 
 extern "C" BOOL WINAPI InitializeMonitorEx(LPSTR pRegistryRoot, LPMONITOR pMonitor) {
     if (!pMonitor || !SetMonitorRoot(pRegistryRoot)) return FALSE;

@@ -27,6 +27,5 @@ typedef struct _MONITOR {
 
 static_assert(sizeof(MONITOR) == 13 * 4, "the Windows 9x MONITOR table is thirteen pointers");
 
-// The module's exports.
-extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID reserved);
+// The module's exports: DllEntryPoint (core/monitor_key.h) and this.
 extern "C" BOOL WINAPI InitializeMonitorEx(LPSTR pRegistryRoot, LPMONITOR pMonitor);

@@ -1,5 +1,5 @@
-// What both modules of the NT face (volaxnt.dll and volaxui.dll) share: their entry routine and
-// the monitor's key, which the NT spooler keeps by the monitor's name.
+// What both modules of the NT face (volaxnt.dll and volaxui.dll) share: the monitor's key, which
+// the NT spooler keeps by the monitor's name. (Their entry routine is the core's.)
 #pragma once
 
 #include "core/monitor_key.h"

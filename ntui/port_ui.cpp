@@ -3,6 +3,7 @@
 // core's, run here; what the user chose goes to the monitor in the spooler through XcvData, so
 // that only the monitor writes its ports.
 #include "admin/port_dialog_run.h"
+#include "admin/port_names.h"
 #include "core/monitor_key.h"
 #include "ntface/nt_module.h"
 #include "ntface/wide_text.h"

@@ -124,8 +124,7 @@ TEST_F(CatalogueTest, JobManagerCategoriesJoinInOrder) {
     ASSERT_TRUE(GatherDestinations(&list));
     // P2 lacks the address that its RAW category needs: it is passed over, P3 after it is not.
     EXPECT_EQ(Names(list), (std::vector<std::string>{"LPT1:", "P1", "P3", "P1", "P2", "P3", "LPT1:"}));
-    EXPECT_TRUE(host::RegistryKeyExists(kManager + "\\LPR Port")) << "a missing category key is created";
-    EXPECT_TRUE(host::RegistrySubkeys(kManager + "\\LPR Port").empty());
+    EXPECT_FALSE(host::RegistryKeyExists(kManager + "\\LPR Port")) << "reading creates no category key";
 }
 
 TEST_F(CatalogueTest, NoPrinterPortShowsTheNoticeOnceAndGivesFalse) {
