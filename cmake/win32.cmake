@@ -3,7 +3,11 @@ set(VOLAX_BIN ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${VOLAX_BIN})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${VOLAX_BIN})
 
-add_library(volaxmon SHARED ${VOLAX_SYSTEM_SOURCES} monitor/dll/runtime.cpp monitor/dll/volaxmon.def)
+# The Windows 9x face has no Unicode text and no Xcv requests: the core's files of the NT face
+# stay out, and their imports with them.
+set(VOLAX_9X_SOURCES ${VOLAX_SYSTEM_SOURCES})
+list(FILTER VOLAX_9X_SOURCES EXCLUDE REGEX "/core/(wide_text|xcv_request)\\.cpp$")
+add_library(volaxmon SHARED ${VOLAX_9X_SOURCES} monitor/dll/runtime.cpp monitor/dll/volaxmon.def)
 set_target_properties(volaxmon PROPERTIES PREFIX "" OUTPUT_NAME volaxmon SUFFIX ".dll")
 target_include_directories(volaxmon PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_compile_options(volaxmon PRIVATE ${VOLAX_SYSTEM_FLAGS} -Os -fno-asynchronous-unwind-tables

@@ -5,7 +5,7 @@
 #include "admin/port_admin.h"
 #include "monitor/enum_ports.h"
 #include "transport/port_entries.h"
-#include "ntface/wide_text.h"
+#include "core/wide_text.h"
 
 // Bytes of one UTF-16 copy of `text`, NUL included.
 static DWORD WideBytes(LPCSTR text) {

@@ -8,7 +8,7 @@
 #include "admin/port_admin.h"
 #include "monitor/enum_ports.h"
 #include "transport/port_entries.h"
-#include "ntface/xcv_request.h"
+#include "core/xcv_request.h"
 
 #define XCV_MARK 0x5643584CUL
 

@@ -5,9 +5,8 @@
 #include "admin/port_dialog_run.h"
 #include "admin/port_names.h"
 #include "core/monitor_key.h"
-#include "ntface/nt_module.h"
-#include "ntface/wide_text.h"
-#include "ntface/xcv_request.h"
+#include "core/wide_text.h"
+#include "core/xcv_request.h"
 #include "ntui/xcv_client.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
@@ -99,7 +98,9 @@ static BOOL WINAPI UiDeletePort(PCWSTR pszServer, HWND, PCWSTR pszPortName) {
 static MONITORUI uiTable;
 
 extern "C" PMONITORUI WINAPI InitializePrintMonitorUI() {
-    UseMonitorRoot();  // the language module and the stored lists are found through the key
+    // The NT spooler keeps the monitor's key by its name; the language module and the stored
+    // lists are found through it.
+    SetMonitorRoot(MONITOR_KEY);
     uiTable.dwMonitorUISize = sizeof uiTable;
     uiTable.pfnAddPortUI = UiAddPort;
     uiTable.pfnConfigurePortUI = UiConfigurePort;
