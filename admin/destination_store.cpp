@@ -55,7 +55,10 @@ BOOL ReadDestinationList(LPCSTR portName, int count, const PORT_INFO_2A* ports, 
 LPBYTE BuildDestinationList(const PORT_INFO_2A* ports, int selectedCount, const int* selected, int* length) {
     *length = 0;
     LPBYTE block = (LPBYTE)HeapAlloc(GetProcessHeap(), 0, DESTINATION_BLOCK_SIZE);
-    if (!block) return NULL;
+    if (!block) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return NULL;
+    }
     int position = 0;
     for (int i = 0; i < selectedCount; ++i) {
         LPCSTR name = ports[selected[i]].pPortName;
@@ -81,25 +84,34 @@ static BOOL ValidBlock(const BYTE* block, int length) {
     return block && length >= 1 && length <= DESTINATION_BLOCK_SIZE;
 }
 
-BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length) {
+// Stores the block as the list of the port's key, created when `create` is set and the key is
+// missing; ERROR_SUCCESS or why not. A key made here for a list that could not be written goes
+// again: it would be a port without a list.
+static DWORD StoreList(LPCSTR portName, const BYTE* block, int length, BOOL create) {
     char path[PORT_KEY_PATH_SIZE];
-    DWORD error = ERROR_SUCCESS;
-    if (!ValidBlock(block, length)) error = ERROR_INVALID_PARAMETER;
-    else if (!BuildPortKeyPath(path, portName)) error = ERROR_INVALID_NAME;
-    if (error == ERROR_SUCCESS) {
-        HKEY key;
-        DWORD disposition = 0;
-        LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
-                                      &key, &disposition);
-        if (result == ERROR_SUCCESS) {
-            result = RegSetValueExA(key, NULL, 0, REG_MULTI_SZ, block, (DWORD)length);
-            RegCloseKey(key);
-            // A key made for a list that could not be written would be a port without a list.
-            if (result != ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY) RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
-        }
-        error = (DWORD)result;
-    }
+    if (!ValidBlock(block, length)) return ERROR_INVALID_PARAMETER;
+    if (!BuildPortKeyPath(path, portName)) return ERROR_INVALID_NAME;
+    HKEY key;
+    DWORD disposition = REG_OPENED_EXISTING_KEY;
+    LONG result = create ? RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                           NULL, &key, &disposition)
+                         : RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_SET_VALUE, &key);
+    if (result != ERROR_SUCCESS) return (DWORD)result;
+    result = RegSetValueExA(key, NULL, 0, REG_MULTI_SZ, block, (DWORD)length);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY) RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
+    return (DWORD)result;
+}
+
+BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length) {
+    DWORD error = StoreList(portName, block, length, TRUE);
     ReleaseDestinationList(block);
+    if (error != ERROR_SUCCESS) SetLastError(error);
+    return error == ERROR_SUCCESS;
+}
+
+BOOL UpdateDestinationList(LPCSTR portName, const BYTE* block, int length) {
+    DWORD error = StoreList(portName, block, length, FALSE);
     if (error != ERROR_SUCCESS) SetLastError(error);
     return error == ERROR_SUCCESS;
 }

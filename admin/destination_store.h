@@ -27,6 +27,11 @@ void ReleaseDestinationList(LPBYTE block);
 // removed again.
 BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length);
 
+// Stores the block as the list of an existing port; creates nothing. The block stays the
+// caller's. FALSE with ERROR_FILE_NOT_FOUND when the port has no key, otherwise as
+// WriteDestinationList.
+BOOL UpdateDestinationList(LPCSTR portName, const BYTE* block, int length);
+
 // Creates the port's key below the monitor's key and, when a block is given, stores it as the
 // port's list; the block stays the caller's. Forgets the cached port name first, whatever
 // follows. TRUE when the key was created and the list, if any, written. A key of that name

@@ -9,11 +9,12 @@
 
 #include "winapi.h"
 
-#define XCV_ADD_PORT L"AddPort"
-#define XCV_CONFIGURE_PORT L"ConfigurePort"
-#define XCV_DELETE_PORT L"DeletePort"
-#define XCV_MONITOR_UI L"MonitorUI"
-#define MONITOR_UI_MODULE L"volaxui.dll"
+// The requests' names and the UI module's file name, ASCII: both sides convert them to UTF-16.
+#define XCV_ADD_PORT "AddPort"
+#define XCV_CONFIGURE_PORT "ConfigurePort"
+#define XCV_DELETE_PORT "DeletePort"
+#define XCV_MONITOR_UI "MonitorUI"
+#define MONITOR_UI_MODULE "volaxui.dll"
 
 // The request data for a port name and, unless `list` is null, a destination list in the
 // stored layout (`length` bytes: names each with its NUL, then one more NUL). Null when a text cannot be

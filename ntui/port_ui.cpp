@@ -23,7 +23,7 @@ static BOOL LocalServer(PCWSTR server) {
 }
 
 // Runs the dialog for `portName` and sends what the user chose as `request`.
-static BOOL ChooseAndSend(HWND parent, UINT titleId, LPCSTR portName, int create, LPCWSTR request) {
+static BOOL ChooseAndSend(HWND parent, UINT titleId, LPCSTR portName, int create, LPCSTR request) {
     BOOL held = LoadResourceModule();
     PortChoiceDATA choice;
     SetLastError(ERROR_SUCCESS);
@@ -62,11 +62,7 @@ static BOOL WINAPI UiAddPort(PCWSTR pszServer, HWND hWnd, PCWSTR, PWSTR* ppszPor
     if (ppszPortNameOut) *ppszPortNameOut = NULL;  // the new port's name is not handed back
     if (!LocalServer(pszServer) || !HasParent(hWnd)) return FALSE;
     char name[PORT_NAME_SIZE];
-    SetLastError(ERROR_SUCCESS);
-    if (!ProposePortName(name)) {
-        if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_NO_MORE_ITEMS);  // VOLAX1 … VOLAX1023 taken
-        return FALSE;
-    }
+    if (!ProposePortName(name)) return FALSE;  // its code says why
     return ChooseAndSend(hWnd, IDS_ADD_TITLE, name, 1, XCV_ADD_PORT);
 }
 

@@ -93,7 +93,7 @@ TEST_F(DeletePortTest, ServerNameIsRefusedBeforeAnythingElse) {
     unsigned calls = host::RegistryCallCount();
     EXPECT_FALSE(Delete("VOLAX1", "\\\\printhost"));
     EXPECT_FALSE(Delete("VOLAX1", ""));  // any non-null server name, even an empty one
-    EXPECT_EQ(GetLastError(), 4321u) << "no error code";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED) << "only the local machine is served";
     EXPECT_EQ(host::RegistryCallCount(), calls);
     EXPECT_TRUE(Exists("\\VOLAX1"));
     EXPECT_STREQ(transportState.lastPortName, "VOLAX1");

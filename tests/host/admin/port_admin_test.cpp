@@ -264,11 +264,15 @@ TEST_F(PortAdminTest, ServerNamesAreRefusedAtOnce) {
     LPSTR server = const_cast<LPSTR>("\\\\print-server");
     SetLastError(4321);
     EXPECT_FALSE(table.pfnAddPort(server, NULL, NULL));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+    SetLastError(4321);
     EXPECT_FALSE(table.pfnConfigurePort(server, NULL, const_cast<LPSTR>("VOLAX1")));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
     host::RegistryCreateKey(PortKey("VOLAX1"));
     baseline = Counts();
+    SetLastError(4321);
     EXPECT_FALSE(table.pfnDeletePort(server, NULL, const_cast<LPSTR>("VOLAX1")));
-    EXPECT_EQ(GetLastError(), 4321u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
     EXPECT_TRUE(host::RegistryKeyExists(PortKey("VOLAX1")));
     EXPECT_TRUE(host::ModuleCalls().empty());
 }
