@@ -11,7 +11,7 @@
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 
-#include <winsplp.h>
+#include "winspool_nt.h"
 
 // Only the local machine is served: the dialog offers this machine's ports as destinations.
 static BOOL LocalServer(PCWSTR server) {

@@ -1,6 +1,8 @@
 // Requests to the monitor through the spooler's Xcv channel.
 #include "ntui/xcv_client.h"
 
+#include "winspool_nt.h"
+
 #include "core/registry_layout.h"
 #include "core/wide_text.h"
 
