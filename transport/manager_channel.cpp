@@ -75,15 +75,19 @@ static BOOL BuildLaunchCommand(LPSTR command) {
 }
 
 // Starts the job manager minimised and gives its process handle; FALSE when it cannot be
-// started. It inherits no handle of the spooler's process. DETACHED_PROCESS as well, because
-// Wine hands a new process the caller's standard handles even then, and a job manager that
-// holds the output pipe of the program that printed keeps that pipe open as long as it runs.
+// started. It inherits no handle of the spooler's process, and gets standard handles of its
+// own, none: the job manager outlives the program that printed, and one that held that
+// program's console or output pipe would keep the pipe open as long as it runs. DETACHED_PROCESS
+// as well, so that no console is shared either.
 static BOOL LaunchManager(LPSTR command, HANDLE* process) {
     STARTUPINFOA startup = {};
     PROCESS_INFORMATION started;
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
     startup.wShowWindow = SW_MINIMIZE;
+    startup.hStdInput = NULL;
+    startup.hStdOutput = NULL;
+    startup.hStdError = NULL;
     if (!CreateProcessA(NULL, command, NULL, NULL, FALSE, DETACHED_PROCESS, NULL, NULL, &startup, &started))
         return FALSE;
     CloseHandle(started.hThread);

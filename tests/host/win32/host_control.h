@@ -32,6 +32,9 @@ struct Launch {
     bool createProcess = false; // started by CreateProcessA
     bool inheritHandles = false;
     DWORD creationFlags = 0;
+    // CreateProcessA's standard handles: given (STARTF_USESTDHANDLES), and which ones
+    bool stdHandlesGiven = false;
+    HANDLE stdInput = NULL, stdOutput = NULL, stdError = NULL;
 };
 // Registers a stand-in for the program at `path` (compared without case). WinExec or
 // CreateProcessA of a command line that starts with the path, followed by a space or by
