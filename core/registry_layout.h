@@ -33,6 +33,14 @@
 // subkey of its category.
 #define MANAGER_KEY "Software\\Velmora\\Velmora Runhaven"
 #define MANAGER_SETTINGS_KEY MANAGER_KEY "\\Settings"
+// The job manager's folder of jobs and logs (REG_SZ of its settings); without it, the folder
+// MANAGER_SPOOL_DEFAULT beside the job manager's program.
+#define MANAGER_VALUE_SPOOL_FOLDER "SpoolFolder"
+#define MANAGER_SPOOL_DEFAULT "spool"
+// The log in that folder where the monitor of a spooler service writes why a job failed.
+#define MONITOR_LOG_FILE "monitor.log"
+// The event source of the monitor's lines in the Application event log.
+#define MONITOR_EVENT_SOURCE MONITOR_NAME
 // The class (and title stem) of the job manager's window, which the monitor finds it by.
 #define MANAGER_WINDOW_CLASS "Velmora Runhaven"
 // The mutex that keeps one job manager running per machine.

@@ -1,7 +1,9 @@
 // The NT face's front door: InitializePrintMonitor2 and the MONITOR2 table.
 #include "ntface/nt_monitor.h"
 
+#include "core/face_rules.h"
 #include "core/monitor_key.h"
+#include "ntface/failure_log.h"
 #include "ntface/nt_module.h"
 
 static_assert(MONITOR2_SIZE_WIN2K == 4 + 18 * 4, "the Windows 2000 MONITOR2: a size word and 18 entries");
@@ -27,6 +29,9 @@ extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, 
         return NULL;
     }
     UseMonitorRoot();
+    // The spooler is a service: nobody sees its windows, so failures go to the logs.
+    faceRules.serviceSpooler = TRUE;
+    faceRules.reportFailure = ReportToAdministrator;
 
     MONITOR2* table = &monitorTable;
     ZeroMemory(table, sizeof *table);

@@ -5,6 +5,7 @@
 
 #include "monitor/monitor_table.h"
 #include "resources/res_str.h"
+#include "core/face_rules.h"
 
 #include <string.h>
 
@@ -13,5 +14,6 @@ inline void ResetModuleState() {
     memset(&resourceState, 0, sizeof resourceState);
     memset(&transportState, 0, sizeof transportState);
     memset(&enumPortsState, 0, sizeof enumPortsState);
+    memset(&faceRules, 0, sizeof faceRules);
     InitializeCriticalSection(&moduleState.lock);
 }

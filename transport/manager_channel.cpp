@@ -3,6 +3,7 @@
 // that stops answering fails the job instead of holding the spooler's thread.
 #include "transport/port_job.h"
 
+#include "core/face_rules.h"
 #include "core/monitor_key.h"
 #include "core/registry_layout.h"
 
@@ -96,53 +97,96 @@ static BOOL LaunchManager(LPSTR command, HANDLE* process) {
 }
 
 // Waits for the window of the job manager just started: until it appears, the process ends
-// without one, or MANAGER_START_TIMEOUT has passed. The process is looked at before each look
-// for the window, so a window made just before the process ended (a second start that found
-// the first one's window and quit) is still found.
-static BOOL AwaitManagerWindow(PortJobDATA* job, HANDLE process) {
+// without one, or `limit` ms have passed. The process is looked at before each look for the
+// window, so a window made just before the process ended (a second start that found the first
+// one's window and quit) is still found. ERROR_SUCCESS when found, else why not.
+static DWORD AwaitManagerWindow(PortJobDATA* job, HANDLE process, DWORD limit) {
     DWORD launched = GetTickCount();
     BOOL ended = FALSE;
     for (;;) {
-        if (ended || (DWORD)(GetTickCount() - launched) > MANAGER_START_TIMEOUT) return FALSE;
+        if (ended) return ERROR_PROCESS_ABORTED;
+        if ((DWORD)(GetTickCount() - launched) > limit) return ERROR_TIMEOUT;
         Sleep(10);
         PumpMessages();
         ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
         FindManagerWindow(job);
-        if (job->managerWindow) return TRUE;
+        if (job->managerWindow) return ERROR_SUCCESS;
     }
 }
 
-// Finds the window or starts the job manager and waits for it. FALSE (after a message box)
-// when it cannot be had.
-static BOOL ReachManager(PortJobDATA* job) {
+// Appends `text` to the NUL-terminated `line` of `size` bytes, cutting what does not fit.
+static void AppendCut(LPSTR line, int size, LPCSTR text) {
+    int length = lstrlenA(line);
+    if (length < size - 1) lstrcpynA(line + length, text, size - length);
+}
+
+// Says why the job manager cannot be had to whoever can see it: the printing user, in a message
+// box, where the spooler runs in the user's session; the administrator's log where it is a
+// service, in which a box would be seen by nobody and hold the spooler's thread for ever.
+static void ReportUnreachable(const PortJobDATA* job, LPCSTR boxText, LPCSTR why, DWORD code) {
+    if (!faceRules.serviceSpooler) {
+        MessageBoxA(NULL, boxText, kCaption, MB_OK);
+        return;
+    }
+    if (!faceRules.reportFailure) return;
+    char line[FAILURE_TEXT_SIZE];
+    line[0] = 0;
+    AppendCut(line, sizeof line, "job \"");
+    AppendCut(line, sizeof line, job->header.documentName);
+    AppendCut(line, sizeof line, "\" on port ");
+    AppendCut(line, sizeof line, job->header.portName);
+    AppendCut(line, sizeof line, " failed: ");
+    AppendCut(line, sizeof line, why);
+    faceRules.reportFailure(code, line);
+}
+
+// Finds the window or starts the job manager and waits for it. ERROR_SUCCESS when it is there;
+// otherwise the reason, after it was reported. A spooler service waits for the window no longer
+// than for any answer of the job manager.
+static DWORD ReachManager(PortJobDATA* job) {
     FindManagerWindow(job);
     if (job->managerWindow) {
         PumpMessages();
-        return TRUE;
+        return ERROR_SUCCESS;
     }
     char command[EXE_PATH_MAX_LENGTH + 6];  // quotes, " -h" and the end
     if (!BuildLaunchCommand(command)) {
-        MessageBoxA(NULL, kNotInstalled, kCaption, MB_OK);
-        return FALSE;
+        ReportUnreachable(job, kNotInstalled,
+                          "the job manager is not installed (the monitor's key holds no usable \""
+                          MONITOR_VALUE_EXE_PATH "\")", ERROR_FILE_NOT_FOUND);
+        return ERROR_FILE_NOT_FOUND;
     }
     HANDLE process = NULL;
-    BOOL found = LaunchManager(command, &process) && AwaitManagerWindow(job, process);
-    if (process) CloseHandle(process);
-    if (!found) {
-        job->managerWindow = NULL;
-        MessageBoxA(NULL, kCannotLoad, kCaption, MB_OK);
+    DWORD limit = MANAGER_START_TIMEOUT;
+    if (faceRules.serviceSpooler && job->messageTimeout < limit) limit = job->messageTimeout;
+    DWORD reached;
+    if (LaunchManager(command, &process)) {
+        reached = AwaitManagerWindow(job, process, limit);
+    } else {
+        reached = GetLastError();
+        if (reached == ERROR_SUCCESS) reached = ERROR_FILE_NOT_FOUND;  // a launch that failed without a code
     }
-    return found;
+    if (process) CloseHandle(process);
+    if (reached != ERROR_SUCCESS) {
+        job->managerWindow = NULL;
+        LPCSTR why = reached == ERROR_TIMEOUT ? "the job manager was started but made no window in time"
+                     : reached == ERROR_PROCESS_ABORTED ? "the job manager ended without making its window"
+                                                         : "the job manager (\"" MONITOR_VALUE_EXE_PATH "\") could not be started";
+        ReportUnreachable(job, kCannotLoad, why, reached);
+    }
+    return reached;
 }
 
-ConnectRESULT ConnectManager(PortJobDATA* job) {
+ConnectRESULT ConnectManager(PortJobDATA* job, LPDWORD error) {
     job->messageTimeout = MessageTimeout();
-    if (!ReachManager(job)) return MANAGER_UNREACHABLE;
+    *error = ReachManager(job);
+    if (*error != ERROR_SUCCESS) return MANAGER_UNREACHABLE;
     DWORD answer = 0;
     if (!SendPortCommand(job, CMD_OPEN_CHANNEL, &answer)) {
         // No channel number came back, so no channel is known to abort or close; the job's old
         // number may belong to another job by now.
         job->managerWindow = NULL;
+        *error = ERROR_PRINT_CANCELLED;
         return MANAGER_SILENT;
     }
     job->channel = (BYTE)(answer & 0xFF);

@@ -54,12 +54,16 @@ void PumpMessages();
 // How ConnectManager ended.
 enum ConnectRESULT {
     MANAGER_CONNECTED,    // the window is held and the job's channel open
-    MANAGER_UNREACHABLE,  // not installed, not startable, or no window came (a message box said so)
+    MANAGER_UNREACHABLE,  // not installed, not startable, or no window came (and it was reported)
     MANAGER_SILENT,       // the window did not answer OpenChannel in time: no channel is held
 };
+// The longest line that tells an administrator why a job failed.
+#define FAILURE_TEXT_SIZE 768
 // Reads the message time-out, finds the job manager's window, starting the job manager when it
-// is missing, and opens the job's channel. `managerWindow` is null unless MANAGER_CONNECTED.
-ConnectRESULT ConnectManager(PortJobDATA* job);
+// is missing, and opens the job's channel. `managerWindow` is null unless MANAGER_CONNECTED;
+// `*error` says why not (ERROR_FILE_NOT_FOUND: not installed; ERROR_TIMEOUT: no window in
+// time; ERROR_PROCESS_ABORTED: it ended without one; a launch's own code).
+ConnectRESULT ConnectManager(PortJobDATA* job, LPDWORD error);
 // Sends one packet; TRUE when the job manager acknowledged it in time, with `*written` set to
 // `count`. Otherwise the job is failed and aborted.
 BOOL SendPacket(PortJobDATA* job, BYTE kind, DWORD count, LPVOID bytes, LPDWORD written);

@@ -4,11 +4,14 @@
 #include "transport/port_entries.h"
 #include "transport/port_job.h"
 
+#include "core/face_rules.h"
+
 // How the start of a job ended.
 enum JobStartRESULT {
     JOB_STARTED,    // the header was acknowledged: the job may stream
-    JOB_NOT_BEGUN,  // the job manager could not be reached (a message box said so) or refused
-                    // the job; the write fails without a code of its own
+    JOB_NOT_BEGUN,  // the job manager could not be reached (which was reported) or refused the
+                    // job; in a spooler service the write fails with the reason's code, in the
+                    // Windows 9x spooler without a code of its own (the message box said it)
     JOB_CANCELLED,  // the header was not acknowledged, or a message went unanswered:
                     // ERROR_PRINT_CANCELLED
 };
@@ -16,10 +19,10 @@ enum JobStartRESULT {
 // Starts the job on its first write: connect, BeginJob, the pauses the job manager asks for,
 // the header. Every way but JOB_STARTED leaves the job failed; a message that went unanswered
 // also aborts it.
-static JobStartRESULT StartJob(PortJobDATA* job) {
+static JobStartRESULT StartJob(PortJobDATA* job, LPDWORD unreachable) {
     job->jobFailed = TRUE;  // until the header is through
     if (!job->managerWindow) {
-        ConnectRESULT connect = ConnectManager(job);
+        ConnectRESULT connect = ConnectManager(job, unreachable);
         if (connect == MANAGER_UNREACHABLE) return JOB_NOT_BEGUN;
         if (connect == MANAGER_SILENT) return JOB_CANCELLED;
     }
@@ -81,9 +84,11 @@ BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD 
     DWORD error = GetLastError();
     BOOL failed = FALSE;
     if (job->firstWrite) {
-        JobStartRESULT start = StartJob(job);
+        DWORD unreachable = ERROR_SUCCESS;
+        JobStartRESULT start = StartJob(job, &unreachable);
         failed = start != JOB_STARTED;
         if (start == JOB_CANCELLED) error = ERROR_PRINT_CANCELLED;
+        if (start == JOB_NOT_BEGUN && faceRules.serviceSpooler && unreachable != ERROR_SUCCESS) error = unreachable;
     }
 
     if (!failed) {
