@@ -1,5 +1,6 @@
 // EnumPorts: lists the subkeys of the ports key as PORT_INFO_1 or PORT_INFO_2 entries, written
-// at the start of the caller's buffer with their strings packed downward from its end.
+// at the start of the caller's buffer with their strings packed downward from its end, in ANSI
+// for the Windows 9x face and in UTF-16 for the NT face.
 //
 // One enumeration of the key adds up what the answer needs and keeps the names it found; when
 // the answer fits, it is written from those names, so the registry is read once. Only when no
@@ -8,8 +9,6 @@
 
 #include "core/heap_block.h"
 #include "resources/res_str.h"
-
-#include <string.h>
 
 EnumPortsSTATE enumPortsState;
 static const char kMonitorName[] = MONITOR_NAME;
@@ -41,32 +40,63 @@ static void LoadPortDescription(LPSTR description) {
     UnlockModuleState();
 }
 
-// What every entry of one answer shares: where it goes and, at level 2, the description and
-// the monitor name. Reading down from the end of the buffer each port's strings stand as name,
-// monitor name, description, so the last two lie side by side, and `tail` holds them that way:
-// the description, its NUL, the monitor name, its NUL.
+// The characters of the description and the monitor name, each with its NUL.
+static const int kTailCharacters = 128;
+static_assert(RES_SHORT_TEXT + sizeof kMonitorName <= kTailCharacters,
+              "the tail holds the description and the monitor name with their NULs");
+
+// What every entry of one answer shares: where it goes, the text its strings are in and, at
+// level 2, the description and the monitor name. Reading down from the end of the buffer each
+// port's strings stand as name, monitor name, description, so the last two lie side by side,
+// and `tail` holds them that way: the description, its NUL, the monitor name, its NUL.
 struct AnswerDATA {
     DWORD level;
+    BOOL wide;
     DWORD entrySize;
     LPBYTE start;
     DWORD fixedBytes;  // an entry and, at level 2, the tail
-    char tail[128];
-    int tailLength;         // bytes of `tail`, both NULs included
-    int descriptionLength;  // where the monitor name starts in `tail`, less its NUL
+    BYTE tail[kTailCharacters * sizeof(WCHAR)];
+    DWORD tailBytes;      // both NULs included
+    DWORD monitorOffset;  // where the monitor name starts in `tail`
 };
 
-static_assert(RES_SHORT_TEXT + sizeof kMonitorName <= 128,
-              "the tail holds the description and the monitor name with their NULs");
+// Copies `bytes` bytes. Names are short: a plain loop is cheaper than a block move's start-up.
+static inline void CopyBytes(LPBYTE to, const BYTE* from, DWORD bytes) {
+    for (DWORD i = 0; i < bytes; ++i) to[i] = from[i];
+}
 
-static void PrepareAnswer(AnswerDATA* answer, DWORD level, LPBYTE start, LPCSTR description) {
+// Puts `text` (with its NUL) into `out`, `room` characters of the answer's text; returns the
+// characters written. A text that cannot be converted is written empty.
+static DWORD PutText(const AnswerDATA& answer, LPBYTE out, DWORD room, LPCSTR text) {
+    if (!answer.wide) {
+        DWORD bytes = (DWORD)lstrlenA(text) + 1;
+        CopyBytes(out, (const BYTE*)text, bytes);
+        return bytes;
+    }
+    int characters = MultiByteToWideChar(CP_ACP, 0, text, -1, (LPWSTR)out, (int)room);
+    if (characters > 0) return (DWORD)characters;
+    ((LPWSTR)out)[0] = 0;
+    return 1;
+}
+
+static void PrepareAnswer(AnswerDATA* answer, DWORD level, BOOL wide, LPBYTE start, LPCSTR description) {
     answer->level = level;
+    answer->wide = wide;
     answer->entrySize = level == 1 ? sizeof(PORT_INFO_1) : sizeof(PORT_INFO_2);
     answer->start = start;
-    answer->descriptionLength = lstrlenA(description);
-    lstrcpyA(answer->tail, description);
-    lstrcpyA(answer->tail + answer->descriptionLength + 1, kMonitorName);
-    answer->tailLength = answer->descriptionLength + 1 + lstrlenA(kMonitorName) + 1;
-    answer->fixedBytes = answer->entrySize + (level == 2 ? (DWORD)answer->tailLength : 0);
+    DWORD unit = wide ? sizeof(WCHAR) : 1;
+    DWORD first = PutText(*answer, answer->tail, kTailCharacters, description);
+    DWORD second = PutText(*answer, answer->tail + first * unit, kTailCharacters - first, kMonitorName);
+    answer->monitorOffset = first * unit;
+    answer->tailBytes = (first + second) * unit;
+    answer->fixedBytes = answer->entrySize + (level == 2 ? answer->tailBytes : 0);
+}
+
+// Bytes that the port name `name` (of `length` characters) takes in the answer, NUL included.
+static inline DWORD NameBytes(const AnswerDATA& answer, LPCSTR name, int length) {
+    if (!answer.wide) return (DWORD)length + 1;
+    int characters = MultiByteToWideChar(CP_ACP, 0, name, length + 1, NULL, 0);
+    return (characters > 0 ? (DWORD)characters : 1) * sizeof(WCHAR);
 }
 
 // Writes entry `index` for the port `name` (of `length` characters) and its strings below
@@ -74,19 +104,21 @@ static void PrepareAnswer(AnswerDATA* answer, DWORD level, LPBYTE start, LPCSTR 
 // nothing written) when not.
 static inline BOOL PlaceEntry(const AnswerDATA& answer, DWORD index, LPBYTE* cursor, LPCSTR name, int length) {
     LPBYTE entry = answer.start + index * answer.entrySize;
+    DWORD nameBytes = NameBytes(answer, name, length);
     DWORD room = (DWORD)(*cursor - entry);
-    if (room < answer.fixedBytes || room - answer.fixedBytes < (DWORD)length + 1) return FALSE;
-    *cursor -= length + 1;
-    memcpy(*cursor, name, (size_t)length + 1);
+    if (room < answer.fixedBytes || room - answer.fixedBytes < nameBytes) return FALSE;
+    *cursor -= nameBytes;
+    if (answer.wide) PutText(answer, *cursor, nameBytes / sizeof(WCHAR), name);
+    else CopyBytes(*cursor, (const BYTE*)name, nameBytes);
     if (answer.level == 1) {
         ((PORT_INFO_1*)entry)->pName = (LPSTR)*cursor;
         return TRUE;
     }
     PORT_INFO_2* info = (PORT_INFO_2*)entry;
     info->pPortName = (LPSTR)*cursor;
-    *cursor -= answer.tailLength;
-    memcpy(*cursor, answer.tail, (size_t)answer.tailLength);
-    info->pMonitorName = (LPSTR)*cursor + answer.descriptionLength + 1;
+    *cursor -= answer.tailBytes;
+    CopyBytes(*cursor, answer.tail, answer.tailBytes);
+    info->pMonitorName = (LPSTR)*cursor + answer.monitorOffset;
     info->pDescription = (LPSTR)*cursor;
     info->fPortType = PORT_TYPE_WRITE;
     info->Reserved = 0;
@@ -125,7 +157,7 @@ static DWORD MeasurePorts(HKEY key, const AnswerDATA& answer, PortNamesDATA* nam
         if (result == ERROR_MORE_DATA) continue;
         if (result != ERROR_SUCCESS) break;
         int length = lstrlenA(name);
-        needed += answer.fixedBytes + (DWORD)length + 1;
+        needed += answer.fixedBytes + NameBytes(answer, name, length);
         if (names->kept) {
             names->bytes[names->used] = (BYTE)length;
             names->used += (DWORD)length + 2;
@@ -160,41 +192,36 @@ static DWORD WriteFromKey(HKEY key, const AnswerDATA& answer, LPBYTE cursor) {
     return written;
 }
 
-BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
-                             LPDWORD pcReturned) {
-    *pcbNeeded = 0;
-    *pcReturned = 0;
-    if (pName) return FALSE;
-    if (Level != 1 && Level != 2) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
+DWORD EnumeratePorts(DWORD level, PortTextKIND text, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
+    *needed = 0;
+    *returned = 0;
+    if (level != 1 && level != 2) return ERROR_INVALID_LEVEL;
 
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.portsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return TRUE;  // no ports key: the monitor has no ports
+        return ERROR_SUCCESS;  // no ports key: the monitor has no ports
 
     char description[RES_SHORT_TEXT];
     LoadPortDescription(description);
 
+    BOOL wide = text == PORT_TEXT_WIDE;
     AnswerDATA answer;
-    PrepareAnswer(&answer, Level, pPorts, description);
+    PrepareAnswer(&answer, level, wide, buffer, description);
 
     // The names are kept only when there is a buffer they might be written to.
-    PortNamesDATA names = {NULL, 0, 0, pPorts != NULL};
-    DWORD needed = MeasurePorts(key, answer, &names);
-    *pcbNeeded = needed;
+    PortNamesDATA names = {NULL, 0, 0, buffer != NULL};
+    DWORD bytes = MeasurePorts(key, answer, &names);
+    *needed = bytes;
 
-    if (!pPorts || needed > cbBuf) {
-        ReleaseNames(&names);
-        RegCloseKey(key);
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
+    DWORD error = ERROR_SUCCESS;
+    if (!buffer || bytes > size) {
+        error = ERROR_INSUFFICIENT_BUFFER;
+    } else {
+        // UTF-16 strings start at an even byte; the answer's size is even, so it still fits.
+        LPBYTE cursor = buffer + (wide ? size & ~(DWORD)1 : size);
+        *returned = names.kept ? WriteFromNames(answer, cursor, names) : WriteFromKey(key, answer, cursor);
     }
-
-    LPBYTE cursor = pPorts + cbBuf;
-    *pcReturned = names.kept ? WriteFromNames(answer, cursor, names) : WriteFromKey(key, answer, cursor);
     ReleaseNames(&names);
     RegCloseKey(key);
-    return TRUE;
+    return error;
 }

@@ -97,9 +97,10 @@ static BOOL LaunchManager(LPSTR command, HANDLE* process) {
 }
 
 // Waits for the window of the job manager just started: until it appears, the process ends
-// without one, or `limit` ms have passed. The process is looked at before each look for the
-// window, so a window made just before the process ended (a second start that found the first
-// one's window and quit) is still found. ERROR_SUCCESS when found, else why not.
+// without one, or `limit` ms have passed. The process is looked at before each look
+// for the window, so a window made just before the process ended (a second start that found
+// the first one's window and quit) is still found. ERROR_SUCCESS when the window came,
+// ERROR_PROCESS_ABORTED when the process ended without one, ERROR_TIMEOUT when the time is up.
 static DWORD AwaitManagerWindow(PortJobDATA* job, HANDLE process, DWORD limit) {
     DWORD launched = GetTickCount();
     BOOL ended = FALSE;
@@ -121,7 +122,7 @@ static void AppendCut(LPSTR line, int size, LPCSTR text) {
 }
 
 // Says why the job manager cannot be had to whoever can see it: the printing user, in a message
-// box, where the spooler runs in the user's session; the administrator's log where it is a
+// box, where the spooler runs in the user's session; the administrator's logs where it is a
 // service, in which a box would be seen by nobody and hold the spooler's thread for ever.
 static void ReportUnreachable(const PortJobDATA* job, LPCSTR boxText, LPCSTR why, DWORD code) {
     if (!faceRules.serviceSpooler) {
@@ -140,8 +141,10 @@ static void ReportUnreachable(const PortJobDATA* job, LPCSTR boxText, LPCSTR why
     faceRules.reportFailure(code, line);
 }
 
-// Finds the window or starts the job manager and waits for it. ERROR_SUCCESS when it is there;
-// otherwise the reason, after it was reported. A spooler service waits for the window no longer
+// Finds the window or starts the job manager and waits for it. ERROR_SUCCESS, or (after it was
+// reported) why it cannot be had: ERROR_FILE_NOT_FOUND when no usable "ExePath" names it, the
+// code of the failed start, ERROR_PROCESS_ABORTED when it ended without a window, or
+// ERROR_TIMEOUT when no window came in time. A spooler service waits for the window no longer
 // than for any answer of the job manager.
 static DWORD ReachManager(PortJobDATA* job) {
     FindManagerWindow(job);
@@ -156,41 +159,37 @@ static DWORD ReachManager(PortJobDATA* job) {
                           MONITOR_VALUE_EXE_PATH "\")", ERROR_FILE_NOT_FOUND);
         return ERROR_FILE_NOT_FOUND;
     }
-    HANDLE process = NULL;
     DWORD limit = MANAGER_START_TIMEOUT;
     if (faceRules.serviceSpooler && job->messageTimeout < limit) limit = job->messageTimeout;
-    DWORD reached;
-    if (LaunchManager(command, &process)) {
-        reached = AwaitManagerWindow(job, process, limit);
-    } else {
-        reached = GetLastError();
-        if (reached == ERROR_SUCCESS) reached = ERROR_FILE_NOT_FOUND;  // a launch that failed without a code
-    }
+    HANDLE process = NULL;
+    DWORD error = ERROR_SUCCESS;
+    if (!LaunchManager(command, &process)) error = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_FILE_NOT_FOUND;
+    else error = AwaitManagerWindow(job, process, limit);
     if (process) CloseHandle(process);
-    if (reached != ERROR_SUCCESS) {
+    if (error != ERROR_SUCCESS) {
         job->managerWindow = NULL;
-        LPCSTR why = reached == ERROR_TIMEOUT ? "the job manager was started but made no window in time"
-                     : reached == ERROR_PROCESS_ABORTED ? "the job manager ended without making its window"
-                                                         : "the job manager (\"" MONITOR_VALUE_EXE_PATH "\") could not be started";
-        ReportUnreachable(job, kCannotLoad, why, reached);
+        LPCSTR why = error == ERROR_TIMEOUT ? "the job manager was started but made no window in time"
+                     : error == ERROR_PROCESS_ABORTED
+                         ? "the job manager ended without making its window"
+                         : "the job manager (\"" MONITOR_VALUE_EXE_PATH "\") could not be started";
+        ReportUnreachable(job, kCannotLoad, why, error);
     }
-    return reached;
+    return error;
 }
 
-ConnectRESULT ConnectManager(PortJobDATA* job, LPDWORD error) {
+DWORD ConnectManager(PortJobDATA* job) {
     job->messageTimeout = MessageTimeout();
-    *error = ReachManager(job);
-    if (*error != ERROR_SUCCESS) return MANAGER_UNREACHABLE;
+    DWORD error = ReachManager(job);
+    if (error != ERROR_SUCCESS) return error;
     DWORD answer = 0;
     if (!SendPortCommand(job, CMD_OPEN_CHANNEL, &answer)) {
         // No channel number came back, so no channel is known to abort or close; the job's old
         // number may belong to another job by now.
         job->managerWindow = NULL;
-        *error = ERROR_PRINT_CANCELLED;
-        return MANAGER_SILENT;
+        return ERROR_PRINT_CANCELLED;
     }
     job->channel = (BYTE)(answer & 0xFF);
-    return MANAGER_CONNECTED;
+    return ERROR_SUCCESS;
 }
 
 BOOL SendPacket(PortJobDATA* job, BYTE kind, DWORD count, LPVOID bytes, LPDWORD written) {

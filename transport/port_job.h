@@ -51,19 +51,16 @@ void AbortManagerJob(PortJobDATA* job);
 // Dispatches every message waiting in the calling thread's queue.
 void PumpMessages();
 
-// How ConnectManager ended.
-enum ConnectRESULT {
-    MANAGER_CONNECTED,    // the window is held and the job's channel open
-    MANAGER_UNREACHABLE,  // not installed, not startable, or no window came (and it was reported)
-    MANAGER_SILENT,       // the window did not answer OpenChannel in time: no channel is held
-};
 // The longest line that tells an administrator why a job failed.
 #define FAILURE_TEXT_SIZE 768
 // Reads the message time-out, finds the job manager's window, starting the job manager when it
-// is missing, and opens the job's channel. `managerWindow` is null unless MANAGER_CONNECTED;
-// `*error` says why not (ERROR_FILE_NOT_FOUND: not installed; ERROR_TIMEOUT: no window in
-// time; ERROR_PROCESS_ABORTED: it ended without one; a launch's own code).
-ConnectRESULT ConnectManager(PortJobDATA* job, LPDWORD error);
+// is missing, and opens the job's channel. ERROR_SUCCESS with the window held and the channel
+// open; otherwise `managerWindow` is null and the code says why: the job manager could not be
+// reached (not installed: ERROR_FILE_NOT_FOUND; not startable: the start's code; ended
+// without a window: ERROR_PROCESS_ABORTED; no window in time: ERROR_TIMEOUT; reported by
+// a message box or, in a spooler service, to the administrator), or it did not answer OpenChannel in time
+// (ERROR_PRINT_CANCELLED; no channel is held).
+DWORD ConnectManager(PortJobDATA* job);
 // Sends one packet; TRUE when the job manager acknowledged it in time, with `*written` set to
 // `count`. Otherwise the job is failed and aborted.
 BOOL SendPacket(PortJobDATA* job, BYTE kind, DWORD count, LPVOID bytes, LPDWORD written);

@@ -7,6 +7,7 @@
 #include "fuzz_support.h"
 
 #include "admin/catalogue.h"
+#include "admin/port_names.h"
 #include "tests/host/win32/host_registry_events.h"
 #include "tests/host/win32/host_spooler.h"
 

@@ -10,7 +10,7 @@
 // record and ticks alone; after OK `selected` is ascending, unique, inside the catalogue and
 // exactly the ticked entries; the stored list is exactly the ticked names in catalogue order,
 // under the confirmed name; everything the run took is given back.
-#include "admin/catalogue.h"
+#include "admin/port_names.h"
 #include "dialog/check_list.h"
 #include "dialog/port_dialog.h"
 #include "monitor/enum_ports.h"

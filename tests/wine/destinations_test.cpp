@@ -3,6 +3,7 @@
 #include "wine_check.h"
 
 #include "admin/catalogue.h"
+#include "admin/port_names.h"
 #include "admin/destination_store.h"
 #include "monitor/monitor_table.h"
 #include "tests/module_reset.h"

@@ -3,7 +3,7 @@
 // name check against the real registry, and the ticks that come back.
 #include "wine_check.h"
 
-#include "admin/catalogue.h"
+#include "admin/port_names.h"
 #include "dialog/check_list.h"
 #include "dialog/port_dialog.h"
 #include "resources/resource_ids.h"

@@ -7,8 +7,8 @@
 // The bare work is what any search that compares names cannot avoid: each of the 1023 names
 // formatted once and compared once, with the entry that bears it. The search reads each list,
 // and the ports key, once; the "entries" counter gives the names it looks at.
-#include "admin/catalogue.h"
-#include "admin/port_dialog_run.h"
+#include "admin/manager_lists.h"
+#include "admin/port_names.h"
 #include "bench_rows.h"
 #include "bench_world.h"
 #include "monitor/enum_ports.h"

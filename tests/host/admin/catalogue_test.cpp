@@ -3,6 +3,8 @@
 #include "host_fixture.h"
 
 #include "admin/catalogue.h"
+#include "admin/destination_store.h"
+#include "admin/port_names.h"
 #include "fake_port_monitor.h"
 #include "tests/host/win32/host_registry_events.h"
 #include "tests/host/win32/host_spooler.h"
@@ -124,8 +126,7 @@ TEST_F(CatalogueTest, JobManagerCategoriesJoinInOrder) {
     ASSERT_TRUE(GatherDestinations(&list));
     // P2 lacks the address that its RAW category needs: it is passed over, P3 after it is not.
     EXPECT_EQ(Names(list), (std::vector<std::string>{"LPT1:", "P1", "P3", "P1", "P2", "P3", "LPT1:"}));
-    EXPECT_TRUE(host::RegistryKeyExists(kManager + "\\LPR Port")) << "a missing category key is created";
-    EXPECT_TRUE(host::RegistrySubkeys(kManager + "\\LPR Port").empty());
+    EXPECT_FALSE(host::RegistryKeyExists(kManager + "\\LPR Port")) << "reading creates no category key";
 }
 
 TEST_F(CatalogueTest, NoPrinterPortShowsTheNoticeOnceAndGivesFalse) {
@@ -199,6 +200,59 @@ TEST_F(CatalogueTest, OneScanOfTheJobManagersPorts) {
     ASSERT_TRUE(GatherDestinations(&list));
     EXPECT_EQ(Names(list), (std::vector<std::string>{"LPT1:", "RAW1"}));
     EXPECT_FALSE(sixthOpening) << "each of the five category keys is opened once";
+}
+
+// What the port dialog reads (the catalogue, a port's stored list, the free-name search, the
+// name check) needs no right to write: a program without administrator rights, where every
+// write and every open for more than reading is refused, sees what an administrator sees, and
+// nothing is created.
+TEST_F(CatalogueTest, ReadingNeedsNoRightToWrite) {
+    host::AddPrinterPort("LPT1:");
+    AddManagerPort("\\TcpIp RAW Port", "RAW1");
+    AddManagerPort("\\UserPorts", "Office");
+    const std::string port = std::string(kRoot) + "\\Ports\\VOLAX1";
+    host::RegistrySetValue(port, "", REG_MULTI_SZ, {'O', 'f', 'f', 'i', 'c', 'e', 0, 0});
+
+    struct Seen {
+        std::vector<std::string> catalogue;
+        std::vector<int> selection;
+        std::string proposed;
+        BOOL officeTaken = FALSE, volax9Taken = TRUE;
+        bool operator==(const Seen& o) const {
+            return catalogue == o.catalogue && selection == o.selection && proposed == o.proposed &&
+                   officeTaken == o.officeTaken && volax9Taken == o.volax9Taken;
+        }
+    };
+    auto look = [&] {
+        Seen seen;
+        EnumPortDATA list;
+        EXPECT_TRUE(GatherDestinations(&list));
+        seen.catalogue = Names(list);
+        int count = 0;
+        int* selected = NULL;
+        EXPECT_TRUE(ReadDestinationList("VOLAX1", list.count, list.ports, &count, &selected));
+        seen.selection.assign(selected, selected + count);
+        HeapFree(GetProcessHeap(), 0, selected);
+        char name[PORT_NAME_SIZE];
+        EXPECT_TRUE(ProposePortName(name));
+        seen.proposed = name;
+        EXPECT_TRUE(PortNameExists("Office", &seen.officeTaken));
+        EXPECT_TRUE(PortNameExists("VOLAX9", &seen.volax9Taken));
+        return seen;
+    };
+    const Seen administrator = look();
+    EXPECT_EQ(administrator.catalogue, (std::vector<std::string>{"LPT1:", "RAW1", "Office"}));
+    EXPECT_EQ(administrator.selection, std::vector<int>{2});
+    EXPECT_EQ(administrator.proposed, "VOLAX2");
+    EXPECT_TRUE(administrator.officeTaken);
+    EXPECT_FALSE(administrator.volax9Taken);
+
+    host::DenyRegistryWrites(true);
+    unsigned keys = (unsigned)host::RegistrySubkeys(kManager).size();
+    EXPECT_TRUE(look() == administrator);
+    EXPECT_EQ(host::RegistrySubkeys(kManager).size(), keys) << "no category key is created";
+    EXPECT_FALSE(host::RegistryKeyExists(kManager + "\\LPR Port"));
+    host::DenyRegistryWrites(false);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // AddPort's search for a free port name.
 #include "host_fixture.h"
 
-#include "admin/port_dialog_run.h"
+#include "admin/port_names.h"
 #include "tests/host/win32/host_control.h"
 
 #include <string>

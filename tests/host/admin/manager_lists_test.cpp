@@ -1,7 +1,7 @@
 // The job manager's port lists: the category scans, their sizes and the list block they fill.
 #include "host_fixture.h"
 
-#include "admin/catalogue.h"
+#include "admin/manager_lists.h"
 #include "tests/host/win32/host_registry_events.h"
 
 #include <string>
@@ -102,27 +102,29 @@ TEST_F(ManagerListsTest, APortThatCannotBeOpenedIsPassedOver) {
     AddPort("\\Device Ports", "DEV1", false);
     AddPort("\\Device Ports", "DEV2", false);
     AddPort("\\Extend Ports", "EXT1", false);
-    host::FailRegistryCall("RegOpenKeyExA", 1, ERROR_ACCESS_DENIED);  // DEV1's
+    host::FailRegistryCall("RegOpenKeyExA", 2, ERROR_ACCESS_DENIED);  // DEV1's, after its category's
     EXPECT_EQ(Scan(2), std::vector<std::string>{"DEV2"});
     EnumPortDATA list;
-    host::FailRegistryCall("RegOpenKeyExA", 2, ERROR_ACCESS_DENIED);  // DEV2's
+    // Categories 0 and 1 (missing), 2, DEV1, then DEV2.
+    host::FailRegistryCall("RegOpenKeyExA", 5, ERROR_ACCESS_DENIED);
     EXPECT_EQ(GatherManagerPorts(&list), 2);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"DEV1", "EXT1"}));
 }
 
-TEST_F(ManagerListsTest, MissingCategoryKeysAreCreatedAndAddNothing) {
+// Reading never writes: a missing category key adds nothing and is not created, so the lists
+// read the same for a program that may not write the job manager's key.
+TEST_F(ManagerListsTest, MissingCategoryKeysAddNothingAndAreNotCreated) {
     AddPort("\\Device Ports", "DEV1");
     EnumPortDATA list;
     EXPECT_EQ(GatherManagerPorts(&list), 1);
     for (const ManagerCategoryDATA& c : managerCategories)
-        EXPECT_TRUE(host::RegistryKeyExists(kManager + c.suffix)) << c.suffix;
-    EXPECT_TRUE(host::RegistrySubkeys(kManager + "\\LPR Port").empty());
+        EXPECT_EQ(host::RegistryKeyExists(kManager + c.suffix), c.suffix == std::string("\\Device Ports")) << c.suffix;
     EXPECT_EQ(Names(list), std::vector<std::string>{"DEV1"});
 
-    // A key that can be neither opened nor created adds nothing; the others are read.
+    // A key that cannot be opened adds nothing; the others are read.
     ReleasePortList(&list);
     AddPort("\\UserPorts", "USER1", false);
-    host::FailRegistryCall("RegCreateKeyExA", 3);  // "\Device Ports"
+    host::FailRegistryCall("RegOpenKeyExA", 3);  // "\Device Ports"
     EXPECT_EQ(GatherManagerPorts(&list), 1);
     EXPECT_EQ(Names(list), std::vector<std::string>{"USER1"});
 }
@@ -178,9 +180,10 @@ TEST_F(ManagerListsTest, OneScanSizesAndFillsTheList) {
     EnumPortDATA list;
     EXPECT_EQ(GatherManagerPorts(&list), 3);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"RAW1", "U1", "E1"}));
-    // Per category: its open and close and one enumeration past its last port; per port: the
-    // enumeration, open and close, and the address query in categories 0 and 1.
-    EXPECT_EQ(host::RegistryCallCount() - before, 5u * 3 + 3u * 3 + 1);
+    // Per category key: its open and close and one enumeration past its last port; per missing
+    // one: the open that fails; per port: the enumeration, open and close, and the address query
+    // in categories 0 and 1.
+    EXPECT_EQ(host::RegistryCallCount() - before, 3u * 3 + 2u * 1 + 3u * 3 + 1);
     EXPECT_EQ(HeapSize(GetProcessHeap(), 0, list.ports), (SIZE_T)(3 * 20 + 5 + 3 + 3));
 }
 

@@ -114,12 +114,12 @@ TEST_F(PortAdminTest, NamesTakenInEitherListAreSkipped) {
     }
 }
 
-TEST_F(PortAdminTest, AllNamesTakenGivesFalseWithoutDialogOrCode) {
+TEST_F(PortAdminTest, AllNamesTakenGivesFalseWithoutDialog) {
     for (int n = 1; n <= 1023; ++n) host::RegistryCreateKey(PortKey("VOLAX" + std::to_string(n)));
     baseline = Counts();
     SetLastError(4321);
     EXPECT_FALSE(Add());  // a dialog would wait for a user who has no steps, and stop the test
-    EXPECT_EQ(GetLastError(), 4321u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_ITEMS) << "no name is left";
     EXPECT_FALSE(host::RegistryKeyExists(PortKey("VOLAX1024")));
 }
 
@@ -249,7 +249,7 @@ TEST_F(PortAdminTest, NoPrinterPortGivesTheNoticeOnceAndNoDialog) {
     EXPECT_EQ(host::MessageBoxes()[0].owner, nullptr);
     EXPECT_EQ(host::MessageBoxes()[0].style, (UINT)MB_ICONINFORMATION);
     EXPECT_FALSE(host::MessageBoxes()[0].text.empty());
-    EXPECT_EQ(GetLastError(), 4321u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_ITEMS) << "no destination to offer";
     EXPECT_TRUE(host::RegistrySubkeys(PortsKey()).empty());
 }
 
@@ -264,11 +264,15 @@ TEST_F(PortAdminTest, ServerNamesAreRefusedAtOnce) {
     LPSTR server = const_cast<LPSTR>("\\\\print-server");
     SetLastError(4321);
     EXPECT_FALSE(table.pfnAddPort(server, NULL, NULL));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+    SetLastError(4321);
     EXPECT_FALSE(table.pfnConfigurePort(server, NULL, const_cast<LPSTR>("VOLAX1")));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
     host::RegistryCreateKey(PortKey("VOLAX1"));
     baseline = Counts();
+    SetLastError(4321);
     EXPECT_FALSE(table.pfnDeletePort(server, NULL, const_cast<LPSTR>("VOLAX1")));
-    EXPECT_EQ(GetLastError(), 4321u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
     EXPECT_TRUE(host::RegistryKeyExists(PortKey("VOLAX1")));
     EXPECT_TRUE(host::ModuleCalls().empty());
 }

@@ -1,7 +1,7 @@
 // Whether a typed port name is already borne by a printer port or a job manager port.
 #include "host_fixture.h"
 
-#include "admin/catalogue.h"
+#include "admin/port_names.h"
 #include "fake_port_monitor.h"
 #include "tests/host/win32/host_spooler.h"
 

@@ -5,6 +5,7 @@
 #include "host_fixture.h"
 
 #include "admin/catalogue.h"
+#include "admin/port_names.h"
 #include "dialog/check_list.h"
 #include "dialog/port_dialog.h"
 #include "tests/host/win32/host_spooler.h"

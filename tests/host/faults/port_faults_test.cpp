@@ -152,7 +152,7 @@ TEST_F(PortFaultTest, FirstWriteThatStartsTheJobManager) {
         if (fault.Is("RegOpenKeyExA", 2) || fault.Is("RegQueryValueExA", 2)) {
             EXPECT_FALSE(ok);
             EXPECT_EQ(written, 0u);
-            EXPECT_EQ(error, kUntouched);
+            EXPECT_EQ(error, (DWORD)ERROR_FILE_NOT_FOUND);
             ASSERT_EQ(host::MessageBoxes().size(), 1u);
             EXPECT_EQ(host::MessageBoxes()[0].text, "Velmora Runhaven not installed!");
             EXPECT_TRUE(host::Launches().empty());

@@ -78,7 +78,7 @@ TEST_F(EnumPortsTest, FailureTable) {
         DWORD error;  // 0: not looked at (the failed load of a description may leave its code)
         DWORD needed;
     } cases[] = {
-        {"server name", server, 1, buffer, sizeof buffer, FALSE, 4321, 0},
+        {"server name", server, 1, buffer, sizeof buffer, FALSE, ERROR_NOT_SUPPORTED, 0},
         {"level 0", NULL, 0, buffer, sizeof buffer, FALSE, ERROR_INVALID_LEVEL, 0},
         {"level 3", NULL, 3, buffer, sizeof buffer, FALSE, ERROR_INVALID_LEVEL, 0},
         {"no buffer", NULL, 1, NULL, 0, FALSE, ERROR_INSUFFICIENT_BUFFER, 11},

@@ -50,7 +50,7 @@ TEST_F(JobTest, OpenPortRefusesWhatItCannotFind) {
     HANDLE h = (HANDLE)0x77;
     SetLastError(kUntouched);
     EXPECT_FALSE(table.pfnOpenPort(NULL, &h));
-    EXPECT_EQ(GetLastError(), kUntouched);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
     HANDLE open = Open("VOLAX1");
     SetLastError(kUntouched);
     EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX2"), &h));

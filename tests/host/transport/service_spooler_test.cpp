@@ -146,7 +146,7 @@ TEST_F(JobTest, TheWindows9xSpoolerWaitsFiveMinutesAndShowsItsBox) {
     Start(h);
     SetLastError(4321);
     EXPECT_FALSE(Write(h, Bytes(5)));
-    EXPECT_EQ(GetLastError(), 4321u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_TIMEOUT);
     EXPECT_EQ(host::SleptMilliseconds(), 300010u);
     ASSERT_EQ(host::MessageBoxes().size(), 1u);
     EXPECT_EQ(host::MessageBoxes()[0].text, "Can not load Velmora Runhaven!");

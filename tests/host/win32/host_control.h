@@ -100,6 +100,26 @@ void CountAllocationsFrom();
 // name counts every registry function. 0 disarms.
 void FailRegistryCall(const std::string& function, unsigned n, LONG error = ERROR_ACCESS_DENIED);
 unsigned RegistryCallCount();
+// As for a user without administrator rights (false: the default, every right): opening a key
+// for more than reading (KEY_READ), creating a key, setting a value and deleting a key fail
+// with ERROR_ACCESS_DENIED. Test helpers below still write.
+void DenyRegistryWrites(bool deny);
+
+// ---- Files and the event log ----
+// Makes a folder (a Windows path, compared without case) in which CreateFileA may open files.
+void CreateFolder(const std::string& path);
+// The contents of a file; false when there is none.
+bool FileText(const std::string& path, std::string* text);
+size_t OpenFileHandles();
+struct EventLogEntry {
+    std::string source;
+    WORD type;
+    WORD category;
+    DWORD eventId;
+    std::vector<std::string> strings;
+};
+// Every event reported since the last Reset.
+const std::vector<EventLogEntry>& EventLog();
 
 // ---- Leak accounting ----
 size_t LiveHeapBlocks();

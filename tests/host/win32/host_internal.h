@@ -16,6 +16,7 @@ void ResetKernel();
 void ResetRegistry();
 void ResetRegistryEvents();
 void ResetSpooler();
+void ResetXcvSpooler();  // xcv_spooler.cpp: the NT monitor that OpenPrinterW reaches
 void ResetUser();  // windows, classes, queue, message boxes
 void ResetWindowState();
 void ResetPaint();
@@ -23,7 +24,9 @@ void ResetGdi();
 void ResetDialogs();
 void ResetScriptedUser();
 void ResetProcesses();  // processes.cpp
-void ResetStalls();     // message_timeouts.cpp: windows made busy by StallWindow
+void ResetStalls();
+void ResetFiles();  // files.cpp: folders, files and the event log
+bool CloseFileHandle(HANDLE handle);     // message_timeouts.cpp: windows made busy by StallWindow
 void EnsureControlClasses();  // the layer's own window classes, registered again after ResetUser
 
 // Called by every allocating function: false when a fault is due for this allocation.

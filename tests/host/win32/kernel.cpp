@@ -157,9 +157,11 @@ using namespace internal;
 
 void Reset() {
     ResetKernel();
+    ResetFiles();
     ResetRegistry();
     ResetRegistryEvents();
     ResetSpooler();
+    ResetXcvSpooler();
     ResetUser();
     ResetWindowState();
     ResetPaint();

@@ -153,7 +153,7 @@ BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
 }
 
 BOOL WINAPI CloseHandle(HANDLE handle) {
-    if (!handles.erase((ULONG_PTR)handle)) {
+    if (!handles.erase((ULONG_PTR)handle) && !CloseFileHandle(handle)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
