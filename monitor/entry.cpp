@@ -17,10 +17,18 @@ BOOL WINAPI MonitorOpenPort(LPSTR pName, PHANDLE pHandle) {
     return ReportResult(OpenPortJob(pName, pHandle));
 }
 
-BOOL WINAPI MonitorStartDocPort(HANDLE hPort, LPSTR pPrinterName, DWORD, DWORD Level, LPBYTE pDocInfo) {
+BOOL WINAPI MonitorStartDocPort(HANDLE hPort, LPSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
     // DOC_INFO_1 and DOC_INFO_2 both begin with the document's name.
     LPCSTR document = (Level == 1 || Level == 2) && pDocInfo ? ((DOC_INFO_1*)pDocInfo)->pDocName : NULL;
-    return ReportResult(StartPortJob(hPort, pPrinterName, document));
+    // The printer, to look at the job's status when it ends; a printer that cannot be opened
+    // leaves the job as it is.
+    HANDLE printer = NULL;
+    DWORD callersError = GetLastError();
+    if (pPrinterName && pPrinterName[0] && JobId && !OpenPrinterA(pPrinterName, &printer, NULL)) {
+        printer = NULL;
+        SetLastError(callersError);
+    }
+    return ReportResult(StartPortJob(hPort, pPrinterName, document, printer, JobId));
 }
 
 BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {

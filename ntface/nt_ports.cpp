@@ -24,7 +24,7 @@ BOOL WINAPI NtOpenPort(HANDLE, LPWSTR pName, PHANDLE pHandle) {
     return ReportResult(OpenPortJob(name, pHandle));
 }
 
-BOOL WINAPI NtStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD, DWORD Level, LPBYTE pDocInfo) {
+BOOL WINAPI NtStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
     // The names are only carried to the job manager, so a character the ANSI code page lacks
     // may become its default character, and a name longer than the header's field is cut.
     // Wine's spooler gives no printer name; the job then carries an empty one.
@@ -33,7 +33,15 @@ BOOL WINAPI NtStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD, DWORD Level
     WideToAnsiLossy(pPrinterName, printer, sizeof printer);
     BOOL named = (Level == 1 || Level == 2) && pDocInfo && ((DOC_INFO_1W*)pDocInfo)->pDocName;
     if (named) WideToAnsiLossy(((DOC_INFO_1W*)pDocInfo)->pDocName, document, sizeof document);
-    return ReportResult(StartPortJob(hPort, printer, named ? document : NULL));
+    // The printer by its own name, to look at the job's status when it ends; Wine's spooler
+    // gives neither name nor job id, and the job then goes as it is.
+    HANDLE spoolerPrinter = NULL;
+    DWORD callersError = GetLastError();
+    if (pPrinterName && pPrinterName[0] && JobId && !OpenPrinterW(pPrinterName, &spoolerPrinter, NULL)) {
+        spoolerPrinter = NULL;
+        SetLastError(callersError);
+    }
+    return ReportResult(StartPortJob(hPort, printer, named ? document : NULL, spoolerPrinter, JobId));
 }
 
 BOOL WINAPI NtWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {

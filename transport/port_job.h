@@ -18,6 +18,8 @@ struct PortJobDATA {
     DWORD bytesSent;        // data bytes the job manager has acknowledged (not the header)
     DWORD recordMark;       // PORT_JOB_MARK while the record is live
     DWORD messageTimeout;   // how long each message of the job waits for its answer, in ms
+    HANDLE spoolerPrinter;  // the printer of the job being printed, when the spooler named it
+    DWORD spoolerJobId;     // the spooler's id of that job (0: none given)
 };
 
 // The longest the monitor waits for the job manager's window after starting it.
@@ -37,6 +39,18 @@ PortJobDATA* LockPortJob(HANDLE handle);
 void UnlockPortJob(HANDLE handle);
 // Frees the record behind `handle` when it is one of ours.
 void FreePortJob(HANDLE handle);
+
+// The spooler's own view of the job being printed, so that a job the user deleted is never
+// delivered. The face opens the printer the spooler named at StartDocPort and hands it over;
+// the record closes it when the job ends. Without a printer or a job id (Wine's spooler gives
+// neither) the job counts as live.
+void HoldSpoolerJob(PortJobDATA* job, HANDLE printer, DWORD jobId);
+void ReleaseSpoolerJob(PortJobDATA* job);
+// TRUE when the spooler is deleting, has deleted or is restarting the job.
+BOOL SpoolerJobWithdrawn(PortJobDATA* job);
+// Tells a spooler service that the job went whole to the job manager, as its own port monitors
+// do (JOB_CONTROL_SENT_TO_PRINTER); the Windows 9x spooler has no such control.
+void MarkSpoolerJobSent(PortJobDATA* job);
 
 // Returns a record to the idle state between jobs: closes a held channel, empties the printer
 // and document names and drops the window.

@@ -158,6 +158,7 @@ using namespace internal;
 void Reset() {
     ResetKernel();
     ResetFiles();
+    ResetPrintJobs();
     ResetRegistry();
     ResetRegistryEvents();
     ResetSpooler();
