@@ -4,6 +4,7 @@
 #include "core/face_rules.h"
 #include "core/monitor_key.h"
 #include "ntface/failure_log.h"
+#include "transport/port_job.h"
 
 static_assert(MONITOR2_SIZE_WIN2K == 4 + 18 * 4, "the Windows 2000 MONITOR2: a size word and 18 entries");
 
@@ -33,6 +34,9 @@ extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, 
     // The spooler is a service: nobody sees its windows, so failures go to the logs.
     faceRules.serviceSpooler = TRUE;
     faceRules.reportFailure = ReportToAdministrator;
+    // The spooler writes a few KiB at a time (Wine's 4 KiB); a packet each would cost a round
+    // trip to the job manager per write.
+    faceRules.packetSize = GATHERED_PACKET_SIZE;
 
     MONITOR2* table = &monitorTable;
     ZeroMemory(table, sizeof *table);

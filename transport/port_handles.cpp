@@ -16,6 +16,7 @@ static BOOL SameText(LPCSTR a, LPCSTR b) {
 void ResetPortJob(PortJobDATA* job) {
     if (job->managerWindow) SendPortCommand(job, CMD_CLOSE_CHANNEL, NULL);
     ReleaseSpoolerJob(job);
+    ReleaseGatheredData(job);
     job->header.printerName[0] = 0;
     job->header.documentName[0] = 0;
     job->managerWindow = NULL;
@@ -128,6 +129,8 @@ DWORD EndPortJob(HANDLE port) {
     if (!job->jobFailed && job->managerWindow) {
         if (SpoolerJobWithdrawn(job)) {
             AbortManagerJob(job);
+        } else if (SendGatheredData(job) != ERROR_SUCCESS) {
+            error = ERROR_PRINT_CANCELLED;  // the job was aborted: its last bytes did not go
         } else if (!SendPortCommand(job, CMD_END_JOB, NULL)) {
             error = ERROR_PRINT_CANCELLED;
             AbortManagerJob(job);

@@ -20,7 +20,14 @@ struct PortJobDATA {
     DWORD messageTimeout;   // how long each message of the job waits for its answer, in ms
     HANDLE spoolerPrinter;  // the printer of the job being printed, when the spooler named it
     DWORD spoolerJobId;     // the spooler's id of that job (0: none given)
+    LPBYTE gathered;        // the data packet being gathered (faceRules.packetSize bytes), or null
+    DWORD gatheredBytes;    // bytes in it not yet sent
 };
+
+// The data packet the NT face gathers the spooler's writes into: 1 MiB, where one WM_COPYDATA
+// between two processes costs least per byte (64 MiB through Wine's spooler: 2.0 s in 64 KiB
+// packets, 1.1 s in 1 MiB ones).
+#define GATHERED_PACKET_SIZE 1048576UL
 
 // The longest the monitor waits for the job manager's window after starting it.
 #define MANAGER_START_TIMEOUT 300000UL
@@ -51,6 +58,13 @@ BOOL SpoolerJobWithdrawn(PortJobDATA* job);
 // Tells a spooler service that the job went whole to the job manager, as its own port monitors
 // do (JOB_CONTROL_SENT_TO_PRINTER); the Windows 9x spooler has no such control.
 void MarkSpoolerJobSent(PortJobDATA* job);
+
+// Sends the bytes gathered and not yet sent as one data packet (nothing when there are none),
+// with the check of the bytes received first. ERROR_PRINT_CANCELLED (the job aborted) when the
+// job manager disagrees or refuses it.
+DWORD SendGatheredData(PortJobDATA* job);
+// Frees the gathering buffer; bytes in it are dropped.
+void ReleaseGatheredData(PortJobDATA* job);
 
 // Returns a record to the idle state between jobs: closes a held channel, empties the printer
 // and document names and drops the window.

@@ -41,6 +41,7 @@ void FreePortJob(HANDLE handle) {
     PortJobDATA* job = LockPortJob(handle);
     if (!job) return;  // not ours: leave it alone
     ReleaseSpoolerJob(job);  // a job the spooler never ended
+    ReleaseGatheredData(job);
     job->recordMark = 0;
     UnlockPortJob(handle);
     GlobalFree(handle);
