@@ -10,6 +10,8 @@
 #include "core/heap_block.h"
 #include "resources/res_str.h"
 
+#include <string.h>
+
 EnumPortsSTATE enumPortsState;
 static const char kMonitorName[] = MONITOR_NAME;
 
@@ -60,9 +62,15 @@ struct AnswerDATA {
     DWORD monitorOffset;  // where the monitor name starts in `tail`
 };
 
-// Copies `bytes` bytes. Names are short: a plain loop is cheaper than a block move's start-up.
-static inline void CopyBytes(LPBYTE to, const BYTE* from, DWORD bytes) {
-    for (DWORD i = 0; i < bytes; ++i) to[i] = from[i];
+// Copies the `bytes` bytes of a short text. Port names are a few bytes long: word moves and a
+// byte loop cost less than a block move's start-up.
+static inline void CopyShort(LPBYTE to, const BYTE* from, DWORD bytes) {
+    for (; bytes >= 4; bytes -= 4, to += 4, from += 4) {
+        DWORD word;
+        memcpy(&word, from, 4);
+        memcpy(to, &word, 4);
+    }
+    for (; bytes; --bytes) *to++ = *from++;
 }
 
 // Puts `text` (with its NUL) into `out`, `room` characters of the answer's text; returns the
@@ -70,7 +78,7 @@ static inline void CopyBytes(LPBYTE to, const BYTE* from, DWORD bytes) {
 static DWORD PutText(const AnswerDATA& answer, LPBYTE out, DWORD room, LPCSTR text) {
     if (!answer.wide) {
         DWORD bytes = (DWORD)lstrlenA(text) + 1;
-        CopyBytes(out, (const BYTE*)text, bytes);
+        memcpy(out, text, bytes);
         return bytes;
     }
     int characters = MultiByteToWideChar(CP_ACP, 0, text, -1, (LPWSTR)out, (int)room);
@@ -93,8 +101,11 @@ static void PrepareAnswer(AnswerDATA* answer, DWORD level, BOOL wide, LPBYTE sta
 }
 
 // Bytes that the port name `name` (of `length` characters) takes in the answer, NUL included.
-static inline DWORD NameBytes(const AnswerDATA& answer, LPCSTR name, int length) {
-    if (!answer.wide) return (DWORD)length + 1;
+// The text kind is a template argument, so that the ANSI answer of the Windows 9x face, the one
+// that must be fast, carries no test of it per port.
+template <BOOL wide>
+static inline DWORD NameBytes(LPCSTR name, int length) {
+    if (!wide) return (DWORD)length + 1;
     int characters = MultiByteToWideChar(CP_ACP, 0, name, length + 1, NULL, 0);
     return (characters > 0 ? (DWORD)characters : 1) * sizeof(WCHAR);
 }
@@ -102,14 +113,15 @@ static inline DWORD NameBytes(const AnswerDATA& answer, LPCSTR name, int length)
 // Writes entry `index` for the port `name` (of `length` characters) and its strings below
 // `*cursor`, when they fit in the room left between the entries and the strings; FALSE (and
 // nothing written) when not.
+template <BOOL wide>
 static inline BOOL PlaceEntry(const AnswerDATA& answer, DWORD index, LPBYTE* cursor, LPCSTR name, int length) {
     LPBYTE entry = answer.start + index * answer.entrySize;
-    DWORD nameBytes = NameBytes(answer, name, length);
+    DWORD nameBytes = NameBytes<wide>(name, length);
     DWORD room = (DWORD)(*cursor - entry);
     if (room < answer.fixedBytes || room - answer.fixedBytes < nameBytes) return FALSE;
     *cursor -= nameBytes;
-    if (answer.wide) PutText(answer, *cursor, nameBytes / sizeof(WCHAR), name);
-    else CopyBytes(*cursor, (const BYTE*)name, nameBytes);
+    if (wide) PutText(answer, *cursor, nameBytes / sizeof(WCHAR), name);
+    else CopyShort(*cursor, (const BYTE*)name, nameBytes);
     if (answer.level == 1) {
         ((PORT_INFO_1*)entry)->pName = (LPSTR)*cursor;
         return TRUE;
@@ -117,7 +129,7 @@ static inline BOOL PlaceEntry(const AnswerDATA& answer, DWORD index, LPBYTE* cur
     PORT_INFO_2* info = (PORT_INFO_2*)entry;
     info->pPortName = (LPSTR)*cursor;
     *cursor -= answer.tailBytes;
-    CopyBytes(*cursor, answer.tail, answer.tailBytes);
+    CopyShort(*cursor, answer.tail, answer.tailBytes);
     info->pMonitorName = (LPSTR)*cursor + answer.monitorOffset;
     info->pDescription = (LPSTR)*cursor;
     info->fPortType = PORT_TYPE_WRITE;
@@ -147,17 +159,19 @@ static void ReleaseNames(PortNamesDATA* names) {
 // One enumeration of the ports key: the bytes the answer needs, and, while `names->kept` holds
 // and memory can be had, every name found. A name that does not fit the name buffer is passed
 // over; any other failure of the enumeration ends it.
+template <BOOL wide>
 static DWORD MeasurePorts(HKEY key, const AnswerDATA& answer, PortNamesDATA* names) {
     char own[kPortNameSize];
     DWORD needed = 0;
     for (DWORD i = 0;; ++i) {
-        if (names->kept && !RoomForName(names)) ReleaseNames(names);
+        if (names->kept && names->size - names->used < kPortNameSize + 1 && !RoomForName(names)) ReleaseNames(names);
         LPSTR name = names->kept ? (LPSTR)names->bytes + names->used + 1 : own;
         LONG result = RegEnumKeyA(key, i, name, kPortNameSize);
         if (result == ERROR_MORE_DATA) continue;
         if (result != ERROR_SUCCESS) break;
-        int length = lstrlenA(name);
-        needed += answer.fixedBytes + NameBytes(answer, name, length);
+        int length = 0;  // below kPortNameSize: the buffer held the name and its NUL
+        while (name[length]) ++length;
+        needed += answer.fixedBytes + NameBytes<wide>(name, length);
         if (names->kept) {
             names->bytes[names->used] = (BYTE)length;
             names->used += (DWORD)length + 2;
@@ -167,10 +181,11 @@ static DWORD MeasurePorts(HKEY key, const AnswerDATA& answer, PortNamesDATA* nam
 }
 
 // Writes the answer from the kept names; returns the number of entries.
+template <BOOL wide>
 static DWORD WriteFromNames(const AnswerDATA& answer, LPBYTE cursor, const PortNamesDATA& names) {
     DWORD written = 0;
     for (DWORD at = 0; at < names.used; at += names.bytes[at] + 2u) {
-        if (!PlaceEntry(answer, written, &cursor, (LPCSTR)names.bytes + at + 1, names.bytes[at])) break;
+        if (!PlaceEntry<wide>(answer, written, &cursor, (LPCSTR)names.bytes + at + 1, names.bytes[at])) break;
         ++written;
     }
     return written;
@@ -179,6 +194,7 @@ static DWORD WriteFromNames(const AnswerDATA& answer, LPBYTE cursor, const PortN
 // Writes the answer from a second enumeration of the key. The key may have changed since it
 // was measured: the first port that no longer fits ends the list, so the caller gets fewer
 // entries and nothing beyond its buffer.
+template <BOOL wide>
 static DWORD WriteFromKey(HKEY key, const AnswerDATA& answer, LPBYTE cursor) {
     char name[kPortNameSize];
     DWORD written = 0;
@@ -186,7 +202,7 @@ static DWORD WriteFromKey(HKEY key, const AnswerDATA& answer, LPBYTE cursor) {
         LONG result = RegEnumKeyA(key, i, name, sizeof name);
         if (result == ERROR_MORE_DATA) continue;
         if (result != ERROR_SUCCESS) break;
-        if (!PlaceEntry(answer, written, &cursor, name, lstrlenA(name))) break;
+        if (!PlaceEntry<wide>(answer, written, &cursor, name, lstrlenA(name))) break;
         ++written;
     }
     return written;
@@ -210,7 +226,7 @@ DWORD EnumeratePorts(DWORD level, PortTextKIND text, LPBYTE buffer, DWORD size, 
 
     // The names are kept only when there is a buffer they might be written to.
     PortNamesDATA names = {NULL, 0, 0, buffer != NULL};
-    DWORD bytes = MeasurePorts(key, answer, &names);
+    DWORD bytes = wide ? MeasurePorts<TRUE>(key, answer, &names) : MeasurePorts<FALSE>(key, answer, &names);
     *needed = bytes;
 
     DWORD error = ERROR_SUCCESS;
@@ -219,7 +235,8 @@ DWORD EnumeratePorts(DWORD level, PortTextKIND text, LPBYTE buffer, DWORD size, 
     } else {
         // UTF-16 strings start at an even byte; the answer's size is even, so it still fits.
         LPBYTE cursor = buffer + (wide ? size & ~(DWORD)1 : size);
-        *returned = names.kept ? WriteFromNames(answer, cursor, names) : WriteFromKey(key, answer, cursor);
+        if (names.kept) *returned = wide ? WriteFromNames<TRUE>(answer, cursor, names) : WriteFromNames<FALSE>(answer, cursor, names);
+        else *returned = wide ? WriteFromKey<TRUE>(key, answer, cursor) : WriteFromKey<FALSE>(key, answer, cursor);
     }
     ReleaseNames(&names);
     RegCloseKey(key);

@@ -43,6 +43,38 @@ unsigned JobNumber(const std::string& dataFile) {
     return dash == std::string::npos ? 0 : (unsigned)strtoul(dataFile.c_str() + dash + 1, NULL, 10);
 }
 
+namespace {
+
+// Puts `fresh` in the place of `path`. The NT family replaces it in one step (MoveFileExA, looked
+// up at run time: Windows 9x exports it only as a stub that fails); the 9x family removes the old
+// file first, and a record caught between the two steps is taken back from `fresh` by
+// LoadJobRecords.
+bool ReplaceWith(const std::string& fresh, const std::string& path) {
+    typedef BOOL(WINAPI * MoveFileExFn)(LPCSTR, LPCSTR, DWORD);
+    static MoveFileExFn moveFileEx = (GetVersion() & 0x80000000UL)
+        ? NULL
+        : (MoveFileExFn)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "MoveFileExA");
+    if (moveFileEx) return moveFileEx(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    return MoveFileA(fresh.c_str(), path.c_str()) != FALSE;
+}
+
+// A record whose replacement was cut short between its two steps (Windows 9x) has only its
+// fresh copy: that copy becomes the record.
+void TakeBackHalfReplaced(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\job-*.txt.new").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string fresh = folder + "\\" + found.cFileName;
+        std::string path = fresh.substr(0, fresh.size() - 4);
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) MoveFileA(fresh.c_str(), path.c_str());
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+}
+
+}  // namespace
+
 bool SaveJobRecord(const std::string& folder, const jobmanager::JobRecord& record) {
     std::string path = folder + "\\" + RecordName(record.file);
     std::string fresh = path + ".new";
@@ -53,7 +85,7 @@ bool SaveJobRecord(const std::string& folder, const jobmanager::JobRecord& recor
     // A reader that has the record open (volaxctl jobs, a test) can hold the move up for a
     // moment; after a second of that the record is written in place instead.
     for (int i = 0; i < 100; ++i) {
-        if (MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        if (ReplaceWith(fresh, path)) return true;
         Sleep(10);
     }
     DeleteFileA(fresh.c_str());
@@ -62,6 +94,7 @@ bool SaveJobRecord(const std::string& folder, const jobmanager::JobRecord& recor
 
 std::vector<jobmanager::JobRecord> LoadJobRecords(const std::string& folder) {
     std::vector<jobmanager::JobRecord> records;
+    TakeBackHalfReplaced(folder);
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((folder + "\\job-*.txt").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return records;

@@ -1,5 +1,6 @@
 // DeletePort: removes a port's key below the ports key, and nothing else.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 
 #include "tests/host/win32/host_registry_events.h"
 
@@ -13,7 +14,7 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         InitMonitor();
-        ports = std::string(kRoot) + "\\Ports";
+        ports = std::string(kRoot) + "\\" PORTS_SUBKEY;
         lstrcpyA(transportState.lastPortName, "VOLAX1");
         SetLastError(4321);
     }

@@ -2,6 +2,7 @@
 // fails at once, the time-out across a tick count wrap, odd channel answers, and a window that
 // goes away mid-job.
 #include "job_fixture.h"
+#include "core/registry_layout.h"
 
 #include <functional>
 
@@ -78,7 +79,7 @@ TEST_F(JobTest, ALaunchThatFailsFailsAtOnce) {
         {"ExePath names no program", [](JobTest& t) { t.SetExePath("C:\\nowhere\\runhaven.exe"); },
          "Can not load Velmora Runhaven!", 0, 1, ERROR_FILE_NOT_FOUND},
         {"ExePath is a REG_DWORD",
-         [](JobTest&) { host::RegistrySetValue(kRoot, "ExePath", REG_DWORD, {0x43, 0x3A, 0x5C, 0}); },
+         [](JobTest&) { host::RegistrySetValue(kRoot, MONITOR_VALUE_EXE_PATH, REG_DWORD, {0x43, 0x3A, 0x5C, 0}); },
          "Velmora Runhaven not installed!", 0, 0, ERROR_FILE_NOT_FOUND},
         {"the job manager ends at once",
          [](JobTest& t) {
