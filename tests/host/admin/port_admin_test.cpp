@@ -135,8 +135,9 @@ TEST_F(PortAdminTest, AddEndings) {
     } cases[] = {
         {"another free name typed", [] { host::user::Type(IDC_PORT_NAME, "Accounts"); host::user::Ok(); }, TRUE, 0,
          "Accounts", std::string("\0", 1)},
-        {"the name emptied", [] { host::user::Type(IDC_PORT_NAME, ""); host::user::Ok(); }, FALSE, ERROR_INVALID_NAME,
-         NULL, ""},
+        // Refused in the dialog, which stays open until the user gives up.
+        {"the name emptied", [] { host::user::Type(IDC_PORT_NAME, ""); host::user::Ok(); host::user::Cancel(); }, FALSE,
+         ERROR_CANCELLED, NULL, ""},
         {"cancelled after ticking", [] { Tick(1); host::user::Cancel(); }, FALSE, ERROR_CANCELLED, NULL, ""},
         {"OK with nothing ticked", [] { host::user::Ok(); }, TRUE, 0, "VOLAX1", std::string("\0", 1)},
     };
@@ -159,11 +160,15 @@ TEST_F(PortAdminTest, AddEndings) {
     }
 }
 
+// The dialog refuses it and stays open; the user gives up, and no key is made.
 TEST_F(PortAdminTest, TypedNameWithABackslashIsRefused) {
     host::user::Type(IDC_PORT_NAME, "VOLAX1\\Evil");
     host::user::Ok();
+    host::user::Cancel();
     EXPECT_FALSE(Add());
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_CANCELLED);
+    ASSERT_EQ(host::MessageBoxes().size(), 1u);
+    EXPECT_NE(host::MessageBoxes()[0].text.find("VOLAX1\\Evil"), std::string::npos);
     EXPECT_TRUE(host::RegistrySubkeys(PortsKey()).empty());
 }
 
