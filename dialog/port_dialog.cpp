@@ -15,7 +15,7 @@
 
 GetConfigDATA::GetConfigDATA()
     : title(NULL), monitorName(NULL), portCount(0), ports(NULL), nameEditable(0), portName(NULL),
-      selectedCount(0), selected(NULL), nameCheck(NULL) {}
+      selectedCount(0), selected(NULL), nameCheck(NULL), missingCount(0) {}
 
 GetConfigDATA::~GetConfigDATA() {
     StoreSelection(this, NULL, 0);
@@ -88,8 +88,19 @@ static BOOL InitDialog(HWND dialog, GetConfigDATA* config) {
     }
     GCheckListITEM* items = state->items;
     SendMessageA(state->list, LB_RESETCONTENT, 0, 0);
+    // Stored names that no port bears now are marked, so that the user sees them and decides.
+    int firstMissing = count - (config->missingCount > 0 && config->missingCount <= count ? config->missingCount : 0);
+    ResSTR notFound(IDS_NOT_FOUND, RES_SHORT_TEXT);
     for (int i = 0; i < count; ++i) {
-        items[i].SetText(config->ports[i].pPortName);
+        if (i >= firstMissing) {
+            char label[PORT_NAME_SIZE + RES_SHORT_TEXT + 2];
+            lstrcpynA(label, config->ports[i].pPortName ? config->ports[i].pPortName : "", PORT_NAME_SIZE);
+            lstrcatA(label, " ");
+            lstrcatA(label, notFound.text);
+            items[i].SetText(label);
+        } else {
+            items[i].SetText(config->ports[i].pPortName);
+        }
         for (int k = 0; config->selected && k < config->selectedCount; ++k) {
             if (config->selected[k] == i) {
                 items[i].Check();

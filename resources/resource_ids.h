@@ -14,6 +14,7 @@
 #define IDS_NAME_TAKEN 403        // 256: format with one %s, the typed port name
 #define IDS_NAME_UNUSABLE 405     // 256: format with one %s, a typed name with \ or ,
 #define IDS_NAME_EMPTY 406        // 256: OK with an empty name field
+#define IDS_NOT_FOUND 407         // 64: after a stored destination that no port bears now
 #define IDS_ADD_TITLE 404         // 64: dialog caption when a port is added
 #define IDS_CONFIGURE_TITLE 410   // 64: dialog caption when a port is configured
 #define IDS_NO_DESTINATIONS 411   // 256: no printer port could be found as a destination

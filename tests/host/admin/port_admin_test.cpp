@@ -5,6 +5,7 @@
 #include "language_modules.h"
 
 #include "admin/catalogue.h"
+#include "dialog/check_list.h"
 #include "tests/host/win32/host_spooler.h"
 #include "tests/host/win32/host_ui.h"
 #include "resources/resource_ids.h"
@@ -170,6 +171,46 @@ TEST_F(PortAdminTest, TypedNameWithABackslashIsRefused) {
     ASSERT_EQ(host::MessageBoxes().size(), 1u);
     EXPECT_NE(host::MessageBoxes()[0].text.find("VOLAX1\\Evil"), std::string::npos);
     EXPECT_TRUE(host::RegistrySubkeys(PortsKey()).empty());
+}
+
+// Stored destinations the catalogue no longer offers (a RAW entry briefly without its address,
+// a printer's port while it is reinstalled) are shown ticked and marked, after the catalogue,
+// once each; OK keeps those still ticked and drops those the user unticked.
+TEST_F(PortAdminTest, ConfigureShowsStoredDestinationsNoLongerOfferedAndKeepsThemUnlessUnticked) {
+    struct Case {
+        const char* situation;
+        std::vector<int> untick;  // entries the user unticks
+        std::string stored;       // the list after OK
+    };
+    const Case cases[] = {
+        {"all kept", {}, std::string("COM1:\0Gone RAW\0LPT9:\0\0", 22)},
+        {"one unticked", {3}, std::string("COM1:\0LPT9:\0\0", 13)},
+        {"a found one unticked", {1}, std::string("Gone RAW\0LPT9:\0\0", 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        host::Reset();
+        SetUp();
+        std::string list("Gone RAW\0COM1:\0LPT9:\0Gone RAW\0\0", 31);
+        host::RegistrySetValue(PortKey("VOLAX1"), "", REG_MULTI_SZ, std::vector<unsigned char>(list.begin(), list.end()));
+        std::vector<std::string> labels;
+        std::vector<int> states;
+        host::user::Then([&](HWND dialog) {
+            HWND box = GetDlgItem(dialog, IDC_PORT_LIST);
+            int count = (int)SendMessageA(box, LB_GETCOUNT, 0, 0);
+            for (int i = 0; i < count; ++i) {
+                GCheckListITEM* item = GetCheckListItem(box, i);
+                labels.push_back(item && item->text ? item->text : "");
+                states.push_back(item ? item->state : -1);
+            }
+        });
+        for (int i : c.untick) Tick(i);
+        host::user::Ok();
+        EXPECT_TRUE(Configure("VOLAX1"));
+        EXPECT_EQ(labels, (std::vector<std::string>{"LPT1:", "COM1:", "Office", "Gone RAW (not found)", "LPT9: (not found)"}));
+        EXPECT_EQ(states, (std::vector<int>{CHECK_UNCHECKED, CHECK_CHECKED, CHECK_UNCHECKED, CHECK_CHECKED, CHECK_CHECKED}));
+        EXPECT_EQ(StoredList("VOLAX1"), c.stored);
+    }
 }
 
 TEST_F(PortAdminTest, ConfigureShowsTheStoredListAndRewritesIt) {
