@@ -24,6 +24,7 @@
 #define MONITOR_VALUE_DRIVER "Driver"                  // the DLL the spooler loads
 #define MONITOR_VALUE_EXE_PATH "ExePath"               // the job manager's program
 #define MONITOR_VALUE_MANAGER_TIMEOUT "ManagerTimeout" // ms one message to the job manager may take
+#define MONITOR_VALUE_TRACE "Trace"                    // REG_DWORD, not 0: trace lines (OutputDebugStringA)
 // The NT face's administration handle, as OpenPrinter takes it.
 #define XCV_MONITOR_NAME ",XcvMonitor " MONITOR_NAME
 

@@ -3,6 +3,7 @@
 
 #include "core/face_rules.h"
 #include "core/monitor_key.h"
+#include "core/trace.h"
 #include "ntface/failure_log.h"
 #include "transport/port_job.h"
 
@@ -31,6 +32,8 @@ extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, 
     // The NT spooler keeps the monitor's key by its name. Its own registry handle is not kept:
     // Wine closes it right after initialisation, and the core opens its keys by name.
     SetMonitorRoot(MONITOR_KEY);
+    ReadTraceSwitch();
+    TraceText("InitializePrintMonitor2", MONITOR_KEY);
     // The spooler is a service: nobody sees its windows, so failures go to the logs.
     faceRules.serviceSpooler = TRUE;
     faceRules.reportFailure = ReportToAdministrator;

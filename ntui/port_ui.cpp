@@ -5,6 +5,7 @@
 #include "admin/port_dialog_run.h"
 #include "admin/port_names.h"
 #include "core/monitor_key.h"
+#include "core/trace.h"
 #include "core/wide_text.h"
 #include "core/xcv_request.h"
 #include "ntui/xcv_client.h"
@@ -45,7 +46,7 @@ static BOOL ChooseAndSend(HWND parent, UINT titleId, LPCSTR portName, int create
     BOOL held = LoadResourceModule();
     HANDLE xcv = OpenMonitorXcv();
     if (!xcv) {
-        DWORD error = GetLastError();
+        DWORD error = TraceFailure("OpenPrinter(XcvMonitor)", GetLastError());
         SayRefused(parent, error);
         if (held) FreeResourceModule();
         SetLastError(error);
@@ -85,6 +86,7 @@ static BOOL HasParent(HWND hWnd) {
 }
 
 static BOOL WINAPI UiAddPort(PCWSTR pszServer, HWND hWnd, PCWSTR, PWSTR* ppszPortNameOut) {
+    TraceText("AddPortUI", "");
     if (ppszPortNameOut) *ppszPortNameOut = NULL;  // the new port's name is not handed back
     if (!LocalServer(pszServer) || !HasParent(hWnd)) return FALSE;
     char name[PORT_NAME_SIZE];
@@ -93,6 +95,7 @@ static BOOL WINAPI UiAddPort(PCWSTR pszServer, HWND hWnd, PCWSTR, PWSTR* ppszPor
 }
 
 static BOOL WINAPI UiConfigurePort(PCWSTR pName, HWND hWnd, PCWSTR pPortName) {
+    TraceText("ConfigurePortUI", "");
     if (!LocalServer(pName) || !HasParent(hWnd)) return FALSE;
     char name[PORT_NAME_SIZE];
     if (!WideToAnsiExact(pPortName, name, sizeof name)) {
@@ -103,6 +106,7 @@ static BOOL WINAPI UiConfigurePort(PCWSTR pName, HWND hWnd, PCWSTR pPortName) {
 }
 
 static BOOL WINAPI UiDeletePort(PCWSTR pszServer, HWND, PCWSTR pszPortName) {
+    TraceText("DeletePortUI", "");
     if (!LocalServer(pszServer)) return FALSE;
     char name[PORT_NAME_SIZE];
     if (!WideToAnsiExact(pszPortName, name, sizeof name)) {
@@ -125,6 +129,8 @@ extern "C" PMONITORUI WINAPI InitializePrintMonitorUI() {
     // The NT spooler keeps the monitor's key by its name; the language module and the stored
     // lists are found through it.
     SetMonitorRoot(MONITOR_KEY);
+    ReadTraceSwitch();
+    TraceText("InitializePrintMonitorUI", MONITOR_KEY);
     uiTable.dwMonitorUISize = sizeof uiTable;
     uiTable.pfnAddPortUI = UiAddPort;
     uiTable.pfnConfigurePortUI = UiConfigurePort;

@@ -6,6 +6,7 @@
 #include "monitor/monitor_table.h"
 #include "resources/res_str.h"
 #include "core/face_rules.h"
+#include "core/trace.h"
 
 #include <string.h>
 
@@ -15,5 +16,6 @@ inline void ResetModuleState() {
     memset(&transportState, 0, sizeof transportState);
     memset(&enumPortsState, 0, sizeof enumPortsState);
     memset(&faceRules, 0, sizeof faceRules);
+    traceOn = FALSE;
     InitializeCriticalSection(&moduleState.lock);
 }

@@ -1,4 +1,4 @@
-// Files and the event log of the host layer. Files live in memory, below folders a test made
+// Files, the event log and debug output of the host layer. Files live in memory, below folders a test made
 // (host::CreateFolder); a file opens only in a folder that exists. Events are recorded.
 #include "tests/host/win32/host_control.h"
 #include "tests/host/win32/host_internal.h"
@@ -26,6 +26,7 @@ struct OpenFile {
 std::map<ULONG_PTR, OpenFile> openFiles;
 ULONG_PTR nextFileHandle = 0x00D00004;
 std::vector<EventLogEntry> eventLog;
+std::vector<std::string> debugLines;
 std::map<ULONG_PTR, std::string> eventSources;
 ULONG_PTR nextEventSource = 0x00C00004;
 
@@ -36,6 +37,7 @@ void ResetFiles() {
     files.clear();
     openFiles.clear();
     eventLog.clear();
+    debugLines.clear();
     eventSources.clear();
 }
 
@@ -58,6 +60,10 @@ bool FileText(const std::string& path, std::string* text) {
 
 size_t OpenFileHandles() {
     return internal::openFiles.size();
+}
+
+const std::vector<std::string>& DebugLines() {
+    return internal::debugLines;
 }
 
 const std::vector<EventLogEntry>& EventLog() {
@@ -120,6 +126,11 @@ void WINAPI GetLocalTime(LPSYSTEMTIME time) {
     // The layer's clock has no date: a fixed one, with the virtual tick count's seconds.
     DWORD seconds = GetTickCount() / 1000;
     *time = SYSTEMTIME{2024, 5, 3, 17, (WORD)(seconds / 3600 % 24), (WORD)(seconds / 60 % 60), (WORD)(seconds % 60), 0};
+}
+
+void WINAPI OutputDebugStringA(LPCSTR text) {
+    debugLines.push_back(text ? text : "");
+    SetLastError(0x1234);  // the real call may change the code; the monitor must not rely on it
 }
 
 HANDLE WINAPI RegisterEventSourceA(LPCSTR server, LPCSTR source) {

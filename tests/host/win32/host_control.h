@@ -105,6 +105,10 @@ unsigned RegistryCallCount();
 // with ERROR_ACCESS_DENIED. Test helpers below still write.
 void DenyRegistryWrites(bool deny);
 
+// ---- Debug output ----
+// Every OutputDebugStringA text since the last Reset, in order.
+const std::vector<std::string>& DebugLines();
+
 // ---- Files and the event log ----
 // Makes a folder (a Windows path, compared without case) in which CreateFileA may open files.
 void CreateFolder(const std::string& path);
