@@ -42,6 +42,7 @@
 // looks a name up.
 #define CATEGORY_RAW "TcpIp RAW Port"
 #define CATEGORY_LPR "LPR Port"
+#define CATEGORY_IPP "IPP Port"
 #define CATEGORY_DEVICE "Device Ports"
 #define CATEGORY_USER "UserPorts"
 #define CATEGORY_EXTEND "Extend Ports"
@@ -51,3 +52,5 @@
 #define DEST_VALUE_PORT "Port Number"        // RAW, LPR: REG_DWORD or digits
 #define DEST_VALUE_QUEUE "Queue"             // LPR
 #define DEST_VALUE_DEVICE "Device"           // Device Ports
+#define DEST_VALUE_URI "URI"                 // IPP: ipp://host[:port]/path
+#define DEST_VALUE_USER "User"               // IPP: the requesting user name (optional)

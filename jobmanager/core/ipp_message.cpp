@@ -119,23 +119,16 @@ std::string Encode(const Message& message) {
     out.push_back((char)message.minor);
     Put16(&out, message.code);
     Put32(&out, message.requestId);
-    // Each group once, in the order of its first attribute, so that an attribute added to an
-    // earlier group later still lands in its group.
-    std::vector<uint8_t> groups;
+    // In the order added: each change of group starts a group (a group may come again, as
+    // the job groups of a list of jobs do).
+    int group = -1;
     for (const Attribute& a : message.attributes) {
-        bool seen = false;
-        for (uint8_t g : groups) seen = seen || g == a.group;
-        if (!seen) groups.push_back(a.group);
-    }
-    for (uint8_t g : groups) {
-        out.push_back((char)g);
-        for (const Attribute& a : message.attributes) {
-            if (a.group != g) continue;
-            for (size_t i = 0; i < a.values.size(); ++i) {
-                out.push_back((char)a.values[i].tag);
-                PutField(&out, i == 0 ? a.name : std::string());
-                PutField(&out, a.values[i].bytes);
-            }
+        if (a.group != group) out.push_back((char)a.group);
+        group = a.group;
+        for (size_t i = 0; i < a.values.size(); ++i) {
+            out.push_back((char)a.values[i].tag);
+            PutField(&out, i == 0 ? a.name : std::string());
+            PutField(&out, a.values[i].bytes);
         }
     }
     out.push_back((char)kEndOfAttributes);

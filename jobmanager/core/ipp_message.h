@@ -98,8 +98,8 @@ struct Message {
 
     // The first attribute named `name` in `group` (any group when group is 0); NULL when none.
     const Attribute* Find(const std::string& name, uint8_t group = 0) const;
-    // Adds an attribute of one value to `group`; groups are written in the order they first
-    // appear, so add the operation attributes first.
+    // Adds an attribute of one value to `group`. Attributes are written in the order added,
+    // a group tag before each one whose group differs from the one before.
     void Add(uint8_t group, uint8_t tag, const std::string& name, const std::string& bytes);
     void AddInteger(uint8_t group, uint8_t tag, const std::string& name, int32_t value);
     // Adds a value to the last attribute added (a multi-valued attribute).

@@ -35,6 +35,11 @@ std::string FormatJobRecord(const JobRecord& record) {
     out += "attempts=" + std::to_string(record.attempts) + "\r\n";
     out += "rounds=" + std::to_string(record.rounds) + "\r\n";
     out += "error=" + EscapeText(record.error) + "\r\n";
+    if (record.ippJob != 0 || !record.ippState.empty()) {
+        out += "ipp_job_at=" + EscapeText(record.ippJobAt) + "\r\n";
+        out += "ipp_job=" + std::to_string(record.ippJob) + "\r\n";
+        out += "ipp_state=" + EscapeText(record.ippState) + "\r\n";
+    }
     return out;
 }
 
@@ -80,6 +85,9 @@ bool ParseJobRecord(const std::string& text, JobRecord* record) {
         else if (key == "attempts") r.attempts = (unsigned)Number(value);
         else if (key == "rounds") r.rounds = (unsigned)Number(value);
         else if (key == "error") r.error = value;
+        else if (key == "ipp_job_at") r.ippJobAt = value;
+        else if (key == "ipp_job") r.ippJob = (unsigned)Number(value);
+        else if (key == "ipp_state") r.ippState = value;
     }
     if (!hasFile) return false;
     *record = r;
@@ -89,7 +97,11 @@ bool ParseJobRecord(const std::string& text, JobRecord* record) {
 std::string FormatDeliveryLine(const JobRecord& record) {
     std::string attempts = std::to_string(record.attempts) + (record.attempts == 1 ? " attempt" : " attempts");
     if (record.state == "delivered")
-        return EscapeText(record.file) + " delivered to " + EscapeText(record.deliveredTo) + " after " + attempts + "\r\n";
+        return EscapeText(record.file) + " delivered to " + EscapeText(record.deliveredTo) + " after " + attempts +
+               (record.error.empty() ? "" : ": " + EscapeText(record.error)) + "\r\n";
+    if (record.state == "unconfirmed")
+        return EscapeText(record.file) + " NOT CONFIRMED by " + EscapeText(record.deliveredTo) + " after " + attempts +
+               ": " + EscapeText(record.error) + "\r\n";
     return EscapeText(record.file) + " FAILED after " + attempts + ": " + EscapeText(record.error) + "\r\n";
 }
 

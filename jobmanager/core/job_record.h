@@ -16,11 +16,18 @@ struct JobRecord {
     std::string sha256;       // of the data, in lower-case hex
     std::string fault;        // the fault injected into the job; "" when faults are off
     // Delivery.
-    std::string state = "queued";  // "queued", "delivered" or "failed"
+    std::string state = "queued";  // "queued", "delivered", "failed", or "unconfirmed": an IPP
+                                   // printer took it and did not report it completed in time
     std::string deliveredTo;       // the destination that took the job
     unsigned attempts = 0;         // destinations tried, over all rounds
     unsigned rounds = 0;           // rounds over the port's destinations that all failed
     std::string error;             // the last failure, "" when none
+    // IPP: the destination that took the job, the printer's job-id for it (0: none) and the
+    // last job state it reported. Kept while runhaven waits for the job to complete, so that a
+    // restart goes on waiting for the same job.
+    std::string ippJobAt;
+    unsigned ippJob = 0;
+    std::string ippState;
 };
 
 // Reads a record written by FormatJobRecord back (unknown keys are ignored, \xHH undone).
@@ -32,7 +39,8 @@ std::string FormatDeliveryLine(const JobRecord& record);
 
 // "key=value" lines: file, port, printer, document, size, destination (the port's destination
 // in turn for this job), sha256, fault when faults are injected, and the delivery: state,
-// delivered_to, attempts, rounds, error. Control
+// delivered_to, attempts, rounds, error; for a job an IPP printer took: ipp_job_at, ipp_job,
+// ipp_state. Control
 // characters and backslashes in the texts are written as \xHH, so that every record is one
 // line per key whatever the names hold.
 std::string FormatJobRecord(const JobRecord& record);

@@ -46,6 +46,12 @@ bool StreamDataFile(const DeliveryJOB& job, const std::function<bool(const BYTE*
     return ok;
 }
 
+std::string LocalUserName() {
+    char name[257] = "";
+    DWORD size = sizeof name;
+    return GetUserNameA(name, &size) ? name : "";
+}
+
 // True when `port` is a port of the monitor itself: a job sent there would come back.
 static bool MonitorsOwnPort(const std::string& port, const std::string& monitorRoot) {
     if (monitorRoot.empty() || port.find('\\') != std::string::npos) return false;
@@ -71,6 +77,8 @@ bool Deliver(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
         return SendLpr(destination, job, options, error, note);
     case DestinationKind::kDevice:
         return SendToDevice(destination.device, job, options, error);
+    case DestinationKind::kIpp:
+        return SendIpp(destination, job, options, error, note);
     case DestinationKind::kUser:
     case DestinationKind::kExtend:
         *error = destination.name + ": no delivery for this kind of port (" +

@@ -53,7 +53,7 @@ DWORD WINAPI DeliveryWorker::Thread(void* self) {
 
 void DeliveryWorker::Log(const std::string& line) { WriteTextFile(PathOf("delivery.log"), line, true); }
 
-bool DeliveryWorker::Round(jobmanager::JobRecord* record, std::string* note) {
+bool DeliveryWorker::Round(jobmanager::JobRecord* record, std::string* note, bool* unconfirmed) {
     std::vector<std::string> list = jobmanager::ReadDestinationList(settings_.monitorRoot, record->names.port);
     if (list.empty()) {
         record->error = "the port " + record->names.port + " has no destinations";
@@ -67,14 +67,30 @@ bool DeliveryWorker::Round(jobmanager::JobRecord* record, std::string* note) {
     options.ioTimeout = settings_.ioTimeout;
     options.monitorRoot = settings_.monitorRoot;
     options.cancel = &stop_;
-    for (const std::string& name : jobmanager::DeliveryOrder(list, record->destination)) {
+    options.confirmTimeout = settings_.confirmTimeout;
+    // A job an IPP printer took before runhaven ended: the wait for it goes on there.
+    RemoteJOB remote;
+    remote.destination = record->ippJobAt;
+    remote.id = record->ippJob;
+    options.remote = &remote;
+    options.remoteChanged = [this, record, &remote]() {
+        record->ippJobAt = remote.destination;
+        record->ippJob = remote.id;
+        record->ippState = remote.state;
+        SaveJobRecord(settings_.spoolFolder, *record);
+    };
+    const std::string& first = record->ippJob ? record->ippJobAt : record->destination;
+    for (const std::string& name : jobmanager::DeliveryOrder(list, first)) {
         if (stop_) return false;
         job.record = *record;
         std::string error;
-        ++record->attempts;
-        if (Deliver(jobmanager::ResolveDestination(name), job, options, &error, note)) {
+        if (!(remote.id && remote.destination == name)) ++record->attempts;
+        bool taken = Deliver(jobmanager::ResolveDestination(name), job, options, &error, note);
+        record->ippState = remote.state;
+        if (taken) {
             record->deliveredTo = name;
             record->error.clear();
+            *unconfirmed = remote.id != 0 && !remote.confirmed;
             return true;
         }
         record->error = name + ": " + error;
@@ -94,18 +110,21 @@ void DeliveryWorker::Run() {
             continue;
         }
         std::string note;
-        bool delivered = Round(&record, &note);
+        bool unconfirmed = false;
+        bool delivered = Round(&record, &note, &unconfirmed);
         if (stop_ && !delivered) break;  // ended mid-round: the job stays as its record says
         EnterCriticalSection(&lock_);
         queue_.Finish(&record, delivered, GetTickCount());
         LeaveCriticalSection(&lock_);
         if (record.state == "delivered" && !note.empty()) record.error = note;
+        // A printer that kept the job past the wait for it: not sent again, its data kept.
+        if (record.state == "delivered" && unconfirmed) record.state = "unconfirmed";
         // The record first: once it says delivered, the data may go.
         bool saved = SaveJobRecord(settings_.spoolFolder, record);
         if (record.state == "delivered") {
             if (!settings_.keepDelivered && saved) DeleteFileA(PathOf(record.file).c_str());
             Log(jobmanager::FormatDeliveryLine(record));
-        } else if (record.state == "failed") {
+        } else if (record.state == "failed" || record.state == "unconfirmed") {
             Log(jobmanager::FormatDeliveryLine(record));
         }
     }

@@ -34,8 +34,9 @@ public:
 private:
     static DWORD WINAPI Thread(void* self);
     void Run();
-    // One round over the job's destinations; true when one took it.
-    bool Round(jobmanager::JobRecord* record, std::string* note);
+    // One round over the job's destinations; true when one took it (`unconfirmed` when an IPP
+    // printer took it and did not report it completed within ConfirmTimeout).
+    bool Round(jobmanager::JobRecord* record, std::string* note, bool* unconfirmed);
     void Log(const std::string& line);
     std::string PathOf(const std::string& file) const { return settings_.spoolFolder + "\\" + file; }
 

@@ -73,6 +73,7 @@ Settings LoadSettings() {
         if (ReadDword(key, "KeepDelivered", &keep)) s.keepDelivered = keep != 0;
         ReadDword(key, "ConnectTimeout", &s.connectTimeout);
         ReadDword(key, "IoTimeout", &s.ioTimeout);
+        ReadDword(key, "ConfirmTimeout", &s.confirmTimeout);
         if (s.retry.maxPause < s.retry.firstPause) s.retry.maxPause = s.retry.firstPause;
         // The rates count in this order and together cover at most every job.
         unsigned* rates[] = {&s.faults.refuseJob, &s.faults.wrongAck, &s.faults.wrongCount, &s.faults.restart};

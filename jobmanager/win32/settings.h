@@ -22,11 +22,14 @@ struct Settings {
     // Delivery (REG_DWORD values): "RetryPause" ms after the first round in which every
     // destination failed, doubling up to "RetryPauseMax" ms; "RetryLimit" failed rounds, after
     // which a job is marked failed; "KeepDelivered" 1 keeps a delivered job's data file;
-    // "ConnectTimeout" and "IoTimeout" in ms for network destinations.
+    // "ConnectTimeout" and "IoTimeout" in ms for network destinations; "ConfirmTimeout" ms an
+    // IPP printer may keep a job before it reports it completed (after that the job is
+    // reported unconfirmed and left with the printer).
     jobmanager::RetrySETTINGS retry;
     bool keepDelivered = false;
     DWORD connectTimeout = 10000;
     DWORD ioTimeout = 60000;
+    DWORD confirmTimeout = 900000;
 };
 
 Settings LoadSettings();

@@ -129,6 +129,14 @@ TEST(DestinationKindTest, EachCategoryWithItsValuesAndDefaults) {
     host::RegistrySetString(base + "LPR Port\\LPR2", "Tcp/Ip address", "10.0.0.2");
     host::RegistrySetString(base + "LPR Port\\LPR2", "Port Number", "1515");
     host::RegistrySetString(base + "LPR Port\\LPR2", "Queue", "office");
+    host::RegistrySetString(base + "IPP Port\\IPP1", "URI", "ipp://192.0.2.9:8631/ipp/print");
+    host::RegistrySetString(base + "IPP Port\\IPP1", "User", "anna");
+    host::RegistrySetString(base + "IPP Port\\IPP2", "URI", "ipp://cups.example/printers/office");
+    host::RegistrySetString(base + "IPP Port\\IPPS", "URI", "ipps://cups.example/printers/office");
+    host::RegistrySetString(base + "IPP Port\\IPPBAD", "URI", "http://cups.example/");
+    host::RegistryCreateKey(base + "IPP Port\\NOURI");
+    // The same name in an earlier category wins, as the dialog lists them.
+    host::RegistrySetString(base + "IPP Port\\LPR1", "URI", "ipp://other/");
     host::RegistryCreateKey(base + "Device Ports\\DEV1");
     host::RegistrySetString(base + "Device Ports\\DEV2", "Device", "\\\\server\\printer");
     host::RegistryCreateKey(base + "UserPorts\\Archive");
@@ -150,6 +158,11 @@ TEST(DestinationKindTest, EachCategoryWithItsValuesAndDefaults) {
         {"BADPORT", DestinationKind::kRaw, "h", 0, "", "", true},
         {"LPR1", DestinationKind::kLpr, "10.0.0.1", 515, "lp", "", false},
         {"LPR2", DestinationKind::kLpr, "10.0.0.2", 1515, "office", "", false},
+        {"IPP1", DestinationKind::kIpp, "192.0.2.9", 8631, "", "", false},
+        {"IPP2", DestinationKind::kIpp, "cups.example", 631, "", "", false},
+        {"IPPS", DestinationKind::kIpp, "", 0, "", "", true},
+        {"IPPBAD", DestinationKind::kIpp, "", 0, "", "", true},
+        {"NOURI", DestinationKind::kIpp, "", 0, "", "", true},
         {"DEV1", DestinationKind::kDevice, "", 0, "", "DEV1", false},
         {"DEV2", DestinationKind::kDevice, "", 0, "", "\\\\server\\printer", false},
         {"Archive", DestinationKind::kUser, "", 0, "", "", false},
@@ -166,6 +179,13 @@ TEST(DestinationKindTest, EachCategoryWithItsValuesAndDefaults) {
         EXPECT_EQ(d.device, c.device) << c.name;
         EXPECT_EQ(!d.problem.empty(), c.problem) << c.name << ": " << d.problem;
     }
+    DestinationDATA ipp = ResolveDestination("IPP1");
+    EXPECT_EQ(ipp.path, "/ipp/print");
+    EXPECT_EQ(ipp.user, "anna");
+    EXPECT_EQ(ipp.uri, "ipp://192.0.2.9:8631/ipp/print");
+    EXPECT_EQ(ResolveDestination("IPP2").user, "");
+    EXPECT_NE(ResolveDestination("IPPS").problem.find("TLS"), std::string::npos);
+    EXPECT_NE(ResolveDestination("NOURI").problem.find("URI"), std::string::npos);
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
 }
 

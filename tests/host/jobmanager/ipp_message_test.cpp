@@ -39,21 +39,26 @@ TEST(IppEncode, PrintJobRequestIsLaidOutAsOnTheWire) {
     EXPECT_EQ(Encode(m), expected);
 }
 
-TEST(IppEncode, AttributesOfOneGroupStayTogetherWhateverTheOrderAdded) {
+TEST(IppEncode, AGroupThatComesAgainIsWrittenAgainInItsPlace) {
+    // As the job groups of a list of jobs: job, job again after another group.
     Message m;
     m.Add(kOperationGroup, kCharset, "attributes-charset", "utf-8");
-    m.AddInteger(kJobGroup, kInteger, "copies", 1);
+    m.AddInteger(kJobGroup, kInteger, "job-id", 1);
     m.Add(kOperationGroup, kName, "job-name", "a");
+    m.AddInteger(kJobGroup, kInteger, "job-id", 2);
+    std::string wire = Encode(m);
+    EXPECT_EQ(wire.substr(8, 1), Bytes({0x01}));
     Message back;
     size_t used = 0;
     std::string error;
-    std::string wire = Encode(m);
     ASSERT_EQ(DecodeString(wire, &back, &used, &error), DecodeResult::kOk) << error;
-    ASSERT_EQ(back.attributes.size(), 3u);
-    EXPECT_EQ(back.attributes[0].name, "attributes-charset");
-    EXPECT_EQ(back.attributes[1].name, "job-name");
-    EXPECT_EQ(back.attributes[1].group, kOperationGroup);
-    EXPECT_EQ(back.attributes[2].group, kJobGroup);
+    ASSERT_EQ(back.attributes.size(), 4u);
+    const uint8_t groups[] = {kOperationGroup, kJobGroup, kOperationGroup, kJobGroup};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(back.attributes[i].name, m.attributes[i].name) << i;
+        EXPECT_EQ(back.attributes[i].group, groups[i]) << i;
+    }
+    EXPECT_EQ(Encode(back), wire);
 }
 
 TEST(IppDecode, ReadsAPrintJobAnswer) {

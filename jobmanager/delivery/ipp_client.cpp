@@ -1,0 +1,135 @@
+#include "jobmanager/delivery/ipp_client.h"
+
+#include "jobmanager/core/http_message.h"
+#include "jobmanager/delivery/net_stream.h"
+
+namespace runhaven {
+
+namespace {
+
+using namespace jobmanager;
+
+// How long a document's sender waits for "100 Continue" before it sends the document anyway
+// (a server that does not know Expect never answers it).
+const DWORD kContinueWait = 1000;
+
+std::string HttpFailure(const http::ResponseReader& answer, const DestinationDATA& d) {
+    std::string where = d.address + ":" + std::to_string(d.port);
+    std::string status = "HTTP " + std::to_string(answer.Status()) + (answer.Reason().empty() ? "" : " " + answer.Reason());
+    switch (answer.Status()) {
+    case 404:
+        return "the server at " + where + " has no printer at " + d.path + " (" + status + ")";
+    case 401:
+    case 403:
+        return "the server at " + where + " asks for a password for " + d.path + ", which runhaven cannot give (" + status + ")";
+    case 426:
+        return "the server at " + where + " wants TLS (ipps://), which runhaven has not (" + status + ")";
+    default:
+        return "the server at " + where + " answered " + status;
+    }
+}
+
+// Reads until the answer is whole, the server closes, or a read fails or times out.
+bool ReadAnswer(NetStream& stream, http::ResponseReader* answer, std::string* error) {
+    char buffer[4096];
+    while (!answer->Done() && !answer->Failed()) {
+        int n = stream.Receive(buffer, sizeof buffer, error);
+        if (n < 0) return false;
+        if (n == 0) answer->Closed();
+        else answer->Feed(buffer, (size_t)n);
+    }
+    if (answer->Failed()) {
+        *error = stream.Peer() + ": " + answer->Error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ipp::Message IppClient::Request(uint16_t operation, const std::string& user) {
+    ipp::Message m;
+    m.major = 1;  // IPP/1.1: what every printer and print server takes
+    m.minor = 1;
+    m.code = operation;
+    m.requestId = nextId_++;
+    m.Add(ipp::kOperationGroup, ipp::kCharset, "attributes-charset", "utf-8");
+    m.Add(ipp::kOperationGroup, ipp::kNaturalLanguage, "attributes-natural-language", "en");
+    m.Add(ipp::kOperationGroup, ipp::kUri, "printer-uri", destination_.uri);
+    m.Add(ipp::kOperationGroup, ipp::kName, "requesting-user-name", user);
+    return m;
+}
+
+bool IppClient::Call(const ipp::Message& request, const DeliveryJOB* document, ipp::Message* response,
+                     std::string* error) {
+    NetStream stream;
+    if (!stream.Connect(destination_.address, destination_.port, options_.connectTimeout, options_.ioTimeout, error))
+        return false;
+    std::string attributes = ipp::Encode(request);
+    unsigned long long length = attributes.size() + (document ? document->record.size : 0);
+    std::string head = http::PostHead(destination_.address, destination_.port, destination_.path, length, document != NULL);
+    http::ResponseReader answer;
+    continueSeen_ = false;
+    bool sent = stream.SendAll(head.data(), head.size(), error);
+    if (sent && document) {
+        // The server may refuse the request on its head alone (an unknown path, a password):
+        // then the document is not sent at all.
+        DWORD wait = options_.ioTimeout < kContinueWait ? options_.ioTimeout : kContinueWait;
+        while (!answer.HaveHead() && !answer.Failed() && !answer.Continued() && stream.WaitReadable(wait)) {
+            char buffer[1024];
+            int n = stream.Receive(buffer, sizeof buffer, error);
+            if (n <= 0) {
+                if (n == 0) answer.Closed();
+                break;
+            }
+            answer.Feed(buffer, (size_t)n);
+        }
+        continueSeen_ = answer.Continued();
+        if (answer.HaveHead() || answer.Failed()) sent = false;
+    }
+    if (sent) sent = stream.SendAll(attributes.data(), attributes.size(), error);
+    if (sent && document) {
+        auto send = [&stream](const BYTE* data, DWORD size, std::string* e) { return stream.SendAll(data, size, e); };
+        sent = StreamDataFile(*document, send, error, options_.cancel);
+    }
+    // The answer, also when a send failed: a server that refuses a job may answer and close
+    // before it has read it all, and its answer says more than the broken send.
+    std::string sendError = *error;
+    if (!ReadAnswer(stream, &answer, error)) {
+        if (!sent && !sendError.empty()) *error = sendError;
+        return false;
+    }
+    if (answer.Status() != 200) {
+        *error = HttpFailure(answer, destination_);
+        return false;
+    }
+    if (!sent) {
+        // Answered with success before it had the whole document: no use of it.
+        *error = sendError.empty() ? "the server answered before it had the whole job" : sendError;
+        return false;
+    }
+    const std::string& body = answer.Body();
+    size_t used = 0;
+    std::string why;
+    ipp::DecodeResult r = ipp::Decode((const uint8_t*)body.data(), body.size(), response, &used, &why);
+    if (r != ipp::DecodeResult::kOk) {
+        *error = stream.Peer() + " sent no IPP answer: " +
+                 (r == ipp::DecodeResult::kTruncated ? std::string("it ends before its end-of-attributes tag") : why);
+        return false;
+    }
+    if (response->requestId != request.requestId) {
+        *error = stream.Peer() + " answered request " + std::to_string(response->requestId) + " to request " +
+                 std::to_string(request.requestId);
+        return false;
+    }
+    return true;
+}
+
+std::string IppStatusText(const ipp::Message& response) {
+    std::string name = ipp::StatusName(response.code);
+    const ipp::Attribute* message = response.Find("status-message", ipp::kOperationGroup);
+    if (message && !message->Text().empty()) return name + ": " + message->Text();
+    return name;
+}
+
+}  // namespace runhaven
