@@ -79,7 +79,8 @@ bool DeliveryWorker::Round(jobmanager::JobRecord* record, std::string* note, boo
         record->ippState = remote.state;
         SaveJobRecord(settings_.spoolFolder, *record);
     };
-    const std::string& first = record->ippJob ? record->ippJobAt : record->destination;
+    const std::string first = record->ippJob ? record->ippJobAt : record->destination;
+    std::string failures;  // of this round: a job delivered by a later member says why
     for (const std::string& name : jobmanager::DeliveryOrder(list, first)) {
         if (stop_) return false;
         job.record = *record;
@@ -91,9 +92,11 @@ bool DeliveryWorker::Round(jobmanager::JobRecord* record, std::string* note, boo
             record->deliveredTo = name;
             record->error.clear();
             *unconfirmed = remote.id != 0 && !remote.confirmed;
+            if (!failures.empty()) *note = "after " + failures + (note->empty() ? "" : "; " + *note);
             return true;
         }
         record->error = name + ": " + error;
+        failures += (failures.empty() ? "" : "; ") + record->error;
     }
     return false;
 }
