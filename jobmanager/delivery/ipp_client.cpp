@@ -62,7 +62,7 @@ ipp::Message IppClient::Request(uint16_t operation, const std::string& user) {
 
 bool IppClient::Call(const ipp::Message& request, const DeliveryJOB* document, ipp::Message* response,
                      std::string* error) {
-    NetStream stream;
+    NetStream stream(options_.socketSlot);
     if (!stream.Connect(destination_.address, destination_.port, options_.connectTimeout, options_.ioTimeout, error))
         return false;
     std::string attributes = ipp::Encode(request);

@@ -71,14 +71,15 @@ public:
         if (!options_.remote) options_.remote = &ownRemote_;
     }
 
-    bool Run(std::string* error, std::string* note) {
+    SendResult Run(std::string* error, std::string* note) {
         RemoteJOB& remote = *options_.remote;
-        remote.busy = false;
         remote.confirmed = false;
         if (remote.id != 0 && remote.destination == d_.name) return Wait(remote.id, error, note);
-        if (!PrinterReady(error)) return false;
+        if (remote.id != 0) Forget();  // the job goes to this printer instead: a new job here
+        if (!PrinterReady(error)) return SendResult::kFailed;
         unsigned id = 0;
-        if (!Print(&id, error)) return false;
+        bool busy = false;
+        if (!Print(&id, &busy, error)) return busy ? SendResult::kBusy : SendResult::kFailed;
         remote.destination = d_.name;
         remote.id = id;
         remote.state = "accepted";
@@ -126,7 +127,7 @@ private:
         return true;
     }
 
-    bool Print(unsigned* id, std::string* error) {
+    bool Print(unsigned* id, bool* busy, std::string* error) {
         ipp::Message request = client_.Request(ipp::kPrintJob, user_);
         std::string name = Utf8Name(job_.record.names.document.empty() ? job_.record.file : job_.record.names.document);
         if (name.empty()) name = job_.record.file;
@@ -135,7 +136,7 @@ private:
         ipp::Message answer;
         if (!client_.Call(request, &job_, &answer, error)) return false;
         if (answer.code == ipp::kServerErrorBusy) {
-            options_.remote->busy = true;
+            *busy = true;
             *error = d_.uri + ": the printer is busy with another job (" + IppStatusText(answer) + ")";
             return false;
         }
@@ -155,14 +156,14 @@ private:
 
     // Polls the job until it ends or confirmTimeout passes. A poll that fails (the printer
     // restarting, a connection refused) is tried again at the next interval.
-    bool Wait(unsigned id, std::string* error, std::string* note) {
+    SendResult Wait(unsigned id, std::string* error, std::string* note) {
         RemoteJOB& remote = *options_.remote;
         DWORD start = GetTickCount(), interval = kFirstPoll;
         std::string lastProblem;
         for (;;) {
             if (!Pause(interval, options_.cancel)) {
                 *error = "runhaven.exe is ending";
-                return false;
+                return SendResult::kFailed;
             }
             interval = interval * 2 < kLongestPoll ? interval * 2 : kLongestPoll;
             ipp::Message request = client_.Request(ipp::kGetJobAttributes, user_);
@@ -178,7 +179,7 @@ private:
             } else if (answer.code == ipp::kClientErrorNotFound) {
                 *error = d_.uri + " no longer knows job " + std::to_string(id) + " (" + IppStatusText(answer) + ")";
                 Forget();
-                return false;
+                return SendResult::kFailed;
             } else if (answer.code >= 0x0100) {
                 lastProblem = "the job's state cannot be read: " + IppStatusText(answer);
             } else if (!answer.Find("job-state") || !answer.Find("job-state")->Integer(&state)) {
@@ -189,7 +190,7 @@ private:
                 if (state == ipp::kJobCompleted) {
                     remote.confirmed = true;
                     *note = "the printer reported it printed: job " + std::to_string(id) + " " + remote.state;
-                    return true;
+                    return SendResult::kDelivered;
                 }
                 if (state == ipp::kJobAborted || state == ipp::kJobCanceled) {
                     const ipp::Attribute* message = answer.Find("job-state-message");
@@ -197,7 +198,7 @@ private:
                              std::to_string(id) + (reasons.empty() ? "" : " (" + reasons + ")") +
                              (message && !message->Text().empty() ? ": " + message->Text() : "");
                     Forget();
-                    return false;
+                    return SendResult::kFailed;
                 }
                 lastProblem.clear();
             }
@@ -207,7 +208,7 @@ private:
                         (remote.state.empty() ? std::string("unknown") : remote.state) + " after " +
                         std::to_string(options_.confirmTimeout / 1000) + " s: not confirmed printed" +
                         (lastProblem.empty() ? "" : " (last poll: " + lastProblem + ")");
-                return true;
+                return SendResult::kDelivered;
             }
         }
     }
@@ -222,8 +223,8 @@ private:
 
 }  // namespace
 
-bool SendIpp(const DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
-             std::string* error, std::string* note) {
+SendResult SendIpp(const DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
+                   std::string* error, std::string* note) {
     IppDelivery delivery(destination, job, options);
     return delivery.Run(error, note);
 }

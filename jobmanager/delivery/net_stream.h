@@ -13,7 +13,9 @@ bool StartWinsock(std::string* error);
 
 class NetStream {
 public:
-    NetStream() = default;
+    // `abortSlot`, when given, holds the socket while it is connected, so that another thread
+    // can end the delivery with Abort (a cancel, or runhaven ending).
+    explicit NetStream(volatile LONG* abortSlot = NULL) : slot_(abortSlot) {}
     ~NetStream() { Close(); }
     NetStream(const NetStream&) = delete;
     NetStream& operator=(const NetStream&) = delete;
@@ -29,15 +31,18 @@ public:
     // Waits up to `ms` for bytes to read (or the peer's close); false when none came.
     bool WaitReadable(DWORD ms);
     const std::string& Peer() const { return peer_; }
-    // Ends our side of the stream and waits for the peer to close its side, so that a server
-    // that writes as it reads has taken everything: true when it closed in time.
-    bool Finish(std::string* error);
+    // Ends our side of the stream (false when that fails) and waits for the peer to close its
+    // side, which confirms that a server that writes as it reads has taken everything. Once
+    // the end went out every byte has, so a close that is not seen within the time-out (or a
+    // reset) does not fail the delivery: `*unconfirmed` then says so.
+    bool Finish(std::string* error, std::string* unconfirmed);
     void Close();
-    // Ends the stream that a delivery is using now, from another thread: its blocked send or
-    // read returns at once with an error. For ending runhaven while a server keeps it waiting.
-    static void AbortActive();
+    // Ends the stream held in `slot` from another thread: its blocked send or read returns at
+    // once with an error.
+    static void Abort(volatile LONG* slot);
 
 private:
+    volatile LONG* slot_ = NULL;
     SOCKET socket_ = INVALID_SOCKET;
     std::string peer_;
 };

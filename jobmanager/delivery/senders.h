@@ -20,7 +20,6 @@ struct RemoteJOB {
     std::string destination;  // the destination that took it; "" when none has
     unsigned id = 0;          // the printer's job-id; 0 when none
     bool confirmed = false;   // the printer reported the job completed
-    bool busy = false;        // the printer refused the job for now: busy with another one
     std::string state;        // the last state the printer reported, as text
 };
 
@@ -29,12 +28,20 @@ struct DeliveryOPTIONS {
     DWORD ioTimeout = 60000;       // ms that one send or read may wait
     std::string monitorRoot;       // the port monitor's key: its own ports are no destination
     volatile LONG* cancel = NULL;  // when set and non-zero, a delivery stops at its next piece
-    DWORD confirmTimeout = 900000; // IPP: ms a printer may keep a job before it completes
+    volatile LONG* socketSlot = NULL;  // holds a network delivery's socket, for NetStream::Abort
+    DWORD confirmTimeout = 900000;     // IPP: ms a printer may keep a job before it completes
     // IPP: the job at the printer, read at the start (to go on waiting for it) and updated by
     // the sender, which calls remoteChanged once the printer gave the job an id and again when
     // it forgets it (the attempt failed). Either may be NULL.
     RemoteJOB* remote = NULL;
     std::function<void()> remoteChanged;
+};
+
+// How one attempt ended. A new kind of member plugs in as one more sender that says which.
+enum class SendResult {
+    kDelivered,  // the member took the job (`note` may say something worth recording)
+    kFailed,     // the member is broken for now: `error` says why, the job goes elsewhere
+    kBusy,       // the member works but cannot take a job now: the job goes elsewhere
 };
 
 struct DeliveryJOB {
@@ -48,19 +55,19 @@ struct DeliveryJOB {
 bool StreamDataFile(const DeliveryJOB& job, const std::function<bool(const BYTE*, DWORD, std::string*)>& sink,
                     std::string* error, volatile LONG* cancel = NULL);
 
-// Sends the job to `destination`. true when the destination took it; otherwise false with the
-// reason in `error`. `note` may say something worth recording about a delivery that succeeded.
-bool Deliver(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
+// Sends the job to `destination`, with the reason in `error` unless it was delivered.
+SendResult Deliver(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
              std::string* error, std::string* note);
 
 bool SendRaw(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
-             std::string* error);
+             std::string* error, std::string* note);
 bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
              std::string* error, std::string* note);
-// IPP: Print-Job, then Get-Job-Attributes until the printer reports the job completed; true
-// also when the printer kept the job past confirmTimeout (remote->confirmed says which).
-bool SendIpp(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
-             std::string* error, std::string* note);
+// IPP: Print-Job, then Get-Job-Attributes until the printer reports the job completed;
+// delivered also when the printer kept the job past confirmTimeout (remote->confirmed says
+// which); busy when the printer is printing another job and takes none meanwhile.
+SendResult SendIpp(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
+                   std::string* error, std::string* note);
 // The user runhaven runs as: the requesting user of LPR and IPP jobs.
 std::string LocalUserName();
 bool SendToPrinterPort(const std::string& port, const DeliveryJOB& job, const DeliveryOPTIONS& options, std::string* error);

@@ -1,6 +1,7 @@
 // destination add|list|delete: the job manager's own destination ports, one subkey per port in
 // its category below HKEY_LOCAL_MACHINE\Software\Velmora\Velmora Runhaven.
 #include "commands.h"
+#include "manager_commands.h"
 #include "report.h"
 
 #include "jobmanager/core/destination_kinds.h"
@@ -210,9 +211,12 @@ int DestinationCommand(const OptionsDATA& options) {
     if (what == "add") return AddDestination(args);
     if (what == "list") {
         if (args.size() > 1) return Usage("list takes no arguments");
-        return ListDestinations();
+        int listed = ListDestinations();
+        PrintPoolState(options.root);
+        return listed;
     }
     if (what == "delete") return DeleteDestination(args, options.root);
+    if (what == "pause" || what == "resume") return DestinationSteerCommand(options);
     ReportError(what.empty() ? "destination: needs add, list or delete" : "destination: add, list or delete, not '" + what + "'");
     fprintf(stderr, "volaxctl: see 'volaxctl destination --help'\n");
     return kExitUsage;

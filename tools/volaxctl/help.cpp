@@ -76,6 +76,7 @@ static const HelpTEXT kHelp[] = {
      "       volaxctl destination add device NAME [DEVICE]\n"
      "       volaxctl destination list\n"
      "       volaxctl destination delete NAME\n"
+     "       volaxctl destination pause|resume NAME\n"
      "\n"
      "Manages the job manager's own destination ports, which the port dialog offers beside the\n"
      "machine's printer ports (below HKEY_LOCAL_MACHINE\\Software\\Velmora\\Velmora Runhaven):\n"
@@ -88,14 +89,27 @@ static const HelpTEXT kHelp[] = {
      "           \\\\server\\printer, a device, or a file   key \"Device Ports\\NAME\"\n"
      "\n"
      "A name is taken once across all kinds. list shows every destination with its address;\n"
-     "delete removes one (ports that still list it send their jobs to their other ones).\n"},
+     "delete removes one (ports that still list it send their jobs to their other ones).\n"
+     "list also shows the pool's state of each destination as the job manager keeps it: idle,\n"
+     "printing a job, or down with its last error; paused; the jobs and bytes delivered.\n"
+     "pause takes a destination out of the running job manager's pool (new jobs pass it over;\n"
+     "a job on it finishes); resume puts it back.\n"},
     {"jobs",
      "usage: volaxctl [GLOBAL OPTIONS] jobs [FOLDER]\n"
+     "       volaxctl jobs retry|cancel N\n"
      "\n"
      "Lists the jobs the job manager received, from the records in its spool folder (its\n"
      "\"SpoolFolder\" setting, else \"spool\" beside the program that \"ExePath\" names, or\n"
-     "FOLDER): queued, delivered and failed, with the destination, the size, the attempts\n"
-     "and the last error.\n"},
+     "FOLDER): queued, printing, delivered, failed and cancelled, with the destination, the\n"
+     "size, the attempts and the last error. retry queues a failed job again (or tries a\n"
+     "queued one at once); cancel removes a queued or failed job, or stops its delivery. N is\n"
+     "the job's number (12, job-00012 or job-00012.prn).\n"},
+    {"manager",
+     "usage: volaxctl [GLOBAL OPTIONS] manager start|stop|status\n"
+     "\n"
+     "start runs the job manager that the monitor's \"ExePath\" names, as the monitor would;\n"
+     "stop ends it (a delivery under way stays queued); status says whether it runs, its\n"
+     "spool folder and its program.\n"},
     {"printer",
      "usage: volaxctl printer add NAME --port PORT [--driver NAME] [--default]\n"
      "       volaxctl printer delete NAME\n"
@@ -133,7 +147,10 @@ static const char kProgramHelp[] =
     "  add|configure|delete --nt  the same for the NT face, through the system's spooler\n"
     "  printer add|delete|print   printers on the ports, through the system's spooler\n"
     "  destination add|list|delete the job manager's RAW, LPR and device destinations\n"
+    "  destination pause|resume   take a destination out of the pool, and back\n"
     "  jobs [FOLDER]              the job manager's queued, delivered and failed jobs\n"
+    "  jobs retry|cancel N        queue a failed job again; cancel a job\n"
+    "  manager start|stop|status  start, end or report the job manager\n"
     "  help [COMMAND]             this text, or the help of one command\n"
     "\n"
     "global options:\n"
@@ -155,7 +172,8 @@ bool PrintHelp(const std::string& command) {
             fputs(h.text, stdout);
             if (command == "printer" || command == "destination")
                 fputs("\nThe global options --dll and --root do not apply.\n", stdout);
-            else if (command != "install" && command != "uninstall" && command != "jobs")
+            else if (command != "install" && command != "uninstall" && command != "jobs" &&
+                     command != "manager")
                 fputs("\nGlobal options: --dll PATH, --root KEY (see volaxctl --help).\n", stdout);
             else
                 fputs("\nGlobal options: --root KEY; --dll PATH for the DLL that install registers.\n", stdout);

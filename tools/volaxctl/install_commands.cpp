@@ -1,6 +1,7 @@
 // install and uninstall: the monitor's registry entries and, on Windows, the spooler's list of
 // monitors.
 #include "commands.h"
+#include "manager_commands.h"
 #include "report.h"
 
 #include <stdio.h>
@@ -112,6 +113,8 @@ bool WriteMonitorKey(const std::string& root, const std::string& jobManager) {
     return ok;
 }
 
+}  // namespace
+
 // Ends the running job manager: WM_CLOSE to its window, then a wait for its process, which
 // stops a delivery under way and leaves the job queued. false when it would not end.
 bool EndJobManager() {
@@ -129,8 +132,6 @@ bool EndJobManager() {
     else ReportError("uninstall: the job manager (runhaven.exe) did not end within 30 s");
     return ended;
 }
-
-}  // namespace
 
 int InstallNtCommand(const OptionsDATA& options);
 int UninstallNtCommand(const OptionsDATA& options);

@@ -1,6 +1,7 @@
 // volaxctl: loads a port monitor DLL and drives it as the Windows 9x spooler does.
 #include "commands.h"
 #include "help.h"
+#include "manager_commands.h"
 #include "report.h"
 
 #include <stdio.h>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     if (command == "uninstall") return UninstallCommand(options);
     if (command == "destination") return DestinationCommand(options);
     if (command == "jobs") return JobsCommand(options);
+    if (command == "manager") return ManagerCommand(options);
     if (command == "printer") return PrinterCommand(options);
     if (options.nt) return NtPortCommand(options);
 

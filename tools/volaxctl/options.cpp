@@ -136,7 +136,8 @@ static const CommandRULE kCommands[] = {
     {"enum", 0, 1, false, false},   {"add", 0, 0, false, false},     {"configure", 1, 1, false, false},
     {"delete", 1, 1, false, false}, {"print", 2, 2, true, false},    {"install", 0, 0, false, true},
     {"uninstall", 0, 0, false, false}, {"printer", 0, 3, false, false},
-    {"destination", 0, 6, false, false}, {"jobs", 0, 1, false, false},
+    {"destination", 0, 6, false, false}, {"jobs", 0, 2, false, false},
+    {"manager", 1, 1, false, false},
 };
 
 bool CheckPrinterCommand(const OptionsDATA& options, std::string* error);
