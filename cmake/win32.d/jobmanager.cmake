@@ -43,6 +43,9 @@ set(VOLAX_WINE_TEST_LIBRARIES_volaxctl_delivery_test volax_jobmanager_win32)
 # The delivery kinds test reads the records back with the core and prints through Wine's spooler.
 set(VOLAX_WINE_TEST_LIBRARIES_delivery_kinds_test volax_jobmanager_win32 winspool)
 configure_file(${CMAKE_SOURCE_DIR}/tests/wine/real_servers ${VOLAX_BIN}/real_servers COPYONLY)
+# The pool test: slow, dead and stalling printers of the tests' own beside the test programs.
+configure_file(${CMAKE_SOURCE_DIR}/tests/wine/slow_sink.py ${VOLAX_BIN}/slow_sink.py COPYONLY)
+set(VOLAX_WINE_TEST_LIBRARIES_pool_test volax_jobmanager_win32)
 
 # The delivery benchmark (scripts/bench-delivery): not a test.
 add_executable(bench_delivery ${CMAKE_SOURCE_DIR}/tests/bench/delivery_bench.cpp)
