@@ -222,20 +222,19 @@ TEST(JobRecordTest, AnIppJobIdAndStateReadBackAndOnlyIppJobsCarryThem) {
     r.ippJobAt = "CUPS\1";
     r.ippJob = 4294967295u;
     r.ippState = "processing (job-printing)\r\n";
-    r.state = "unconfirmed";
+    r.state = JobState::kUnconfirmed;
     JobRecord back;
     ASSERT_TRUE(ParseJobRecord(FormatJobRecord(r), &back));
     EXPECT_EQ(back.ippJobAt, r.ippJobAt);
     EXPECT_EQ(back.ippJob, r.ippJob);
     EXPECT_EQ(back.ippState, r.ippState);
-    EXPECT_EQ(back.state, "unconfirmed");
+    EXPECT_EQ(back.state, JobState::kUnconfirmed);
     r.deliveredTo = "CUPS1";
     r.attempts = 1;
     r.error = "still processing";
     EXPECT_EQ(FormatDeliveryLine(r), "job-00002.prn NOT CONFIRMED by CUPS1 after 1 attempt: still processing\r\n");
-    r.state = "delivered";
-    r.error = "the printer reported it printed";
-    EXPECT_EQ(FormatDeliveryLine(r), "job-00002.prn delivered to CUPS1 after 1 attempt: the printer reported it printed\r\n");
+    r.state = JobState::kDelivered;
+    EXPECT_EQ(FormatDeliveryLine(r), "job-00002.prn delivered to CUPS1 after 1 attempt\r\n");
 }
 
 TEST(Sha256Test, KnownDigests) {
