@@ -46,12 +46,6 @@ bool StreamDataFile(const DeliveryJOB& job, const std::function<bool(const BYTE*
     return ok;
 }
 
-std::string LocalUserName() {
-    char name[257] = "";
-    DWORD size = sizeof name;
-    return GetUserNameA(name, &size) ? name : "";
-}
-
 // True when `port` is a port of the monitor itself: a job sent there would come back.
 static bool MonitorsOwnPort(const std::string& port, const std::string& monitorRoot) {
     if (monitorRoot.empty() || port.find('\\') != std::string::npos) return false;

@@ -47,6 +47,12 @@ bool ReadAnswer(NetStream& stream, http::ResponseReader* answer, std::string* er
 
 }  // namespace
 
+std::string LocalUserName() {
+    char name[257] = "";
+    DWORD size = sizeof name;
+    return GetUserNameA(name, &size) ? name : "";
+}
+
 ipp::Message IppClient::Request(uint16_t operation, const std::string& user) {
     ipp::Message m;
     m.major = 1;  // IPP/1.1: what every printer and print server takes
@@ -60,13 +66,13 @@ ipp::Message IppClient::Request(uint16_t operation, const std::string& user) {
     return m;
 }
 
-bool IppClient::Call(const ipp::Message& request, const DeliveryJOB* document, ipp::Message* response,
-                     std::string* error) {
+bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::string* error,
+                     const DocumentSender* document, unsigned long long documentSize) {
     NetStream stream(options_.socketSlot);
     if (!stream.Connect(destination_.address, destination_.port, options_.connectTimeout, options_.ioTimeout, error))
         return false;
     std::string attributes = ipp::Encode(request);
-    unsigned long long length = attributes.size() + (document ? document->record.size : 0);
+    unsigned long long length = attributes.size() + (document ? documentSize : 0);
     std::string head = http::PostHead(destination_.address, destination_.port, destination_.path, length, document != NULL);
     http::ResponseReader answer;
     continueSeen_ = false;
@@ -88,10 +94,7 @@ bool IppClient::Call(const ipp::Message& request, const DeliveryJOB* document, i
         if (answer.HaveHead() || answer.Failed()) sent = false;
     }
     if (sent) sent = stream.SendAll(attributes.data(), attributes.size(), error);
-    if (sent && document) {
-        auto send = [&stream](const BYTE* data, DWORD size, std::string* e) { return stream.SendAll(data, size, e); };
-        sent = StreamDataFile(*document, send, error, options_.cancel);
-    }
+    if (sent && document) sent = (*document)(stream, error);
     // The answer, also when a send failed: a server that refuses a job may answer and close
     // before it has read it all, and its answer says more than the broken send.
     std::string sendError = *error;
@@ -122,6 +125,31 @@ bool IppClient::Call(const ipp::Message& request, const DeliveryJOB* document, i
                  std::to_string(request.requestId);
         return false;
     }
+    return true;
+}
+
+bool IppClient::PrinterState(const std::string& user, IppPrinterSTATE* out, std::string* error) {
+    ipp::Message request = Request(ipp::kGetPrinterAttributes, user);
+    request.Add(ipp::kOperationGroup, ipp::kKeyword, "requested-attributes", "printer-state");
+    request.AddValue(ipp::kKeyword, "printer-state-reasons");
+    request.AddValue(ipp::kKeyword, "printer-state-message");
+    request.AddValue(ipp::kKeyword, "printer-is-accepting-jobs");
+    ipp::Message answer;
+    if (!Call(request, &answer, error)) return false;
+    if (answer.code >= 0x0100) {
+        *error = destination_.uri + ": the printer's state cannot be read: " + IppStatusText(answer);
+        return false;
+    }
+    IppPrinterSTATE s;
+    const ipp::Attribute* a = answer.Find("printer-state");
+    if (a) a->Integer(&s.state);
+    if ((a = answer.Find("printer-state-reasons")) != NULL) s.reasons = a->Texts();
+    if (s.reasons == "none") s.reasons.clear();
+    if ((a = answer.Find("printer-state-message")) != NULL) s.message = a->Text();
+    a = answer.Find("printer-is-accepting-jobs");
+    if (a && !a->values.empty() && a->values[0].tag == ipp::kBoolean && a->values[0].bytes == std::string(1, '\0'))
+        s.accepting = false;
+    *out = s;
     return true;
 }
 

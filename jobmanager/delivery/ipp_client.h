@@ -7,9 +7,20 @@
 #include "jobmanager/core/ipp_message.h"
 #include "jobmanager/delivery/senders.h"
 
+#include <functional>
 #include <string>
 
 namespace runhaven {
+
+class NetStream;
+
+// What Get-Printer-Attributes says of a printer.
+struct IppPrinterSTATE {
+    int32_t state = 0;        // printer-state: idle 3, processing 4, stopped 5; 0 when not said
+    std::string reasons;      // printer-state-reasons, "" for none
+    std::string message;      // printer-state-message
+    bool accepting = true;    // printer-is-accepting-jobs
+};
 
 class IppClient {
 public:
@@ -20,12 +31,19 @@ public:
     // printer's URI, the requesting user) and the next request id.
     jobmanager::ipp::Message Request(uint16_t operation, const std::string& user);
 
-    // Sends `request` (and the job's data after it when `document` is set) and reads the
-    // answer into `response`. false, with the reason, when no IPP answer came: the connection
-    // failed, the server answered with an HTTP error (an unknown path says so), or the answer
-    // is no IPP message. The answer's IPP status is the caller's to check.
-    bool Call(const jobmanager::ipp::Message& request, const DeliveryJOB* document,
-              jobmanager::ipp::Message* response, std::string* error);
+    // Sends `request` and reads the answer into `response`. With `sendDocument`, a document
+    // of `documentSize` bytes follows the request's attributes, sent by that function (after
+    // the server's "100 Continue", or a short wait for it). false, with the reason, when no
+    // IPP answer came: the connection failed, the server answered with an HTTP error (an
+    // unknown path says so), or the answer is no IPP message. The answer's IPP status is the
+    // caller's to check.
+    typedef std::function<bool(NetStream& stream, std::string* error)> DocumentSender;
+    bool Call(const jobmanager::ipp::Message& request, jobmanager::ipp::Message* response, std::string* error,
+              const DocumentSender* sendDocument = NULL, unsigned long long documentSize = 0);
+
+    // Get-Printer-Attributes: the printer's state. false, with the reason, when it cannot be
+    // read (no answer, an HTTP error, or an IPP error status).
+    bool PrinterState(const std::string& user, IppPrinterSTATE* state, std::string* error);
 
     // Whether the server answered the last document's Expect: 100-continue.
     bool ContinueSeen() const { return continueSeen_; }

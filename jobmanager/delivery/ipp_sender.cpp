@@ -4,6 +4,7 @@
 // delivered: aborted or canceled is a failed attempt, and a job the printer keeps longer than
 // confirmTimeout is left with it, reported, and not sent again.
 #include "jobmanager/delivery/ipp_client.h"
+#include "jobmanager/delivery/net_stream.h"
 #include "jobmanager/delivery/senders.h"
 
 namespace runhaven {
@@ -97,31 +98,17 @@ private:
         Changed();
     }
 
+    // A stopped printer, or one that takes no jobs, is passed over like a member that is down.
     bool PrinterReady(std::string* error) {
-        ipp::Message request = client_.Request(ipp::kGetPrinterAttributes, user_);
-        request.Add(ipp::kOperationGroup, ipp::kKeyword, "requested-attributes", "printer-state");
-        request.AddValue(ipp::kKeyword, "printer-state-reasons");
-        request.AddValue(ipp::kKeyword, "printer-state-message");
-        request.AddValue(ipp::kKeyword, "printer-is-accepting-jobs");
-        ipp::Message answer;
-        if (!client_.Call(request, NULL, &answer, error)) return false;
-        if (answer.code >= 0x0100) {
-            *error = d_.uri + ": the printer's state cannot be read: " + IppStatusText(answer);
+        IppPrinterSTATE s;
+        if (!client_.PrinterState(user_, &s, error)) return false;
+        if (s.state == ipp::kPrinterStopped) {
+            *error = d_.uri + ": the printer is stopped" + (s.reasons.empty() ? "" : " (" + s.reasons + ")") +
+                     (s.message.empty() ? "" : ": " + s.message);
             return false;
         }
-        int32_t state = 0;
-        const ipp::Attribute* s = answer.Find("printer-state");
-        std::string reasons = Reasons(answer, "printer-state-reasons");
-        if (s && s->Integer(&state) && state == ipp::kPrinterStopped) {
-            const ipp::Attribute* message = answer.Find("printer-state-message");
-            *error = d_.uri + ": the printer is stopped" + (reasons.empty() ? "" : " (" + reasons + ")") +
-                     (message && !message->Text().empty() ? ": " + message->Text() : "");
-            return false;
-        }
-        const ipp::Attribute* accepting = answer.Find("printer-is-accepting-jobs");
-        if (accepting && !accepting->values.empty() && accepting->values[0].tag == ipp::kBoolean &&
-            accepting->values[0].bytes == std::string(1, '\0')) {
-            *error = d_.uri + ": the printer is not accepting jobs" + (reasons.empty() ? "" : " (" + reasons + ")");
+        if (!s.accepting) {
+            *error = d_.uri + ": the printer is not accepting jobs" + (s.reasons.empty() ? "" : " (" + s.reasons + ")");
             return false;
         }
         return true;
@@ -134,7 +121,11 @@ private:
         request.Add(ipp::kOperationGroup, ipp::kName, "job-name", name);
         request.Add(ipp::kOperationGroup, ipp::kMimeMediaType, "document-format", "application/octet-stream");
         ipp::Message answer;
-        if (!client_.Call(request, &job_, &answer, error)) return false;
+        IppClient::DocumentSender send = [this](NetStream& stream, std::string* e) {
+            auto piece = [&stream](const BYTE* data, DWORD size, std::string* pe) { return stream.SendAll(data, size, pe); };
+            return StreamDataFile(job_, piece, e, options_.cancel);
+        };
+        if (!client_.Call(request, &answer, error, &send, job_.record.size)) return false;
         if (answer.code == ipp::kServerErrorBusy) {
             *busy = true;
             *error = d_.uri + ": the printer is busy with another job (" + IppStatusText(answer) + ")";
@@ -174,7 +165,7 @@ private:
             ipp::Message answer;
             std::string problem;
             int32_t state = 0;
-            if (!client_.Call(request, NULL, &answer, &problem)) {
+            if (!client_.Call(request, &answer, &problem)) {
                 lastProblem = problem;
             } else if (answer.code == ipp::kClientErrorNotFound) {
                 *error = d_.uri + " no longer knows job " + std::to_string(id) + " (" + IppStatusText(answer) + ")";
