@@ -3,6 +3,8 @@
 #include "jobmanager/core/http_message.h"
 #include "jobmanager/delivery/net_stream.h"
 
+#include <set>
+
 namespace runhaven {
 
 namespace {
@@ -12,6 +14,31 @@ using namespace jobmanager;
 // How long a document's sender waits for "100 Continue" before it sends the document anyway
 // (a server that does not know Expect never answers it).
 const DWORD kContinueWait = 1000;
+
+// Whether each server (by URI) answers Expect: 100-continue, as its first document showed: one
+// that does not is sent its later documents without it, so as not to wait each time.
+class ContinueMemory {
+public:
+    ContinueMemory() { InitializeCriticalSection(&lock_); }
+    ~ContinueMemory() { DeleteCriticalSection(&lock_); }
+    bool Ignored(const std::string& uri) {
+        EnterCriticalSection(&lock_);
+        bool ignored = ignored_.count(uri) != 0;
+        LeaveCriticalSection(&lock_);
+        return ignored;
+    }
+    void Note(const std::string& uri, bool answered) {
+        EnterCriticalSection(&lock_);
+        if (answered) ignored_.erase(uri);
+        else ignored_.insert(uri);
+        LeaveCriticalSection(&lock_);
+    }
+
+private:
+    CRITICAL_SECTION lock_;
+    std::set<std::string> ignored_;
+};
+ContinueMemory continueMemory;
 
 std::string HttpFailure(const http::ResponseReader& answer, const DestinationDATA& d) {
     std::string where = d.address + ":" + std::to_string(d.port);
@@ -73,11 +100,12 @@ bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::s
         return false;
     std::string attributes = ipp::Encode(request);
     unsigned long long length = attributes.size() + (document ? documentSize : 0);
-    std::string head = http::PostHead(destination_.address, destination_.port, destination_.path, length, document != NULL);
+    bool expect = document != NULL && !continueMemory.Ignored(destination_.uri);
+    std::string head = http::PostHead(destination_.address, destination_.port, destination_.path, length, expect);
     http::ResponseReader answer;
     continueSeen_ = false;
     bool sent = stream.SendAll(head.data(), head.size(), error);
-    if (sent && document) {
+    if (sent && expect) {
         // The server may refuse the request on its head alone (an unknown path, a password):
         // then the document is not sent at all.
         DWORD wait = options_.ioTimeout < kContinueWait ? options_.ioTimeout : kContinueWait;
@@ -92,6 +120,7 @@ bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::s
         }
         continueSeen_ = answer.Continued();
         if (answer.HaveHead() || answer.Failed()) sent = false;
+        else continueMemory.Note(destination_.uri, continueSeen_);
     }
     if (sent) sent = stream.SendAll(attributes.data(), attributes.size(), error);
     if (sent && document) sent = (*document)(stream, error);

@@ -32,8 +32,9 @@ public:
     jobmanager::ipp::Message Request(uint16_t operation, const std::string& user);
 
     // Sends `request` and reads the answer into `response`. With `sendDocument`, a document
-    // of `documentSize` bytes follows the request's attributes, sent by that function (after
-    // the server's "100 Continue", or a short wait for it). false, with the reason, when no
+    // of `documentSize` bytes follows the request's attributes, sent by that function after
+    // the server's "100 Continue" (or a second's wait for it; a server that did not answer it
+    // once is not asked again while runhaven runs). false, with the reason, when no
     // IPP answer came: the connection failed, the server answered with an HTTP error (an
     // unknown path says so), or the answer is no IPP message. The answer's IPP status is the
     // caller's to check.

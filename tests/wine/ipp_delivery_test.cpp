@@ -175,12 +175,13 @@ static void CheckPrinterConfirms() {
         CHECK(Has(r.ippState, "completed"));
         CHECK(r.ippJob != 0);
         CHECK_STREQ(r.deliveredTo.c_str(), "IPPOK");
-        // ippeveprinter keeps it as <job-id>-<job-name>.<ext>.
-        std::vector<std::string> kept = spool::FileNames(servers->IppKept("ok"), (std::to_string(r.ippJob) + "-*").c_str());
+        // ippeveprinter keeps it as <job-id>-<job-name in lower case>.<ext of the type it found>
+        // (beside an empty .prn, its print command's output).
+        std::vector<std::string> kept = spool::FileNames(servers->IppKept("ok"), (std::to_string(r.ippJob) + "-*.ps").c_str());
         CHECK_EQ(kept.size(), 1u);
         std::string data;
         CHECK(!kept.empty() && spool::ReadWhole(servers->IppKept("ok") + "\\" + kept[0], &data));
-        CHECK(!kept.empty() && Has(kept[0], j.document));
+        CHECK(!kept.empty() && lstrcmpiA(kept[0].c_str(), (std::to_string(r.ippJob) + "-" + j.document + ".ps").c_str()) == 0);
         CHECK_STREQ(Digest(data).c_str(), Digest(j.data).c_str());
         printf("  ippeveprinter kept %-22s %7u bytes, sha256 %s\n", kept.empty() ? "-" : kept[0].c_str(),
                (unsigned)data.size(), Digest(data).c_str());
@@ -251,7 +252,7 @@ static void CheckPassedOver(size_t* rawSeen) {
     for (size_t j = 0; j < jobs.size(); ++j) CHECK_EQ(seen[j], 1);
     *rawSeen = stream.size();
     // The aborted job is aborted at the printer, and the printer kept what it was sent.
-    CHECK_EQ(spool::FileNames(servers->IppKept("abort"), "*-PassedOverIPPABORT*").size(), 1u);
+    CHECK_EQ(spool::FileNames(servers->IppKept("abort"), "*-passedoverippabort.ps").size(), 1u);
 }
 
 // A printer that keeps the job processing past ConfirmTimeout: unconfirmed, not sent again.
@@ -303,7 +304,7 @@ static void CheckRestartWhileWaiting() {
     jobmanager::JobRecord after = RecordOf(j);
     CHECK_EQ(after.ippJob, id);
     CHECK(Has(after.error, "the printer reported it printed"));
-    CHECK_EQ(spool::FileNames(servers->IppKept("slow"), "*-SlowPrint*").size(), 1u);
+    CHECK_EQ(spool::FileNames(servers->IppKept("slow"), "*-slowprint.ps").size(), 1u);
     printf("  job %u at IPPSLOW: waited for across the restart; the printer holds it once\n", id);
 }
 
