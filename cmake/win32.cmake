@@ -19,6 +19,11 @@ target_link_libraries(volaxmon PRIVATE kernel32 user32 gdi32 advapi32 winspool g
 
 # Programs (the job manager, tools, Wine tests) are ordinary Windows programs, linked statically.
 set(VOLAX_PROGRAM_LINK -static -static-libgcc -static-libstdc++)
+# The programs we ship (runhaven.exe, volaxctl.exe) load on Windows 95 and later: stripped, and
+# with their own ANSI entries for the few Unicode calls the runtimes make (see the source).
+set(VOLAX_SHIPPED_PROGRAM_SOURCES ${CMAKE_SOURCE_DIR}/core/programs/ansi_system_calls.cpp)
+set(VOLAX_SHIPPED_PROGRAM_LINK ${VOLAX_PROGRAM_LINK} -s
+    -Wl,--major-subsystem-version,4,--minor-subsystem-version,0,--major-os-version,4,--minor-os-version,0)
 file(GLOB VOLAX_WIN32_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/win32.d/*.cmake)
 foreach(part ${VOLAX_WIN32_CMAKE})
     include(${part})

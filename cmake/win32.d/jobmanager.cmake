@@ -10,14 +10,14 @@ target_link_libraries(volax_jobmanager_win32 PUBLIC user32 advapi32)
 
 file(GLOB VOLAX_RUNHAVEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jobmanager/win32/*.cpp
      ${CMAKE_SOURCE_DIR}/jobmanager/delivery/*.cpp)
-add_executable(runhaven WIN32 ${VOLAX_RUNHAVEN_SOURCES})
-# Winsock for RAW and LPR, the spooler for printer ports.
-target_link_libraries(runhaven PRIVATE volax_jobmanager_win32 ws2_32 winspool)
+add_executable(runhaven WIN32 ${VOLAX_RUNHAVEN_SOURCES} ${VOLAX_SHIPPED_PROGRAM_SOURCES})
+# Winsock 1.1 (WSOCK32.dll, in every Windows 95) for RAW and LPR, the spooler for printer ports.
+target_link_libraries(runhaven PRIVATE volax_jobmanager_win32 wsock32 winspool)
 target_compile_options(runhaven PRIVATE -Wall -Wextra -Wno-unused-parameter)
 # Under Wine a window procedure runs on a stack that must also hold the message's data: a
 # WM_COPYDATA packet larger than the free stack ends the process before it is handled. The
 # default reserve (2 MiB) would limit a write to about 2 MiB; 64 MiB are reserved, not used.
-target_link_options(runhaven PRIVATE ${VOLAX_PROGRAM_LINK} -Wl,--stack,67108864)
+target_link_options(runhaven PRIVATE ${VOLAX_SHIPPED_PROGRAM_LINK} -Wl,--stack,67108864)
 
 # The fault build: the same program obeying the fault values of its settings, for the soak
 # test only. Never shipped.
@@ -52,6 +52,6 @@ set(VOLAX_WINE_TEST_LIBRARIES_ipp_delivery_test volax_jobmanager_win32)
 # The delivery benchmark (scripts/bench-delivery): not a test.
 add_executable(bench_delivery ${CMAKE_SOURCE_DIR}/tests/bench/delivery_bench.cpp)
 target_include_directories(bench_delivery PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
-target_link_libraries(bench_delivery PRIVATE ws2_32)
+target_link_libraries(bench_delivery PRIVATE wsock32)
 target_link_options(bench_delivery PRIVATE ${VOLAX_PROGRAM_LINK})
 add_dependencies(bench_delivery volaxmon runhaven)

@@ -1,7 +1,5 @@
 #include "jobmanager/delivery/net_stream.h"
 
-#include <ws2tcpip.h>
-
 #include <stdio.h>
 
 namespace runhaven {
@@ -16,7 +14,8 @@ bool StartWinsock(std::string* error) {
     static int started = -1;
     if (started < 0) {
         WSADATA data;
-        int r = WSAStartup(MAKEWORD(2, 2), &data);
+        // Windows Sockets 1.1 (WSOCK32.dll) is in every Windows 95; runhaven uses nothing newer.
+        int r = WSAStartup(MAKEWORD(1, 1), &data);
         started = r == 0 ? 1 : 0;
         if (r != 0 && error) *error = "Winsock cannot start: " + SocketError(r);
     }

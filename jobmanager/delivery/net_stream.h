@@ -1,5 +1,7 @@
 // One TCP connection for a delivery, over Winsock: a connect that gives up after a time-out,
-// sends and reads that give up after theirs, and errors as text for the job record.
+// sends and reads that give up after theirs, and errors as text for the job record. runhaven
+// links WSOCK32.dll, so only the calls of Windows Sockets 1.1 link (the declarations come from
+// winsock2.h, whose names for those calls are the same).
 #pragma once
 
 #include <winsock2.h>

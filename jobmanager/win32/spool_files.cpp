@@ -44,6 +44,38 @@ unsigned JobNumber(const std::string& dataFile) {
     return dash == std::string::npos ? 0 : (unsigned)strtoul(dataFile.c_str() + dash + 1, NULL, 10);
 }
 
+namespace {
+
+// Puts `fresh` in the place of `path`. The NT family replaces it in one step (MoveFileExA, looked
+// up at run time: Windows 9x exports it only as a stub that fails); the 9x family removes the old
+// file first, and a record caught between the two steps is taken back from `fresh` by
+// LoadPendingRecords.
+bool ReplaceWith(const std::string& fresh, const std::string& path) {
+    typedef BOOL(WINAPI * MoveFileExFn)(LPCSTR, LPCSTR, DWORD);
+    static MoveFileExFn moveFileEx = (GetVersion() & 0x80000000UL)
+        ? NULL
+        : (MoveFileExFn)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "MoveFileExA");
+    if (moveFileEx) return moveFileEx(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    return MoveFileA(fresh.c_str(), path.c_str()) != FALSE;
+}
+
+// A record whose replacement was cut short between its two steps (Windows 9x) has only its
+// fresh copy: that copy becomes the record.
+void TakeBackHalfReplaced(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\job-*.txt.new").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string fresh = folder + "\\" + found.cFileName;
+        std::string path = fresh.substr(0, fresh.size() - 4);
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) MoveFileA(fresh.c_str(), path.c_str());
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+}
+
+}  // namespace
+
 bool ReplaceTextFile(const std::string& path, const std::string& text) {
     std::string fresh = path + ".new";
     if (!WriteTextFile(fresh, text, false)) {
@@ -53,7 +85,7 @@ bool ReplaceTextFile(const std::string& path, const std::string& text) {
     // A reader that has the file open (volaxctl jobs, a test) can hold the move up for a
     // moment; after a second of that the file is written in place instead.
     for (int i = 0; i < 100; ++i) {
-        if (MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        if (ReplaceWith(fresh, path)) return true;
         Sleep(10);
     }
     DeleteFileA(fresh.c_str());
@@ -109,6 +141,7 @@ bool LoadJobRecord(const std::string& folder, unsigned number, jobmanager::JobRe
 
 std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder) {
     std::vector<jobmanager::JobRecord> records;
+    TakeBackHalfReplaced(folder);
     for (const FoundFILE& data : JobFiles(folder, ".prn")) {
         jobmanager::JobRecord record;
         if (ReadRecord(folder, data.number, &record)) records.push_back(record);

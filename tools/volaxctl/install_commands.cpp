@@ -1,13 +1,14 @@
 // install and uninstall: the monitor's registry entries and, on Windows, the spooler's list of
 // monitors.
 #include "commands.h"
+#include "core/registry_layout.h"
 #include "manager_commands.h"
+#include "nt_spooler.h"
 #include "report.h"
 
 #include <stdio.h>
 
 #include <string>
-#include "core/registry_layout.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ int InstallNtCommand(const OptionsDATA& options) {
     info.pEnvironment = NULL;  // the spooler's own
     info.pDLLName = &dll[0];
     SetLastError(0);
-    if (AddMonitorW(NULL, 2, (LPBYTE)&info)) {
+    if (NtSpooler()->AddMonitorW(NULL, 2, (LPBYTE)&info)) {
         printf("registered the monitor \"%s\" (%s) with the spooler\n", monitorName.c_str(), file.c_str());
     } else if (GetLastError() == ERROR_PRINT_MONITOR_ALREADY_INSTALLED) {
         printf("the spooler already knows the monitor \"%s\"\n", monitorName.c_str());
@@ -273,7 +274,7 @@ int UninstallNtCommand(const OptionsDATA& options) {
     std::wstring name(monitorName.begin(), monitorName.end());
     if (!EndJobManager()) return kExitFailed;
     SetLastError(0);
-    if (DeleteMonitorW(NULL, NULL, &name[0])) {
+    if (NtSpooler()->DeleteMonitorW(NULL, NULL, &name[0])) {
         printf("took the monitor \"%s\" off the spooler\n", monitorName.c_str());
     } else if (GetLastError() != ERROR_UNKNOWN_PRINT_MONITOR) {
         ReportSystemFailure("DeleteMonitor", GetLastError());

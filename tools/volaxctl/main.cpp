@@ -1,5 +1,6 @@
 // volaxctl: loads a port monitor DLL and drives it as the Windows 9x spooler does.
 #include "commands.h"
+#include "nt_spooler.h"
 #include "help.h"
 #include "manager_commands.h"
 #include "report.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     }
 
     const std::string& command = options.command;
+    // The NT commands use the spooler's Unicode calls, which volaxctl looks up at run time so
+    // that it still loads on Windows 9x; there they end here, saying what they need.
+    if ((options.nt || command == "printer") && !NtSpooler()) return kExitFailed;
     if (command == "install") return InstallCommand(options);
     if (command == "uninstall") return UninstallCommand(options);
     if (command == "destination") return DestinationCommand(options);

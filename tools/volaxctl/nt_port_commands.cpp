@@ -3,6 +3,7 @@
 // module (volaxui.dll), which shows the port dialog in this program and passes the result on to
 // the monitor; the monitor's own key is never written here.
 #include "commands.h"
+#include "nt_spooler.h"
 #include "report.h"
 #include "spooler_calls.h"
 
@@ -28,12 +29,12 @@ bool SpoolerPortNames(std::vector<std::wstring>* names) {
     names->clear();
     DWORD needed = 0, returned = 0;
     SetLastError(0);
-    if (!EnumPortsW(NULL, 1, NULL, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    if (!NtSpooler()->EnumPortsW(NULL, 1, NULL, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
         ReportSystemFailure("the spooler cannot list its ports (EnumPorts)", GetLastError());
         return false;
     }
     std::vector<BYTE> buffer(needed + sizeof(PORT_INFO_1W));
-    if (!EnumPortsW(NULL, 1, buffer.data(), (DWORD)buffer.size(), &needed, &returned)) {
+    if (!NtSpooler()->EnumPortsW(NULL, 1, buffer.data(), (DWORD)buffer.size(), &needed, &returned)) {
         ReportSystemFailure("the spooler cannot list its ports (EnumPorts)", GetLastError());
         return false;
     }
@@ -45,7 +46,7 @@ bool SpoolerPortNames(std::vector<std::wstring>* names) {
 
 bool HasName(const std::vector<std::wstring>& names, const std::wstring& name) {
     for (const std::wstring& n : names)
-        if (lstrcmpiW(n.c_str(), name.c_str()) == 0) return true;
+        if (NtSpooler()->lstrcmpiW(n.c_str(), name.c_str()) == 0) return true;
     return false;
 }
 
@@ -78,7 +79,7 @@ int AddNt() {
     OwnerWINDOW owner;
     std::wstring monitor = MonitorName();
     SetLastError(0);
-    if (!AddPortW(NULL, owner.window, &monitor[0])) {
+    if (!NtSpooler()->AddPortW(NULL, owner.window, &monitor[0])) {
         ReportPortDialogFailure("AddPort", "", GetLastError());
         return kExitFailed;
     }
@@ -107,7 +108,7 @@ int ConfigureNt(const std::string& port) {
     if (RefuseMissingPort(port, name)) return kExitFailed;
     OwnerWINDOW owner;
     SetLastError(0);
-    if (!ConfigurePortW(NULL, owner.window, &name[0])) {
+    if (!NtSpooler()->ConfigurePortW(NULL, owner.window, &name[0])) {
         ReportPortDialogFailure("ConfigurePort", port, GetLastError());
         return kExitFailed;
     }
@@ -120,7 +121,7 @@ int DeleteNt(const std::string& port) {
     if (RefuseMissingPort(port, name)) return kExitFailed;
     OwnerWINDOW owner;
     SetLastError(0);
-    if (!DeletePortW(NULL, owner.window, &name[0])) {
+    if (!NtSpooler()->DeletePortW(NULL, owner.window, &name[0])) {
         ReportEntryFailure("DeletePort", GetLastError());
         return kExitFailed;
     }

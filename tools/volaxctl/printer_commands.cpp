@@ -1,6 +1,7 @@
 // printer add, printer delete and printer print: printers on the monitor's ports, through the
 // system's spooler, for trying a port as any program prints to it.
 #include "commands.h"
+#include "nt_spooler.h"
 #include "report.h"
 #include "spooler_calls.h"
 
@@ -51,12 +52,12 @@ bool InstalledDrivers(std::vector<std::wstring>* names) {
     names->clear();
     DWORD needed = 0, returned = 0;
     SetLastError(0);
-    if (!EnumPrinterDriversW(NULL, NULL, 1, NULL, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    if (!NtSpooler()->EnumPrinterDriversW(NULL, NULL, 1, NULL, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
         ReportSystemFailure("the spooler cannot list its printer drivers (EnumPrinterDrivers)", GetLastError());
         return false;
     }
     std::vector<BYTE> buffer(needed + sizeof(DRIVER_INFO_1W));
-    if (!EnumPrinterDriversW(NULL, NULL, 1, buffer.data(), (DWORD)buffer.size(), &needed, &returned)) {
+    if (!NtSpooler()->EnumPrinterDriversW(NULL, NULL, 1, buffer.data(), (DWORD)buffer.size(), &needed, &returned)) {
         ReportSystemFailure("the spooler cannot list its printer drivers (EnumPrinterDrivers)", GetLastError());
         return false;
     }
@@ -76,12 +77,12 @@ std::string NameList(const std::vector<std::wstring>& names) {
 bool InstallWinePostScript() {
     WCHAR folder[MAX_PATH];
     DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryW(NULL, NULL, 1, (LPBYTE)folder, sizeof folder, &needed)) {
+    if (!NtSpooler()->GetPrinterDriverDirectoryW(NULL, NULL, 1, (LPBYTE)folder, sizeof folder, &needed)) {
         ReportSystemFailure("cannot find the printer driver folder", GetLastError());
         return false;
     }
     std::wstring ppd = std::wstring(folder) + L"\\" + kPpdFile;
-    HANDLE file = CreateFileW(ppd.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    HANDLE file = NtSpooler()->CreateFileW(ppd.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     DWORD written = 0;
     bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, kPpd, sizeof kPpd - 1, &written, NULL) &&
               written == sizeof kPpd - 1;
@@ -97,7 +98,7 @@ bool InstallWinePostScript() {
     driver.pDriverPath = (LPWSTR)L"wineps.drv";
     driver.pDataFile = (LPWSTR)kPpdFile;
     driver.pConfigFile = (LPWSTR)L"wineps.drv";
-    if (!AddPrinterDriverW(NULL, 3, (LPBYTE)&driver)) {
+    if (!NtSpooler()->AddPrinterDriverW(NULL, 3, (LPBYTE)&driver)) {
         ReportSystemFailure("cannot install the Wine PostScript Driver (AddPrinterDriver)", GetLastError());
         return false;
     }
@@ -137,7 +138,7 @@ int PrinterAdd(const OptionsDATA& options) {
     }
     std::wstring printerName = Wide(name);
     HANDLE existing = NULL;
-    if (OpenPrinterW(&printerName[0], &existing, NULL)) {
+    if (NtSpooler()->OpenPrinterW(&printerName[0], &existing, NULL)) {
         ClosePrinter(existing);
         ReportError("printer add: a printer \"" + name + "\" exists already (remove it with 'volaxctl printer delete')");
         return kExitFailed;
@@ -154,7 +155,7 @@ int PrinterAdd(const OptionsDATA& options) {
     info.pDatatype = (LPWSTR)L"RAW";
     info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
     SetLastError(0);
-    HANDLE printer = AddPrinterW(NULL, 2, (LPBYTE)&info);
+    HANDLE printer = NtSpooler()->AddPrinterW(NULL, 2, (LPBYTE)&info);
     if (!printer) {
         ReportSystemFailure("printer add: the spooler did not add \"" + name + "\" (AddPrinter)", GetLastError());
         return kExitFailed;
@@ -162,7 +163,7 @@ int PrinterAdd(const OptionsDATA& options) {
     ClosePrinter(printer);
     printf("added the printer \"%s\" on %s (driver %s)\n", name.c_str(), options.port.c_str(), Narrow(driver).c_str());
     if (options.makeDefault) {
-        if (!SetDefaultPrinterW(printerName.c_str())) {
+        if (!NtSpooler()->SetDefaultPrinterW(printerName.c_str())) {
             ReportSystemFailure("printer add: \"" + name + "\" was added but not made the default printer", GetLastError());
             return kExitFailed;
         }
@@ -178,7 +179,7 @@ int PrinterDelete(const OptionsDATA& options) {
     defaults.DesiredAccess = PRINTER_ALL_ACCESS;
     HANDLE printer = NULL;
     SetLastError(0);
-    if (!OpenPrinterW(&printerName[0], &printer, &defaults)) {
+    if (!NtSpooler()->OpenPrinterW(&printerName[0], &printer, &defaults)) {
         ReportSystemFailure("printer delete: cannot open the printer \"" + name + "\"", GetLastError());
         return kExitFailed;
     }
@@ -213,7 +214,7 @@ int PrinterPrint(const OptionsDATA& options) {
     std::wstring printerName = Wide(name);
     HANDLE printer = NULL;
     SetLastError(0);
-    if (!OpenPrinterW(&printerName[0], &printer, NULL)) {
+    if (!NtSpooler()->OpenPrinterW(&printerName[0], &printer, NULL)) {
         ReportSystemFailure("printer print: cannot open the printer \"" + name + "\"", GetLastError());
         CloseHandle(file);
         return kExitFailed;
@@ -224,7 +225,7 @@ int PrinterPrint(const OptionsDATA& options) {
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
     SetLastError(0);
-    DWORD job = StartDocPrinterW(printer, 1, (LPBYTE)&doc);
+    DWORD job = NtSpooler()->StartDocPrinterW(printer, 1, (LPBYTE)&doc);
     if (job == 0) {
         ReportSystemFailure("printer print: StartDocPrinter on \"" + name + "\"", GetLastError());
         ClosePrinter(printer);

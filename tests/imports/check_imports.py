@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Checks that every shipped binary loads on the systems it is for: each may import only what
+the lists of its systems' DLLs hold (binaries.txt names the lists of each binary). The 9x
+face's DLL must also export exactly InitializeMonitorEx and DllEntryPoint, the latter being the
+module's entry routine. Usage: check_imports.py BIN_FOLDER"""
+import os
+import re
+import subprocess
+import sys
+
+OBJDUMP = "i686-w64-mingw32-objdump"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def read_list(path):
+    """The (DLL, function) pairs of one list file; DLL names in upper case."""
+    entries = set()
+    with open(path) as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                dll, fn = line.split()
+                entries.add((dll.upper(), fn))
+    return entries
+
+
+def read_binaries(path):
+    """binary -> the lists it is checked against ([] for a binary that may import nothing)."""
+    table = {}
+    with open(path) as f:
+        for line in f:
+            words = line.split("#", 1)[0].split()
+            if words:
+                table[words[0]] = [w for w in words[1:] if w != "-"]
+    return table
+
+
+def imports_and_exports(binary):
+    text = subprocess.run([OBJDUMP, "-p", binary], check=True, capture_output=True, text=True).stdout
+    imports, current = [], None
+    for line in text.splitlines():
+        m = re.match(r"\s*DLL Name: (\S+)", line)
+        if m:
+            current = m.group(1).upper()
+            continue
+        m = re.match(r"\s*[0-9a-f]+\s+\d+\s+(\S+)$", line)
+        if current and m:
+            imports.append((current, m.group(1)))
+        if line.startswith("The Export Tables") or line.startswith("PE File Base Relocations"):
+            current = None
+    return text, imports
+
+
+def check_monitor_exports(text):
+    """Problems with the 9x face's exports and entry routine."""
+    exports = re.findall(r"^\s*\[\s*\d+\]\s+(\w+)$", text.split("[Ordinal/Name Pointer] Table", 1)[-1], re.M)
+    entry = re.search(r"^AddressOfEntryPoint\s+([0-9a-f]+)", text, re.M)
+    export_rvas = dict(re.findall(r"^\s*\[\s*(\d+)\] \+base\[\s*\d+\]\s+([0-9a-f]+) Export RVA", text, re.M))
+    if sorted(exports) != ["DllEntryPoint", "InitializeMonitorEx"]:
+        return [f"exports must be exactly DllEntryPoint and InitializeMonitorEx, not {exports}"]
+    rva = export_rvas.get(str(exports.index("DllEntryPoint")))
+    if not entry or not rva or int(entry.group(1), 16) != int(rva, 16):
+        return ["the entry routine is not DllEntryPoint"]
+    return []
+
+
+def main():
+    folder = sys.argv[1]
+    table = read_binaries(os.path.join(HERE, "binaries.txt"))
+    passed = failed = 0
+    for binary, lists in table.items():
+        path = os.path.join(folder, binary)
+        problems = []
+        if not os.path.exists(path):
+            problems.append("not built")
+            imports = []
+        else:
+            allowed = set()
+            for name in lists:
+                allowed |= read_list(os.path.join(HERE, name))
+            text, imports = imports_and_exports(path)
+            problems += [f"imports {dll} {fn}, which {' + '.join(lists) or 'nothing'} does not hold"
+                         for dll, fn in imports if (dll, fn) not in allowed]
+            if binary == "volaxmon.dll":
+                problems += check_monitor_exports(text)
+        dlls = sorted({dll for dll, _ in imports})
+        print(f"{binary}: {len(imports)} imports from {', '.join(dlls) or 'no DLL'}; "
+              f"for {' + '.join(lists) or 'no imports'}: {'ok' if not problems else 'FAILED'}")
+        for p in problems:
+            print(f"  FAIL {binary} {p}")
+        passed += not problems
+        failed += bool(problems)
+    print(f"check_imports: {passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
