@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
         double i = Median(times);
         printf("64 MiB job delivered to IPP (ippeveprinter) until it reported the job completed, median of %d rounds:\n",
                rounds);
-        printf("  through runhaven: %.1f MiB/s (%.3f s)\n", 64 / i, i);
+        printf("  IPP through runhaven: %.1f MiB/s (%.3f s)\n", 64 / i, i);
         // For the comparison with ipptool, which runs outside Wine.
         typedef char*(CDECL * UnixNameFn)(LPCWSTR);
         UnixNameFn unixName = (UnixNameFn)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
