@@ -107,9 +107,11 @@ static const HelpTEXT kHelp[] = {
      "Lists the jobs the job manager received, from the records in its spool folder (its\n"
      "\"SpoolFolder\" setting, else \"spool\" beside the program that \"ExePath\" names, or\n"
      "FOLDER): queued, printing, delivered, failed and cancelled, with the destination, the\n"
-     "size, the attempts and the last error. retry queues a failed job again (or tries a\n"
-     "queued one at once); cancel removes a queued or failed job, or stops its delivery. N is\n"
-     "the job's number (12, job-00012 or job-00012.prn).\n"},
+     "size, the attempts and the last error; unconfirmed: an IPP printer took the job but did\n"
+     "not report it printed within ConfirmTimeout (not sent again). retry queues a failed or\n"
+     "unconfirmed job again (or tries a queued one at once); cancel removes a queued, failed\n"
+     "or unconfirmed job, or stops its delivery. N is the job's number (12, job-00012 or\n"
+     "job-00012.prn).\n"},
     {"manager",
      "usage: volaxctl [GLOBAL OPTIONS] manager start|stop|status\n"
      "\n"
