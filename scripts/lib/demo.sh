@@ -117,8 +117,7 @@ demo_wait_delivered() {
     local want=$1 i
     delivered=0
     for ((i = 0; i < 600; i++)); do
-        # "0 queued, 0 printing, 6 delivered, ...", as volaxctl jobs sums the jobs up
-        delivered=$(demo_volaxctl jobs | tr -d '\r' | sed -n 's/^[0-9]* queued, \([0-9]* printing, \)\{0,1\}\([0-9]*\) delivered.*/\2/p')
+        delivered=$(demo_volaxctl jobs | tr -d '\r' | sed -n 's/^[0-9]* queued, [0-9]* printing, \([0-9]*\) delivered.*/\1/p')
         [ "${delivered:-0}" -ge "$want" ] && return 0
         sleep 0.1
     done
