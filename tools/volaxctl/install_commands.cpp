@@ -140,7 +140,7 @@ bool EndJobManager() {
 // Refuses to take the monitor away while a printer prints to one of its ports (the keys below
 // its "Ports"): the printer would be left on a port that nobody serves. TRUE when it refused,
 // with the printers named; also when the spooler cannot say which printers there are.
-bool RefusePortsInUse(const std::string& root) {
+static bool RefusePortsInUse(const std::string& root) {
     std::vector<std::string> ports;
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (root + "\\" PORTS_SUBKEY).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
@@ -175,8 +175,6 @@ bool RefusePortsInUse(const std::string& root) {
                 "; delete them or give them another port, then uninstall again (nothing was changed)");
     return true;
 }
-
-}  // namespace
 
 int InstallNtCommand(const OptionsDATA& options);
 int UninstallNtCommand(const OptionsDATA& options);
