@@ -4,6 +4,7 @@
 #include "admin/port_admin.h"
 
 #include "admin/port_dialog_run.h"
+#include "core/registry_tree.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 #include "transport/port_entries.h"
@@ -31,27 +32,6 @@ BOOL WINAPI MonitorConfigurePort(LPSTR pName, HWND hWnd, LPSTR pPortName) {
 // REGDB_E_KEYMISSING: what the spooler is told when the ports key cannot be opened.
 static const DWORD kPortsKeyMissing = 0x80040152;
 
-// Deeper trees than this are left to RegDeleteKeyA alone. Port keys hold no subkeys of their
-// own, so the limit only bounds the stack on a registry that someone else filled.
-static const int kMaxTreeDepth = 32;
-
-// Deletes the key `name` below `parent` together with everything below it. Windows 9x's
-// RegDeleteKeyA removes a whole tree by itself; NT's (and Wine's) removes only a key without
-// subkeys, so the subkeys go first. The result is that of deleting the key itself:
-// ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when there is no such key, or why it could not go.
-static LONG DeleteKeyTree(HKEY parent, LPCSTR name, int depth) {
-    HKEY key;
-    if (depth < kMaxTreeDepth && RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-        char child[256];
-        DWORD index = 0;
-        while (RegEnumKeyA(key, index, child, sizeof child) == ERROR_SUCCESS) {
-            if (DeleteKeyTree(key, child, depth + 1) != ERROR_SUCCESS) ++index;  // step over what cannot go
-        }
-        RegCloseKey(key);
-    }
-    return RegDeleteKeyA(parent, name);
-}
-
 BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND, LPSTR pPortName) {
     if (pName) return FALSE;  // only the local machine is served
     ForgetPortName();  // the next OpenPort looks in the registry again
@@ -68,7 +48,7 @@ BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND, LPSTR pPortName) {
         SetLastError(kPortsKeyMissing);
         return FALSE;
     }
-    LONG result = DeleteKeyTree(ports, pPortName, 0);
+    LONG result = DeleteKeyTree(ports, pPortName);
     RegCloseKey(ports);
     // A port that is not there is deleted all the same; one that stays is a failure.
     if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) return TRUE;

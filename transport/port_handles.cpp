@@ -67,7 +67,10 @@ BOOL WINAPI MonitorOpenPort(LPSTR pName, PHANDLE pHandle) {
         HKEY key;
         LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
         if (opened != ERROR_SUCCESS) {
-            SetLastError((DWORD)opened);  // the caller's code says nothing about this port
+            // A port without a key is not a port of this monitor: the spooler's own code for
+            // that, which callers can put in words. Any other failure keeps the registry's code;
+            // the caller's code says nothing about this port.
+            SetLastError(opened == ERROR_FILE_NOT_FOUND ? ERROR_UNKNOWN_PORT : (DWORD)opened);
             return FALSE;
         }
         RegCloseKey(key);

@@ -66,7 +66,7 @@ static void CheckDestinations() {
         {"destination add raw A\\B host", 2, "without '\\' or ','"},
         {"destination add device D dev extra", 2, "unexpected argument 'extra'"},
         {"destination delete Nobody", 1, "there is no destination \"Nobody\""},
-        {"destination frob", 2, "add, list or delete, not 'frob'"},
+        {"destination frob", 2, "destination: unknown subcommand 'frob' (add, list or delete)"},
     };
     for (auto& b : bad) {
         r = Volaxctl(b.arguments);

@@ -57,24 +57,28 @@ static void CheckHelpAndUsage() {
         {"print VOLAX1 x.prn --chunk 17M", "--chunk takes a size"},
         {"print VOLAX1 x.prn --chunk", "option --chunk needs a value"},
         {"install", "needs --job-manager PATH"},
-        {"delete VOLAX1 --printer P", "belong to print"},
+        {"delete VOLAX1 --printer P", "delete: --printer belongs to print"},
         {"enum --colour", "unknown option '--colour'"},
         {"--root \\Leading enum", "--root takes a registry path"},
-        {"enum --nt", "--nt belongs to install, uninstall, add, configure and delete"},
+        {"enum --nt", "enum: --nt belongs to add, configure, delete, install and uninstall"},
         {"add --nt --dll C:\\x.dll", "--dll does not apply"},
-        {"delete VOLAX1 --port VOLAX1", "belong to printer add"},
+        {"delete VOLAX1 --port VOLAX1", "delete: --port belongs to printer add"},
         {"printer", "printer: needs add, delete or print"},
         {"printer rename A", "unknown subcommand 'rename'"},
         {"printer add Office", "printer add: needs --port PORT"},
         {"printer add --port VOLAX1", "usage: volaxctl printer add NAME --port PORT"},
         {"printer add A,B --port VOLAX1", "holds no comma or backslash"},
-        {"printer add Office --port VOLAX1 --document D", "--document belongs to printer print"},
+        {"printer add Office --port VOLAX1 --document D", "--document belongs to print and printer print"},
         {"printer add Office --port VOLAX1 --driver=", "the driver name is empty"},
-        {"printer delete Office --port VOLAX1", "belong to printer add"},
+        {"printer delete Office --port VOLAX1", "--port belongs to printer add"},
         {"printer delete Office Extra", "unexpected argument 'Extra'"},
         {"printer print Office", "usage: volaxctl printer print NAME FILE"},
-        {"printer print Office x.prn --chunk 4K", "--chunk and --job-manager do not apply"},
-        {"--root Other printer delete Office", "--root and --dll do not apply"},
+        {"printer print Office x.prn --chunk 4K", "printer print: --chunk belongs to print"},
+        {"--root Other printer delete Office", "--root does not apply to printer delete"},
+        {"--dll x.dll jobs", "--dll does not apply to jobs"},
+        {"add --nt=yes", "option --nt takes no value"},
+        {"install --job-manager", "option --job-manager needs a value"},
+        {"destination", "destination: needs add, list or delete"},
     };
     for (auto& b : bad) {
         r = Volaxctl(b.arguments);
@@ -179,8 +183,7 @@ static void CheckPortCommands() {
     for (const char* command : {"delete VOLAX1", "configure VOLAX1"}) {
         r = Volaxctl(Root() + command);
         CHECK_EQ(r.exitCode, 1u);
-        CHECK(Has(r, "volaxctl: port VOLAX1 does not exist (there is no key HKEY_LOCAL_MACHINE\\" + Ports() +
-                         ": is the monitor installed?)"));
+        CHECK(Has(r, "volaxctl: port VOLAX1 does not exist (the monitor lists no ports: is it installed?)"));
     }
     CHECK(!KeyExists(Ports()));
 }

@@ -2,6 +2,7 @@
 // monitors.
 #include "commands.h"
 #include "core/registry_layout.h"
+#include "core/registry_tree.h"
 #include "nt_spooler.h"
 #include "report.h"
 
@@ -14,20 +15,6 @@ namespace {
 // The monitor builds its job manager command line, "ExePath" and " -h", in 320 bytes.
 const size_t kMaxJobManagerPath = 320 - 1 - 3;
 
-// Removes `name` below `parent` with everything below it (NT's RegDeleteKeyA removes only
-// leaves). Returns the result of deleting `name` itself.
-LONG DeleteKeyTree(HKEY parent, const char* name) {
-    HKEY key;
-    LONG result = RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key);
-    if (result != ERROR_SUCCESS) return result;
-    char child[256];
-    DWORD index = 0;
-    while (RegEnumKeyA(key, index, child, sizeof child) == ERROR_SUCCESS)
-        if (DeleteKeyTree(key, child) != ERROR_SUCCESS) ++index;
-    RegCloseKey(key);
-    return RegDeleteKeyA(parent, name);
-}
-
 bool SetString(HKEY key, const char* name, const std::string& value) {
     LONG result = RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
     if (result == ERROR_SUCCESS) return true;
@@ -37,8 +24,8 @@ bool SetString(HKEY key, const char* name, const std::string& value) {
 
 // Copies the monitor DLL into the system directory, where the spooler loads monitors from,
 // and registers it there with AddMonitorA.
-bool RegisterWithSpooler(const OptionsDATA& options, const std::string& monitorName) {
-    std::string dll = MonitorDllPath(options.dll);
+bool RegisterWithSpooler(const CommandARGS& args, const std::string& monitorName) {
+    std::string dll = MonitorDllPath(args.dll);
     size_t slash = dll.find_last_of("\\/");
     std::string file = slash == std::string::npos ? dll : dll.substr(slash + 1);
     char system[MAX_PATH];
@@ -74,10 +61,11 @@ bool RegisterWithSpooler(const OptionsDATA& options, const std::string& monitorN
 }
 
 // The job manager's program as a full path, checked: it exists and the monitor can start it.
-bool JobManagerPath(const OptionsDATA& options, std::string* path) {
+bool JobManagerPath(const CommandARGS& args, std::string* path) {
+    std::string given = args.Value("--job-manager");
     char full[MAX_PATH];
-    DWORD n = GetFullPathNameA(options.jobManager.c_str(), sizeof full, full, NULL);
-    std::string jobManager = (n > 0 && n < sizeof full) ? full : options.jobManager;
+    DWORD n = GetFullPathNameA(given.c_str(), sizeof full, full, NULL);
+    std::string jobManager = (n > 0 && n < sizeof full) ? full : given;
     DWORD attributes = GetFileAttributesA(jobManager.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ReportError("install: the job manager's program was not found: " + jobManager);
@@ -133,18 +121,27 @@ bool EndJobManager() {
 
 }  // namespace
 
-int InstallNtCommand(const OptionsDATA& options);
-int UninstallNtCommand(const OptionsDATA& options);
+int InstallNtCommand(const CommandARGS& args);
+int UninstallNtCommand(const CommandARGS& args);
 
-int InstallCommand(const OptionsDATA& options) {
-    if (options.nt) return InstallNtCommand(options);
+// What --nt changes: the spooler keeps the NT face's key by the monitor's name.
+static int RefuseRootWithNt(const CommandARGS& args) {
+    if (!args.Has("--nt") || !args.rootGiven || args.root == kDefaultRoot) return kExitDone;
+    return UsageError(args.command, args.command + " --nt: the NT spooler keeps the monitor's key by its name; --root does not apply");
+}
+
+int InstallCommand(const CommandARGS& args) {
+    if (args.Value("--job-manager").empty())
+        return UsageError("install", "install: needs --job-manager PATH (the job manager's program, runhaven.exe)");
+    if (int bad = RefuseRootWithNt(args)) return bad;
+    if (args.Has("--nt")) return NtSpooler() ? InstallNtCommand(args) : kExitFailed;
     std::string jobManager;
-    if (!JobManagerPath(options, &jobManager)) return kExitFailed;
+    if (!JobManagerPath(args, &jobManager)) return kExitFailed;
 
-    const std::string& root = options.root;
+    const std::string& root = args.root;
     std::string monitorName = LastPathPart(root);
     bool wine = RunningUnderWine();  // Wine's spooler hosts no monitors of this kind: it is not told
-    if (!wine && !RegisterWithSpooler(options, monitorName)) return kExitFailed;
+    if (!wine && !RegisterWithSpooler(args, monitorName)) return kExitFailed;
     if (!WriteMonitorKey(root, jobManager)) return kExitFailed;
 
     printf("installed the monitor \"%s\": HKEY_LOCAL_MACHINE\\%s\n", monitorName.c_str(), root.c_str());
@@ -154,18 +151,19 @@ int InstallCommand(const OptionsDATA& options) {
     return kExitDone;
 }
 
-int UninstallCommand(const OptionsDATA& options) {
-    if (options.nt) return UninstallNtCommand(options);
-    const std::string& root = options.root;
+int UninstallCommand(const CommandARGS& args) {
+    if (int bad = RefuseRootWithNt(args)) return bad;
+    if (args.Has("--nt")) return NtSpooler() ? UninstallNtCommand(args) : kExitFailed;
+    const std::string& root = args.root;
     std::string monitorName = LastPathPart(root);
     HKEY key;
     bool present = RegOpenKeyExA(HKEY_LOCAL_MACHINE, root.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
     if (present) {
         // Only a key that looks like a monitor's is removed with all below it.
         HKEY ports;
-        bool hasPorts = RegOpenKeyExA(key, "Ports", 0, KEY_READ, &ports) == ERROR_SUCCESS;
+        bool hasPorts = RegOpenKeyExA(key, PORTS_SUBKEY, 0, KEY_READ, &ports) == ERROR_SUCCESS;
         if (hasPorts) RegCloseKey(ports);
-        bool hasExePath = RegQueryValueExA(key, "ExePath", NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+        bool hasExePath = RegQueryValueExA(key, MONITOR_VALUE_EXE_PATH, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
         RegCloseKey(key);
         if (!hasPorts && !hasExePath) {
             ReportError("uninstall: HKEY_LOCAL_MACHINE\\" + root +
@@ -231,16 +229,16 @@ bool CopyToSystem(const std::string& from, const std::string& system) {
 
 }  // namespace
 
-int InstallNtCommand(const OptionsDATA& options) {
+int InstallNtCommand(const CommandARGS& args) {
     std::string jobManager;
-    if (!JobManagerPath(options, &jobManager)) return kExitFailed;
-    std::string monitor = options.dll.empty() ? MonitorDllPath(ProgramDirectory() + "volaxnt.dll") : MonitorDllPath(options.dll);
+    if (!JobManagerPath(args, &jobManager)) return kExitFailed;
+    std::string monitor = args.dll.empty() ? MonitorDllPath(ProgramDirectory() + "volaxnt.dll") : MonitorDllPath(args.dll);
     size_t slash = monitor.rfind('\\');
     std::string ui = (slash == std::string::npos ? std::string() : monitor.substr(0, slash + 1)) + kNtUiModule;
     std::string system = SystemDirectory();
     if (system.empty() || !CopyToSystem(monitor, system) || !CopyToSystem(ui, system)) return kExitFailed;
 
-    const std::string& root = options.root;
+    const std::string& root = args.root;
     std::string monitorName = LastPathPart(root);
     if (!WriteMonitorKey(root, jobManager)) return kExitFailed;
 
@@ -267,8 +265,8 @@ int InstallNtCommand(const OptionsDATA& options) {
     return kExitDone;
 }
 
-int UninstallNtCommand(const OptionsDATA& options) {
-    const std::string& root = options.root;
+int UninstallNtCommand(const CommandARGS& args) {
+    const std::string& root = args.root;
     std::string monitorName = LastPathPart(root);
     std::wstring name(monitorName.begin(), monitorName.end());
     if (!EndJobManager()) return kExitFailed;

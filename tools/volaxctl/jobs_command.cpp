@@ -74,7 +74,7 @@ std::string OneLine(const std::string& text) {
 
 }  // namespace
 
-int JobsCommand(const OptionsDATA& options) {
+int JobsCommand(const CommandARGS& options) {
     std::string folder, why;
     if (!options.operands.empty()) folder = options.operands[0];
     else if (!SpoolFolder(options.root, &folder, &why)) {

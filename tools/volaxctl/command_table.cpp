@@ -1,0 +1,114 @@
+// The table of volaxctl's commands: each with its options, its handler and its help.
+#include "command_line.h"
+#include "commands.h"
+#include "core/registry_layout.h"
+
+namespace {
+
+const OptionSPEC kNt = {"--nt", NULL, "through the system's spooler, for the NT face installed with install --nt"};
+
+const std::vector<CommandSPEC> kCommands = {
+    {"enum", "enum [1|2]", "enum [1|2]", "list the ports",
+     "Lists the monitor's ports, as the spooler asks for them (EnumPorts). Level 1 (the default)\n"
+     "gives the port names; level 2 also the monitor name, the description and the port type.\n",
+     {}, kTakesDll | kTakesRoot, 0, 1, "", EnumCommand},
+    {"add", "add [--nt]", "add", "add a port through the port dialog",
+     "Adds a port (AddPort): the monitor proposes a free name and shows its port dialog, in which\n"
+     "you may change the name and tick the port's destinations. Cancelling the dialog adds nothing\n"
+     "and ends with \"cancelled\". With --nt the spooler (AddPortW) has the UI module (volaxui.dll)\n"
+     "show the same dialog in this program.\n",
+     {kNt}, kTakesDll | kTakesRoot, 0, 0, "", AddCommand},
+    {"configure", "configure PORT [--nt]", "configure PORT", "choose a port's destinations in the port dialog",
+     "Shows the port dialog for PORT (ConfigurePort), in which you tick the port's destinations.\n"
+     "A port that does not exist is refused before the dialog opens. With --nt through the\n"
+     "system's spooler (ConfigurePortW).\n",
+     {kNt}, kTakesDll | kTakesRoot, 1, 1, "a port name", ConfigureCommand},
+    {"delete", "delete PORT [--nt]", "delete PORT", "delete a port",
+     "Deletes PORT (DeletePort). A port that does not exist is refused. With --nt through the\n"
+     "system's spooler (DeletePortW).\n",
+     {kNt}, kTakesDll | kTakesRoot, 1, 1, "a port name", DeleteCommand},
+    {"print", "print PORT FILE [--printer NAME] [--document NAME] [--chunk BYTES]", "print PORT FILE [...]",
+     "print a file through a port",
+     "Prints FILE through PORT as the spooler would: OpenPort, StartDocPort (DOC_INFO_1, data type\n"
+     "RAW), WritePort in chunks, EndDocPort, ClosePort. Shows the progress of large files and, at\n"
+     "the end, the bytes written and the time taken.\n",
+     {{"--printer", "NAME", "printer name handed to StartDocPort (default: volaxctl)"},
+      {"--document", "NAME", "document name (default: the file's name)"},
+      {"--chunk", "BYTES", "bytes per WritePort, 1 to 16M; K and M mean KiB and MiB (default: 64K)"}},
+     kTakesDll | kTakesRoot, 2, 2, "a port and a file", PrintCommand},
+    {"install", "install --job-manager PATH [--nt]", "install --job-manager PATH",
+     "create the monitor's registry entries (and register it)",
+     "Creates the monitor's registry key (HKEY_LOCAL_MACHINE\\ROOT) with the value \"ExePath\" set\n"
+     "to the job manager's program PATH, and the key's \"Ports\" subkey. On Windows it also copies\n"
+     "the monitor DLL to the system directory and registers the monitor with the spooler\n"
+     "(AddMonitor); under Wine, whose spooler does not load this kind of monitor, it does not.\n"
+     "The language modules (VOLAX.ENU, ...) belong beside the job manager's program.\n"
+     "\n"
+     "With --nt it installs the NT face instead, for Windows 2000, XP and later and for Wine: it\n"
+     "copies volaxnt.dll (or the DLL given with --dll) and volaxui.dll from beside it to the system\n"
+     "directory, writes \"ExePath\" and \"Ports\" below the spooler's key of the monitor and\n"
+     "registers volaxnt.dll with the spooler (AddMonitor), everywhere.\n",
+     {{"--job-manager", "PATH", "the job manager's program, runhaven.exe"}, kNt}, kTakesDll | kTakesRoot, 0, 0, "",
+     InstallCommand},
+    {"uninstall", "uninstall [--nt]", "uninstall", "end the job manager and remove the monitor's entries",
+     "Ends the running job manager (runhaven.exe), then removes the monitor's registry key with\n"
+     "all its ports. On Windows it first takes the monitor off the spooler (DeleteMonitor). With\n"
+     "--nt: DeleteMonitor (under Wine too), the key, and volaxnt.dll and volaxui.dll in the system\n"
+     "directory.\n",
+     {kNt}, kTakesRoot, 0, 0, "", UninstallCommand},
+    {"printer add", "printer add NAME --port PORT [--driver NAME] [--default]", "printer add NAME --port PORT",
+     "add a printer on a port, through the system's spooler",
+     "Adds printer NAME on PORT (AddPrinter) with the WinPrint print processor and RAW data, through\n"
+     "the system's spooler (the NT face, installed with install --nt; or any other port the spooler\n"
+     "knows). Under Wine the driver defaults to Wine's PostScript driver, installed with a plain\n"
+     "PostScript printer description when missing; elsewhere give --driver.\n",
+     {{"--port", "PORT", "the port it prints to, such as VOLAX1; the spooler must know it"},
+      {"--driver", "NAME", "an installed printer driver"},
+      {"--default", NULL, "also make it the default printer"}},
+     0, 1, 1, "a printer name", PrinterAddCommand},
+    {"printer delete", "printer delete NAME", "printer delete NAME", "delete a printer (DeletePrinter)",
+     "Deletes printer NAME through the system's spooler (DeletePrinter).\n", {}, 0, 1, 1, "a printer name",
+     PrinterDeleteCommand},
+    {"printer print", "printer print NAME FILE [--document NAME]", "printer print NAME FILE",
+     "print a file to a printer as one RAW job",
+     "Prints FILE to printer NAME as one RAW job (WritePrinter in 64 KiB pieces), through the\n"
+     "system's spooler: the bytes go to the port unchanged. Shows the job's number, bytes and time.\n",
+     {{"--document", "NAME", "the document name (default: the file's name)"}}, 0, 2, 2, "a printer name and a file",
+     PrinterPrintCommand},
+    {"destination add", "destination add raw|lpr|device NAME ...", "destination add KIND NAME ...",
+     "add a RAW, LPR or device destination of the job manager",
+     "Adds one of the job manager's own destination ports, which the port dialog offers beside the\n"
+     "machine's printer ports (below HKEY_LOCAL_MACHINE\\" MANAGER_KEY "):\n"
+     "\n"
+     "  destination add raw NAME HOST [PORT]\n"
+     "           the job's bytes over one TCP connection to HOST (a host name or IPv4 address)\n"
+     "           at PORT (default 9100)              key \"TcpIp RAW Port\\NAME\"\n"
+     "  destination add lpr NAME HOST [QUEUE [PORT]]\n"
+     "           the LPR protocol to HOST at PORT (default 515), queue QUEUE (default lp)\n"
+     "                                               key \"LPR Port\\NAME\"\n"
+     "  destination add device NAME [DEVICE]\n"
+     "           the bytes written to DEVICE (default NAME): a printer share such as\n"
+     "           \\\\server\\printer, a device, or a file   key \"Device Ports\\NAME\"\n"
+     "\n"
+     "A name is taken once across all kinds, and not one the spooler's printer ports or this\n"
+     "monitor's ports bear. A name holds no control characters, no blank at its start or end, and\n"
+     "only characters of the system's ANSI code page. HOST is a host name or an IPv4 address; its\n"
+     "port is an argument of its own (\"host 9100\", not \"host:9100\").\n",
+     {}, kTakesRoot, 0, 99, "", DestinationAddCommand},
+    {"destination list", "destination list", "destination list", "the job manager's destinations",
+     "Lists every destination of the job manager with its address.\n", {}, 0, 0, 0, "", DestinationListCommand},
+    {"destination delete", "destination delete NAME", "destination delete NAME", "delete a destination",
+     "Deletes one destination of the job manager; ports that still list it send their jobs to their\n"
+     "other ones.\n",
+     {}, kTakesRoot, 1, 1, "a destination's name", DestinationDeleteCommand},
+    {"jobs", "jobs [FOLDER]", "jobs [FOLDER]", "the job manager's queued, delivered and failed jobs",
+     "Lists the jobs the job manager received, from the records in its spool folder (its\n"
+     "\"SpoolFolder\" setting, else \"spool\" beside the program that \"ExePath\" names, or\n"
+     "FOLDER): queued, delivered and failed, with the destination, the size, the attempts\n"
+     "and the last error.\n",
+     {}, kTakesRoot, 0, 1, "", JobsCommand},
+};
+
+}  // namespace
+
+const std::vector<CommandSPEC>& Commands() { return kCommands; }
