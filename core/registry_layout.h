@@ -9,6 +9,7 @@
 //   Software\Velmora\Velmora Runhaven                                  the job manager's key
 //       <category>\<name>         one key per destination, in its category
 //       Settings                  the job manager's settings
+//       Ports\<port>              the job manager's own values for a port of the monitor
 #pragma once
 
 // ---- The port monitor ----
@@ -35,6 +36,23 @@
 #define MANAGER_SETTINGS_KEY MANAGER_KEY "\\Settings"
 // The class (and title stem) of the job manager's window, which the monitor finds it by.
 #define MANAGER_WINDOW_CLASS "Velmora Runhaven"
+// The job manager's own key of each port of the monitor, and its values.
+#define MANAGER_PORTS_KEY MANAGER_KEY "\\Ports"
+#define MANAGER_PORT_VALUE_POLICY "Policy"  // REG_SZ "round robin" (default), "failover" or "copies"
+// Values of the settings key.
+#define SETTING_SPOOL_FOLDER "SpoolFolder"
+#define SETTING_MONITOR_ROOT "MonitorRoot"
+#define SETTING_RETRY_PAUSE "RetryPause"
+#define SETTING_RETRY_PAUSE_MAX "RetryPauseMax"
+#define SETTING_RETRY_LIMIT "RetryLimit"
+#define SETTING_KEEP_DELIVERED "KeepDelivered"
+#define SETTING_CONNECT_TIMEOUT "ConnectTimeout"
+#define SETTING_IO_TIMEOUT "IoTimeout"
+#define SETTING_MAX_DELIVERIES "MaxDeliveries"  // deliveries at once; 0: one per destination
+#define SETTING_KEEP_RECORDS "KeepRecords"      // records of finished jobs kept, newest first
+#define SETTING_KEEP_DAYS "KeepDays"            // days a finished job's record is kept
+#define SETTING_FIRST_JOB_NUMBER "FirstJobNumber"  // the lowest number a new job takes
+#define SETTING_TRACE "Trace"                   // 1: runhaven logs each event to runhaven.log
 // The mutex that keeps one job manager running per machine.
 #define MANAGER_MUTEX_NAME "Velmora Runhaven single instance"
 

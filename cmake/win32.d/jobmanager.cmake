@@ -19,6 +19,14 @@ target_compile_options(runhaven PRIVATE -Wall -Wextra -Wno-unused-parameter)
 # default reserve (2 MiB) would limit a write to about 2 MiB; 64 MiB are reserved, not used.
 target_link_options(runhaven PRIVATE ${VOLAX_SHIPPED_PROGRAM_LINK} -Wl,--stack,67108864)
 
+# The fault build: the same program obeying the fault values of its settings, for the soak
+# test only. Never shipped.
+add_executable(runhaven_faults WIN32 ${VOLAX_RUNHAVEN_SOURCES})
+target_compile_definitions(runhaven_faults PRIVATE RUNHAVEN_FAULT_BUILD)
+target_link_libraries(runhaven_faults PRIVATE volax_jobmanager_win32 ws2_32 winspool)
+target_compile_options(runhaven_faults PRIVATE -Wall -Wextra -Wno-unused-parameter)
+target_link_options(runhaven_faults PRIVATE ${VOLAX_PROGRAM_LINK} -Wl,--stack,67108864)
+
 # The job path test drives the monitor DLL against runhaven.exe and checks digests with the core.
 set(VOLAX_WINE_TEST_LIBRARIES_job_path_test volax_jobmanager_win32)
 
@@ -35,6 +43,9 @@ set(VOLAX_WINE_TEST_LIBRARIES_volaxctl_delivery_test volax_jobmanager_win32)
 # The delivery kinds test reads the records back with the core and prints through Wine's spooler.
 set(VOLAX_WINE_TEST_LIBRARIES_delivery_kinds_test volax_jobmanager_win32 winspool)
 configure_file(${CMAKE_SOURCE_DIR}/tests/wine/real_servers ${VOLAX_BIN}/real_servers COPYONLY)
+# The pool test: slow, dead and stalling printers of the tests' own beside the test programs.
+configure_file(${CMAKE_SOURCE_DIR}/tests/wine/slow_sink.py ${VOLAX_BIN}/slow_sink.py COPYONLY)
+set(VOLAX_WINE_TEST_LIBRARIES_pool_test volax_jobmanager_win32)
 
 # The delivery benchmark (scripts/bench-delivery): not a test.
 add_executable(bench_delivery ${CMAKE_SOURCE_DIR}/tests/bench/delivery_bench.cpp)

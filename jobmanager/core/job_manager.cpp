@@ -70,6 +70,14 @@ LRESULT CALLBACK JobManager::WindowProc(HWND window, UINT message, WPARAM wParam
     JobManager* self = (JobManager*)(LONG_PTR)GetWindowLongA(window, GWL_USERDATA);
     if (!self) return DefWindowProcA(window, message, wParam, lParam);
 
+    if (message == WM_COPYDATA && lParam && ((const COPYDATASTRUCT*)lParam)->dwData == MANAGER_CONTROL_TAG) {
+        // Steering from an administrator's tool: never a job's packet, never traced.
+        const COPYDATASTRUCT* packet = (const COPYDATASTRUCT*)lParam;
+        ControlCOMMAND command;
+        if (!self->events.control || !ParseControlCommand(packet->lpData, packet->cbData, &command))
+            return (LRESULT)CONTROL_ANSWER(CONTROL_BAD_COMMAND);
+        return (LRESULT)self->events.control(command);
+    }
     if (message == WM_PORTCOMMAND || message == WM_COPYDATA) {
         TraceEntry entry;
         entry.message = message;

@@ -5,6 +5,7 @@
 
 #include "jobmanager/core/faults.h"
 #include "core/job_protocol.h"
+#include "core/manager_control.h"
 
 #include <deque>
 #include <functional>
@@ -77,6 +78,10 @@ struct JobEvents {
     std::function<void(BYTE channel, const HeaderNames& names, unsigned long long size)> ended;
     // A started job was aborted, or its channel closed before EndJob.
     std::function<void(BYTE channel)> dropped;
+    // A control message (WM_COPYDATA tagged MANAGER_CONTROL_TAG, core/manager_control.h)
+    // whose command is well formed; returns the answer. Malformed ones are answered
+    // CONTROL_ANSWER(CONTROL_BAD_COMMAND) without a call; with no callback every one is.
+    std::function<DWORD(const ControlCOMMAND& command)> control;
     // The window was destroyed (WM_CLOSE, or Vanish).
     std::function<void()> destroyed;
     // A fault of Behaviour::faults falls on a job. For a restart the message is then handled

@@ -6,6 +6,27 @@
 
 namespace jobmanager {
 
+const char* JobStateText(JobState state) {
+    switch (state) {
+    case JobState::kPrinting: return "printing";
+    case JobState::kDelivered: return "delivered";
+    case JobState::kFailed: return "failed";
+    case JobState::kCancelled: return "cancelled";
+    default: return "queued";
+    }
+}
+
+bool ParseJobState(const std::string& text, JobState* state) {
+    const JobState all[] = {JobState::kQueued, JobState::kPrinting, JobState::kDelivered, JobState::kFailed,
+                            JobState::kCancelled};
+    for (JobState s : all)
+        if (text == JobStateText(s)) {
+            *state = s;
+            return true;
+        }
+    return false;
+}
+
 std::string EscapeText(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {
@@ -30,11 +51,14 @@ std::string FormatJobRecord(const JobRecord& record) {
     out += "destination=" + EscapeText(record.destination) + "\r\n";
     out += "sha256=" + record.sha256 + "\r\n";
     if (!record.fault.empty()) out += "fault=" + EscapeText(record.fault) + "\r\n";
-    out += "state=" + EscapeText(record.state) + "\r\n";
+    out += std::string("state=") + JobStateText(record.state) + "\r\n";
+    if (!record.member.empty()) out += "member=" + EscapeText(record.member) + "\r\n";
     out += "delivered_to=" + EscapeText(record.deliveredTo) + "\r\n";
     out += "attempts=" + std::to_string(record.attempts) + "\r\n";
     out += "rounds=" + std::to_string(record.rounds) + "\r\n";
     out += "error=" + EscapeText(record.error) + "\r\n";
+    for (const std::string& t : record.tried) out += "tried=" + EscapeText(t) + "\r\n";
+    for (const std::string& c : record.copies) out += "copy=" + EscapeText(c) + "\r\n";
     return out;
 }
 
@@ -75,11 +99,17 @@ bool ParseJobRecord(const std::string& text, JobRecord* record) {
         else if (key == "destination") r.destination = value;
         else if (key == "sha256") r.sha256 = value;
         else if (key == "fault") r.fault = value;
-        else if (key == "state") r.state = value;
+        else if (key == "state") {
+            // A state this program does not know (a newer one's) is left queued: delivered
+            // at least once rather than lost.
+            if (!ParseJobState(value, &r.state)) r.state = JobState::kQueued;
+        } else if (key == "member") r.member = value;
         else if (key == "delivered_to") r.deliveredTo = value;
         else if (key == "attempts") r.attempts = (unsigned)Number(value);
         else if (key == "rounds") r.rounds = (unsigned)Number(value);
         else if (key == "error") r.error = value;
+        else if (key == "tried") r.tried.push_back(value);
+        else if (key == "copy") r.copies.push_back(value);
     }
     if (!hasFile) return false;
     *record = r;
@@ -88,9 +118,16 @@ bool ParseJobRecord(const std::string& text, JobRecord* record) {
 
 std::string FormatDeliveryLine(const JobRecord& record) {
     std::string attempts = std::to_string(record.attempts) + (record.attempts == 1 ? " attempt" : " attempts");
-    if (record.state == "delivered")
+    if (record.state == JobState::kCancelled) return EscapeText(record.file) + " cancelled after " + attempts + "\r\n";
+    if (record.state == JobState::kDelivered)
         return EscapeText(record.file) + " delivered to " + EscapeText(record.deliveredTo) + " after " + attempts + "\r\n";
     return EscapeText(record.file) + " FAILED after " + attempts + ": " + EscapeText(record.error) + "\r\n";
+}
+
+std::string FormatAttemptLine(const std::string& file, unsigned attempt, const std::string& member,
+                              const std::string& reason) {
+    return EscapeText(file) + " attempt " + std::to_string(attempt) + " on " + EscapeText(member) +
+           " failed: " + EscapeText(reason) + "\r\n";
 }
 
 std::string FormatLogLine(const JobRecord& record) {

@@ -5,8 +5,24 @@
 #include "jobmanager/core/job_manager.h"
 
 #include <string>
+#include <vector>
 
 namespace jobmanager {
+
+// Where a job stands. Each state has one text form, the one its record holds.
+enum class JobState {
+    kQueued,     // waiting for a member of its port's pool
+    kPrinting,   // being sent to `member`
+    kDelivered,  // taken by a destination (by every member, under the "copies" policy)
+    kFailed,     // gave up after the retry limit; stays until retried or cancelled
+    kCancelled,  // cancelled by the administrator; its data is gone
+};
+// "queued", "printing", "delivered", "failed", "cancelled".
+const char* JobStateText(JobState state);
+// false for any other text.
+bool ParseJobState(const std::string& text, JobState* state);
+// Delivered and cancelled jobs are done with: their records may be removed.
+inline bool JobFinal(JobState state) { return state == JobState::kDelivered || state == JobState::kCancelled; }
 
 struct JobRecord {
     std::string file;         // the data file's name in the spool folder
@@ -16,11 +32,16 @@ struct JobRecord {
     std::string sha256;       // of the data, in lower-case hex
     std::string fault;        // the fault injected into the job; "" when faults are off
     // Delivery.
-    std::string state = "queued";  // "queued", "delivered" or "failed"
+    JobState state = JobState::kQueued;
+    std::string member;            // printing: the destination it is being sent to
     std::string deliveredTo;       // the destination that took the job
     unsigned attempts = 0;         // destinations tried, over all rounds
-    unsigned rounds = 0;           // rounds over the port's destinations that all failed
+    unsigned rounds = 0;           // rounds in which every destination of the port was down
     std::string error;             // the last failure, "" when none
+    // Every attempt, in order: "<member> delivered", "<member> failed: <reason>", ...
+    std::vector<std::string> tried;
+    // "copies" policy: the members that took their copy.
+    std::vector<std::string> copies;
 };
 
 // Reads a record written by FormatJobRecord back (unknown keys are ignored, \xHH undone).
@@ -29,10 +50,15 @@ bool ParseJobRecord(const std::string& text, JobRecord* record);
 // One line of the delivery log: "<file> delivered to <destination> after <n> attempts" or
 // "<file> FAILED after <n> attempts: <error>".
 std::string FormatDeliveryLine(const JobRecord& record);
+// One line of the delivery log for an attempt that did not deliver:
+// "<file> attempt <n> on <member> failed: <reason>".
+std::string FormatAttemptLine(const std::string& file, unsigned attempt, const std::string& member,
+                              const std::string& reason);
 
 // "key=value" lines: file, port, printer, document, size, destination (the port's destination
 // in turn for this job), sha256, fault when faults are injected, and the delivery: state,
-// delivered_to, attempts, rounds, error. Control
+// member (while printing), delivered_to, attempts, rounds, error, one "tried" line per attempt
+// and one "copy" line per member that took its copy. Control
 // characters and backslashes in the texts are written as \xHH, so that every record is one
 // line per key whatever the names hold.
 std::string FormatJobRecord(const JobRecord& record);

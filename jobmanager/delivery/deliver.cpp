@@ -56,40 +56,42 @@ static bool MonitorsOwnPort(const std::string& port, const std::string& monitorR
     return true;
 }
 
-bool Deliver(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
-             std::string* error, std::string* note) {
+static SendResult Sent(bool ok) { return ok ? SendResult::kDelivered : SendResult::kFailed; }
+
+SendResult Deliver(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
+                   std::string* error, std::string* note) {
     using jobmanager::DestinationKind;
     if (!destination.problem.empty()) {
         *error = destination.name + " (" + jobmanager::CategoryName(destination.kind) + ") cannot be used: " +
                  destination.problem;
-        return false;
+        return SendResult::kFailed;
     }
     switch (destination.kind) {
     case DestinationKind::kRaw:
-        return SendRaw(destination, job, options, error);
+        return Sent(SendRaw(destination, job, options, error, note));
     case DestinationKind::kLpr:
-        return SendLpr(destination, job, options, error, note);
+        return Sent(SendLpr(destination, job, options, error, note));
     case DestinationKind::kDevice:
-        return SendToDevice(destination.device, job, options, error);
+        return Sent(SendToDevice(destination.device, job, options, error));
     case DestinationKind::kUser:
     case DestinationKind::kExtend:
         *error = destination.name + ": no delivery for this kind of port (" +
                  jobmanager::CategoryName(destination.kind) + ")";
-        return false;
+        return SendResult::kFailed;
     case DestinationKind::kPrinterPort:
     default:
         if (MonitorsOwnPort(destination.name, options.monitorRoot)) {
             *error = destination.name + " is a port of this monitor; a job sent there would come back";
-            return false;
+            return SendResult::kFailed;
         }
         // A printer on FILE: asks for a file name that nobody is there to give: the spooler
         // takes the job all the same and writes it to a file named "FILE:" in runhaven's own
         // folder, which would count as delivered.
         if (lstrcmpiA(destination.name.c_str(), "FILE:") == 0) {
             *error = "a printer on FILE: asks for a file name for every job; use a device destination to print to a file";
-            return false;
+            return SendResult::kFailed;
         }
-        return SendToPrinterPort(destination.name, job, options, error);
+        return Sent(SendToPrinterPort(destination.name, job, options, error));
     }
 }
 

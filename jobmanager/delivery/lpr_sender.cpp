@@ -60,7 +60,7 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
     lpr.number = job.number;
     std::string control = LprControlFile(lpr);
 
-    NetStream stream;
+    NetStream stream(options.socketSlot);
     if (!stream.Connect(destination.address, destination.port, options.connectTimeout, options.ioTimeout, error))
         return false;
     if (!Command(stream, LprReceiveJob(destination.queue), "job for its queue", error))
@@ -70,7 +70,20 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
     if (!Command(stream, LprReceiveDataFile(job.record.size, lpr), "data file", error)) return false;
     auto send = [&stream](const BYTE* data, DWORD size, std::string* e) { return stream.SendAll(data, size, e); };
     if (!StreamDataFile(job, send, error, options.cancel)) return false;
-    return Command(stream, std::string(1, '\0'), "data file's contents", error);
+    if (!stream.SendAll("", 1, error)) return false;
+    // The whole data file and its end went out: a server that refuses it says so; one that
+    // says nothing in time has still been sent the job, which is not sent again.
+    unsigned char answer = 0xFF;
+    std::string quiet;
+    if (!stream.ReadByte(&answer, &quiet)) {
+        *note = "all bytes sent, but the LPR server did not confirm the data file: " + quiet;
+        return true;
+    }
+    if (answer != 0) {
+        *error = "the LPR server refused the data file's contents (answer " + std::to_string(answer) + ")";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace runhaven

@@ -4,14 +4,10 @@
 
 namespace runhaven {
 
-namespace {
-// The socket of the delivery under way (one delivery thread), for AbortActive.
-volatile LONG activeSocket = (LONG)INVALID_SOCKET;
-}  // namespace
-
-void NetStream::AbortActive() {
-    SOCKET s = (SOCKET)(ULONG_PTR)(DWORD)InterlockedCompareExchange(&activeSocket, 0, 0);
-    if (s != INVALID_SOCKET) shutdown(s, SD_BOTH);
+void NetStream::Abort(volatile LONG* slot) {
+    if (!slot) return;
+    SOCKET s = (SOCKET)(ULONG_PTR)(DWORD)InterlockedCompareExchange(slot, 0, 0);
+    if (s != INVALID_SOCKET && s != 0) shutdown(s, SD_BOTH);
 }
 
 bool StartWinsock(std::string* error) {
@@ -87,7 +83,7 @@ bool NetStream::Connect(const std::string& address, unsigned port, DWORD connect
     }
     nonBlocking = 0;
     ioctlsocket(socket_, FIONBIO, &nonBlocking);
-    InterlockedExchange(&activeSocket, (LONG)socket_);
+    if (slot_) InterlockedExchange(slot_, (LONG)socket_);
     DWORD timeout = ioTimeout;
     setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, (const char*)&timeout, sizeof timeout);
     setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, (const char*)&timeout, sizeof timeout);
@@ -116,7 +112,7 @@ bool NetStream::ReadByte(unsigned char* byte, std::string* error) {
     return false;
 }
 
-bool NetStream::Finish(std::string* error) {
+bool NetStream::Finish(std::string* error, std::string* unconfirmed) {
     if (shutdown(socket_, SD_SEND) != 0) {
         *error = "ending the stream to " + peer_ + " failed: " + SocketError(WSAGetLastError());
         return false;
@@ -126,15 +122,14 @@ bool NetStream::Finish(std::string* error) {
         int n = recv(socket_, sink, sizeof sink, 0);
         if (n == 0) return true;
         if (n < 0) {
-            int code = WSAGetLastError();
-            *error = peer_ + " did not close the connection: " + SocketError(code);
-            return false;
+            *unconfirmed = "all bytes sent, but the close of " + peer_ + " was not seen: " + SocketError(WSAGetLastError());
+            return true;
         }
     }
 }
 
 void NetStream::Close() {
-    InterlockedCompareExchange(&activeSocket, (LONG)INVALID_SOCKET, (LONG)socket_);
+    if (slot_) InterlockedCompareExchange(slot_, (LONG)INVALID_SOCKET, (LONG)socket_);
     if (socket_ != INVALID_SOCKET) closesocket(socket_);
     socket_ = INVALID_SOCKET;
 }

@@ -15,7 +15,9 @@ bool StartWinsock(std::string* error);
 
 class NetStream {
 public:
-    NetStream() = default;
+    // `abortSlot`, when given, holds the socket while it is connected, so that another thread
+    // can end the delivery with Abort (a cancel, or runhaven ending).
+    explicit NetStream(volatile LONG* abortSlot = NULL) : slot_(abortSlot) {}
     ~NetStream() { Close(); }
     NetStream(const NetStream&) = delete;
     NetStream& operator=(const NetStream&) = delete;
@@ -25,15 +27,18 @@ public:
     bool SendAll(const void* data, size_t size, std::string* error);
     // Reads one byte; false when the peer closes or the time-out passes.
     bool ReadByte(unsigned char* byte, std::string* error);
-    // Ends our side of the stream and waits for the peer to close its side, so that a server
-    // that writes as it reads has taken everything: true when it closed in time.
-    bool Finish(std::string* error);
+    // Ends our side of the stream (false when that fails) and waits for the peer to close its
+    // side, which confirms that a server that writes as it reads has taken everything. Once
+    // the end went out every byte has, so a close that is not seen within the time-out (or a
+    // reset) does not fail the delivery: `*unconfirmed` then says so.
+    bool Finish(std::string* error, std::string* unconfirmed);
     void Close();
-    // Ends the stream that a delivery is using now, from another thread: its blocked send or
-    // read returns at once with an error. For ending runhaven while a server keeps it waiting.
-    static void AbortActive();
+    // Ends the stream held in `slot` from another thread: its blocked send or read returns at
+    // once with an error.
+    static void Abort(volatile LONG* slot);
 
 private:
+    volatile LONG* slot_ = NULL;
     SOCKET socket_ = INVALID_SOCKET;
     std::string peer_;
 };

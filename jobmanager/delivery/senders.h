@@ -18,6 +18,14 @@ struct DeliveryOPTIONS {
     DWORD ioTimeout = 60000;       // ms that one send or read may wait
     std::string monitorRoot;       // the port monitor's key: its own ports are no destination
     volatile LONG* cancel = NULL;  // when set and non-zero, a delivery stops at its next piece
+    volatile LONG* socketSlot = NULL;  // holds a network delivery's socket, for NetStream::Abort
+};
+
+// How one attempt ended. A new kind of member plugs in as one more sender that says which.
+enum class SendResult {
+    kDelivered,  // the member took the job (`note` may say something worth recording)
+    kFailed,     // the member is broken for now: `error` says why, the job goes elsewhere
+    kBusy,       // the member works but cannot take a job now: the job goes elsewhere
 };
 
 struct DeliveryJOB {
@@ -31,13 +39,12 @@ struct DeliveryJOB {
 bool StreamDataFile(const DeliveryJOB& job, const std::function<bool(const BYTE*, DWORD, std::string*)>& sink,
                     std::string* error, volatile LONG* cancel = NULL);
 
-// Sends the job to `destination`. true when the destination took it; otherwise false with the
-// reason in `error`. `note` may say something worth recording about a delivery that succeeded.
-bool Deliver(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
+// Sends the job to `destination`, with the reason in `error` unless it was delivered.
+SendResult Deliver(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
              std::string* error, std::string* note);
 
 bool SendRaw(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
-             std::string* error);
+             std::string* error, std::string* note);
 bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
              std::string* error, std::string* note);
 bool SendToPrinterPort(const std::string& port, const DeliveryJOB& job, const DeliveryOPTIONS& options, std::string* error);

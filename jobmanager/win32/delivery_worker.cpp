@@ -1,114 +1,376 @@
 #include "jobmanager/win32/delivery_worker.h"
 
+#include "core/manager_control.h"
 #include "jobmanager/core/destination_kinds.h"
 #include "jobmanager/core/destinations.h"
 #include "jobmanager/delivery/net_stream.h"
 #include "jobmanager/delivery/senders.h"
+#include "jobmanager/win32/manager_log.h"
 #include "jobmanager/win32/spool_files.h"
+
+#include <time.h>
 
 namespace runhaven {
 
-DeliveryWorker::DeliveryWorker(const Settings& settings) : settings_(settings), queue_(settings.retry) {
+using jobmanager::JobRecord;
+using jobmanager::JobState;
+using jobmanager::Outcome;
+
+namespace {
+
+unsigned long long WallClock() { return (unsigned long long)time(NULL); }
+
+// The policy stored for the port in the job manager's own key; round robin when none is.
+jobmanager::Policy PortPolicy(const std::string& port) {
+    jobmanager::Policy policy = jobmanager::Policy::kRoundRobin;
+    if (port.empty() || port.find('\\') != std::string::npos) return policy;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(MANAGER_PORTS_KEY "\\") + port).c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return policy;
+    char text[64];
+    DWORD type = 0, size = sizeof text - 1;
+    if (RegQueryValueExA(key, MANAGER_PORT_VALUE_POLICY, NULL, &type, (BYTE*)text, &size) == ERROR_SUCCESS && type == REG_SZ) {
+        text[size] = 0;
+        if (!jobmanager::ParsePolicy(text, &policy))
+            Trace("the port " + port + " has the unknown policy \"" + jobmanager::EscapeText(text) + "\"; round robin is used");
+    }
+    RegCloseKey(key);
+    return policy;
+}
+
+}  // namespace
+
+DeliveryWorker::DeliveryWorker(const Settings& settings) : settings_(settings), pool_(settings.retry) {
     InitializeCriticalSection(&lock_);
     wake_ = CreateEventA(NULL, FALSE, FALSE, NULL);
+    janitorWake_ = CreateEventA(NULL, FALSE, FALSE, NULL);
 }
 
 DeliveryWorker::~DeliveryWorker() {
     Stop();
+    if (stuck_) return;  // a thread still runs: what it uses stays (the process is ending)
     if (wake_) CloseHandle(wake_);
+    if (janitorWake_) CloseHandle(janitorWake_);
     DeleteCriticalSection(&lock_);
 }
 
+jobmanager::PortPLAN DeliveryWorker::Plan(const std::string& port) const {
+    jobmanager::PortPLAN plan;
+    plan.members = jobmanager::ReadDestinationList(settings_.monitorRoot, port);
+    plan.policy = PortPolicy(port);
+    return plan;
+}
+
+jobmanager::Pool::Plans DeliveryWorker::Plans() const {
+    return [this](const std::string& port) { return Plan(port); };
+}
+
+DWORD DeliveryWorker::Limit() const {
+    if (settings_.maxDeliveries) return settings_.maxDeliveries;
+    size_t members = pool_.Members().size();
+    return members == 0 ? 1 : members > kMostDeliveries ? kMostDeliveries : (DWORD)members;
+}
+
+void DeliveryWorker::Log(const std::string& line) { WriteTextFile(PathOf("delivery.log"), line, true); }
+
 bool DeliveryWorker::Start() {
+    std::string saved;
+    if (ReadTextFile(PathOf(jobmanager::kPoolStateFile), &saved)) pool_.Restore(jobmanager::ParsePoolState(saved));
     DWORD now = GetTickCount();
-    for (const jobmanager::JobRecord& record : LoadJobRecords(settings_.spoolFolder))
-        if (record.state == "queued") queue_.Add(record, now);
-    thread_ = CreateThread(NULL, 0, Thread, this, 0, NULL);
-    return thread_ != NULL;
+    // In the order of their numbers: the jobs that waited go before any job that comes now.
+    for (const JobRecord& record : LoadPendingRecords(settings_.spoolFolder))
+        if (record.state == JobState::kQueued || record.state == JobState::kPrinting) pool_.Add(record, now);
+    SaveState();
+    thread_ = CreateThread(NULL, 0, DispatchThread, this, 0, NULL);
+    if (!thread_) return false;
+    janitor_ = CreateThread(NULL, 0, JanitorThread, this, 0, NULL);
+    if (janitor_) SetThreadPriority(janitor_, THREAD_PRIORITY_LOWEST);
+    return true;
 }
 
 void DeliveryWorker::Stop() {
     if (!thread_) return;
     InterlockedExchange(&stop_, 1);
     SetEvent(wake_);
-    NetStream::AbortActive();  // a server that keeps the delivery waiting does not hold us up
+    SetEvent(janitorWake_);
+    EnterCriticalSection(&lock_);
+    for (Delivery& d : deliveries_) {
+        InterlockedCompareExchange(&d.cancel, 2, 0);
+        NetStream::Abort(&d.socket);  // a server that keeps the delivery waiting does not hold us up
+    }
+    LeaveCriticalSection(&lock_);
     // A connect or a read gives up within its time-out; a stuck device write is not waited for.
-    WaitForSingleObject(thread_, settings_.connectTimeout + 5000);
+    DWORD deadline = GetTickCount() + settings_.connectTimeout + 5000;
+    auto waitFor = [deadline](HANDLE thread) {
+        DWORD left = deadline - GetTickCount();
+        if (left >= 0x80000000UL) left = 0;
+        return WaitForSingleObject(thread, left) == WAIT_OBJECT_0;
+    };
+    bool ended = waitFor(thread_);
+    EnterCriticalSection(&lock_);
+    for (Delivery& d : deliveries_)
+        if (!waitFor(d.thread)) ended = false;
+    if (ended) Reap(true);
+    LeaveCriticalSection(&lock_);
+    if (janitor_ && !waitFor(janitor_)) ended = false;
+    if (!ended) {
+        stuck_ = true;
+        ManagerLog("a delivery did not end in time; its job stays queued for the next start");
+        return;
+    }
     CloseHandle(thread_);
-    thread_ = NULL;
+    if (janitor_) CloseHandle(janitor_);
+    thread_ = janitor_ = NULL;
 }
 
-void DeliveryWorker::Add(const jobmanager::JobRecord& record, bool saved) {
+void DeliveryWorker::Add(const JobRecord& record, bool saved) {
     if (!saved) Log(record.file + " RECORD NOT WRITTEN (spool folder full?): delivered only while runhaven.exe runs\r\n");
+    Trace("job " + record.file + " from port " + record.names.port + ", " + std::to_string(record.size) + " bytes");
     EnterCriticalSection(&lock_);
-    queue_.Add(record, GetTickCount());
+    pool_.Add(record, GetTickCount());
     LeaveCriticalSection(&lock_);
     SetEvent(wake_);
 }
 
-DWORD WINAPI DeliveryWorker::Thread(void* self) {
-    static_cast<DeliveryWorker*>(self)->Run();
+DWORD WINAPI DeliveryWorker::DispatchThread(void* self) {
+    static_cast<DeliveryWorker*>(self)->Dispatch();
     return 0;
 }
 
-void DeliveryWorker::Log(const std::string& line) { WriteTextFile(PathOf("delivery.log"), line, true); }
-
-bool DeliveryWorker::Round(jobmanager::JobRecord* record, std::string* note) {
-    std::vector<std::string> list = jobmanager::ReadDestinationList(settings_.monitorRoot, record->names.port);
-    if (list.empty()) {
-        record->error = "the port " + record->names.port + " has no destinations";
-        return false;
-    }
-    DeliveryJOB job;
-    job.dataPath = PathOf(record->file);
-    job.number = JobNumber(record->file);
-    DeliveryOPTIONS options;
-    options.connectTimeout = settings_.connectTimeout;
-    options.ioTimeout = settings_.ioTimeout;
-    options.monitorRoot = settings_.monitorRoot;
-    options.cancel = &stop_;
-    for (const std::string& name : jobmanager::DeliveryOrder(list, record->destination)) {
-        if (stop_) return false;
-        job.record = *record;
-        std::string error;
-        ++record->attempts;
-        if (Deliver(jobmanager::ResolveDestination(name), job, options, &error, note)) {
-            record->deliveredTo = name;
-            record->error.clear();
-            return true;
-        }
-        record->error = name + ": " + error;
-    }
-    return false;
+DWORD WINAPI DeliveryWorker::DeliveryThread(void* delivery) {
+    Delivery* d = static_cast<Delivery*>(delivery);
+    DeliveryWorker* owner = d->owner;
+    owner->Send(*d);
+    InterlockedExchange(&d->done, 1);
+    SetEvent(owner->wake_);
+    return 0;
 }
 
-void DeliveryWorker::Run() {
+DWORD WINAPI DeliveryWorker::JanitorThread(void* self) {
+    DeliveryWorker* w = static_cast<DeliveryWorker*>(self);
+    while (!w->stop_) {
+        EnterCriticalSection(&w->lock_);
+        std::string folder = w->settings_.spoolFolder;
+        unsigned keepRecords = w->settings_.keepRecords, keepDays = w->settings_.keepDays;
+        LeaveCriticalSection(&w->lock_);
+        unsigned removed = RemoveOldRecords(folder, keepRecords, keepDays, &w->stop_);
+        if (removed) Trace("removed the records of " + std::to_string(removed) + " finished jobs");
+        WaitForSingleObject(w->janitorWake_, 3600000);
+    }
+    return 0;
+}
+
+void DeliveryWorker::Send(Delivery& d) {
+    DeliveryJOB job;
+    job.dataPath = PathOf(d.assignment.record.file);
+    job.number = JobNumber(d.assignment.record.file);
+    job.record = d.assignment.record;
+    DeliveryOPTIONS options;
+    options.connectTimeout = d.connectTimeout;
+    options.ioTimeout = d.ioTimeout;
+    options.monitorRoot = settings_.monitorRoot;
+    options.cancel = &d.cancel;
+    options.socketSlot = &d.socket;
+    d.result = (int)Deliver(jobmanager::ResolveDestination(d.assignment.member), job, options, &d.error, &d.note);
+}
+
+void DeliveryWorker::Dispatch() {
     while (!stop_) {
-        jobmanager::JobRecord record;
-        DWORD wait = INFINITE;
+        // Settings changed while runhaven runs apply from this dispatch on; the folders and
+        // the fault values stay as they were at the start.
+        Settings fresh = LoadSettings();
         EnterCriticalSection(&lock_);
-        bool taken = queue_.Take(GetTickCount(), &record, &wait);
+        std::string problems;
+        for (const std::string& p : fresh.problems) problems += p + "; ";
+        if (problems != lastProblems_ && !problems.empty()) ManagerLog("settings: " + problems);
+        lastProblems_ = problems;
+        settings_.retry = fresh.retry;
+        settings_.keepDelivered = fresh.keepDelivered;
+        settings_.connectTimeout = fresh.connectTimeout;
+        settings_.ioTimeout = fresh.ioTimeout;
+        settings_.maxDeliveries = fresh.maxDeliveries;
+        settings_.keepRecords = fresh.keepRecords;
+        settings_.keepDays = fresh.keepDays;
+        SetTrace(fresh.trace);
+        pool_.SetRetry(settings_.retry);
+        Reap(false);
+        // Lists and policies are read at each dispatch, so a pass runs at least every second.
+        DWORD wait = 1000;
+        if (!stop_) Launch(GetTickCount(), &wait);
         LeaveCriticalSection(&lock_);
-        if (!taken) {
-            WaitForSingleObject(wake_, wait);
+        WaitForSingleObject(wake_, wait);
+    }
+}
+
+void DeliveryWorker::Launch(DWORD now, DWORD* wait) {
+    while (!stop_ && pool_.Active() < Limit()) {
+        jobmanager::ASSIGNMENT a;
+        DWORD until = INFINITE;
+        if (!pool_.Next(now, WallClock(), Plans(), &a, &until)) {
+            if (until < *wait) *wait = until;
+            break;
+        }
+        if (a.member.empty()) {
+            Finished(a, Outcome::kFailed, "the port " + a.record.names.port + " has no destinations");
             continue;
         }
-        std::string note;
-        bool delivered = Round(&record, &note);
-        if (stop_ && !delivered) break;  // ended mid-round: the job stays as its record says
-        EnterCriticalSection(&lock_);
-        queue_.Finish(&record, delivered, GetTickCount());
-        LeaveCriticalSection(&lock_);
-        if (record.state == "delivered" && !note.empty()) record.error = note;
+        // The record says where the job is going before a byte goes there.
+        SaveJobRecord(settings_.spoolFolder, a.record);
+        Trace(a.record.file + " to " + a.member);
+        deliveries_.emplace_back();
+        Delivery& d = deliveries_.back();
+        d.owner = this;
+        d.assignment = a;
+        d.connectTimeout = settings_.connectTimeout;
+        d.ioTimeout = settings_.ioTimeout;
+        d.thread = CreateThread(NULL, 0, DeliveryThread, &d, 0, NULL);
+        if (!d.thread) {
+            deliveries_.pop_back();
+            Finished(a, Outcome::kStopped, "");
+            ManagerLog("no thread for a delivery (error " + std::to_string(GetLastError()) + ")");
+            break;
+        }
+        SaveState();
+    }
+}
+
+void DeliveryWorker::Reap(bool all) {
+    for (auto it = deliveries_.begin(); it != deliveries_.end();) {
+        Delivery& d = *it;
+        if (!d.done && !all) {
+            ++it;
+            continue;
+        }
+        WaitForSingleObject(d.thread, INFINITE);  // it has said it is done: only its end is left
+        CloseHandle(d.thread);
+        Outcome outcome;
+        std::string reason = d.error;
+        SendResult result = (SendResult)d.result;
+        if (result == SendResult::kDelivered) {
+            outcome = Outcome::kDelivered;
+            reason = d.note;
+        } else if (d.cancel == 1) {
+            outcome = Outcome::kCancelled;
+        } else if (d.cancel == 2) {
+            outcome = Outcome::kStopped;
+        } else {
+            outcome = result == SendResult::kBusy ? Outcome::kBusy : Outcome::kFailed;
+        }
+        Finished(d.assignment, outcome, reason);
+        it = deliveries_.erase(it);
+    }
+}
+
+void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, const std::string& reason) {
+    std::vector<JobRecord> changed = pool_.Finish(a, outcome, reason, GetTickCount(), WallClock(), Plans());
+    if (changed.empty()) return;
+    if (!a.member.empty() && (outcome == Outcome::kFailed || outcome == Outcome::kBusy))
+        Log(jobmanager::FormatAttemptLine(a.record.file, changed[0].attempts, a.member,
+                                          (outcome == Outcome::kBusy ? "busy: " : "") + reason));
+    for (const JobRecord& r : changed) {
         // The record first: once it says delivered, the data may go.
-        bool saved = SaveJobRecord(settings_.spoolFolder, record);
-        if (record.state == "delivered") {
-            if (!settings_.keepDelivered && saved) DeleteFileA(PathOf(record.file).c_str());
-            Log(jobmanager::FormatDeliveryLine(record));
-        } else if (record.state == "failed") {
-            Log(jobmanager::FormatDeliveryLine(record));
+        bool saved = SaveJobRecord(settings_.spoolFolder, r);
+        switch (r.state) {
+        case JobState::kDelivered:
+            if (!settings_.keepDelivered && saved) DeleteFileA(PathOf(r.file).c_str());
+            Log(jobmanager::FormatDeliveryLine(r));
+            if (++sinceCleanup_ >= 50) {
+                sinceCleanup_ = 0;
+                SetEvent(janitorWake_);
+            }
+            break;
+        case JobState::kCancelled:
+            if (saved) DeleteFileA(PathOf(r.file).c_str());
+            Log(jobmanager::FormatDeliveryLine(r));
+            break;
+        case JobState::kFailed:
+            Log(jobmanager::FormatDeliveryLine(r));
+            break;
+        default:
+            break;
         }
     }
+    SaveState();
+}
+
+void DeliveryWorker::SaveState() {
+    ReplaceTextFile(PathOf(jobmanager::kPoolStateFile), jobmanager::FormatPoolState(pool_.Members()));
+}
+
+DWORD DeliveryWorker::Pause(const std::string& destination, bool paused) {
+    EnterCriticalSection(&lock_);
+    jobmanager::DestinationDATA d = jobmanager::ResolveDestination(destination);
+    bool known = pool_.SetPaused(destination, paused, WallClock());
+    if (!known && d.kind != jobmanager::DestinationKind::kPrinterPort) {
+        pool_.Know(d.name);
+        known = pool_.SetPaused(d.name, paused, WallClock());
+    }
+    if (known) SaveState();
+    LeaveCriticalSection(&lock_);
+    Trace(std::string(paused ? "pause " : "resume ") + destination + (known ? "" : ": no such destination"));
+    SetEvent(wake_);
+    return known ? CONTROL_DONE : CONTROL_NO_DESTINATION;
+}
+
+DWORD DeliveryWorker::Retry(unsigned number) {
+    std::string file = JobName(number) + ".prn";
+    DWORD answer = CONTROL_DONE;
+    EnterCriticalSection(&lock_);
+    if (!pool_.Retry(file, GetTickCount(), Plans())) {
+        JobRecord r;
+        if (!LoadJobRecord(settings_.spoolFolder, number, &r)) {
+            answer = CONTROL_NO_JOB;
+        } else if (r.state != JobState::kFailed) {
+            answer = CONTROL_NOT_NOW;
+        } else {
+            r.state = JobState::kQueued;
+            r.rounds = 0;
+            if (SaveJobRecord(settings_.spoolFolder, r)) pool_.Add(r, GetTickCount());
+            else answer = CONTROL_NOT_NOW;
+        }
+    }
+    LeaveCriticalSection(&lock_);
+    Trace("retry " + file + ": " + std::to_string(answer));
+    SetEvent(wake_);
+    return answer;
+}
+
+DWORD DeliveryWorker::Cancel(unsigned number) {
+    std::string file = JobName(number) + ".prn";
+    DWORD answer = CONTROL_DONE;
+    EnterCriticalSection(&lock_);
+    JobRecord r;
+    switch (pool_.Cancel(file, &r)) {
+    case jobmanager::Pool::CancelResult::kCancelled:
+        if (SaveJobRecord(settings_.spoolFolder, r)) DeleteFileA(PathOf(file).c_str());
+        Log(jobmanager::FormatDeliveryLine(r));
+        break;
+    case jobmanager::Pool::CancelResult::kStopping:
+        // Its deliveries stop at their next piece; the job ends cancelled when they have.
+        for (Delivery& d : deliveries_)
+            if (d.assignment.record.file == file) {
+                InterlockedCompareExchange(&d.cancel, 1, 0);
+                NetStream::Abort(&d.socket);
+            }
+        break;
+    default:
+        if (!LoadJobRecord(settings_.spoolFolder, number, &r)) {
+            answer = CONTROL_NO_JOB;
+        } else if (r.state != JobState::kFailed && r.state != JobState::kQueued) {
+            answer = CONTROL_NOT_NOW;
+        } else {
+            r.state = JobState::kCancelled;
+            r.member.clear();
+            if (SaveJobRecord(settings_.spoolFolder, r)) DeleteFileA(PathOf(file).c_str());
+            Log(jobmanager::FormatDeliveryLine(r));
+        }
+        break;
+    }
+    LeaveCriticalSection(&lock_);
+    Trace("cancel " + file + ": " + std::to_string(answer));
+    SetEvent(wake_);
+    return answer;
 }
 
 }  // namespace runhaven

@@ -1,17 +1,24 @@
-// The delivery thread of runhaven.exe. The window thread commits each job (data file and
-// record) and hands it over; this thread sends the jobs on, one at a time, so that the window
-// keeps answering the monitor at once while deliveries run. Each job tries its port's
-// destinations in turn from its own one; when all fail it waits and tries again, with pauses
-// that grow up to a ceiling, until the round limit marks it failed. Every change of a job is
-// written to its record before anything else happens to it, so jobs that were still queued
-// when runhaven ended (or was killed) are picked up again at the next start.
+// The deliveries of runhaven.exe. The window thread commits each job (data file and record)
+// and hands it over; a dispatcher thread gives each job to a member of its port's pool as
+// one comes free (jobmanager/core/pool.h) and starts one thread per delivery, so the window
+// keeps answering the monitor at once and every printer of the pool prints at the same time.
+// Every change of a job is written to its record before anything else happens to it, and the
+// pool's state to the spool folder's "destinations.txt"; jobs that were still queued when
+// runhaven ended (or was killed) go first at the next start, in their order. The settings and
+// the ports' lists and policies are read again before each dispatch.
+//
+// Steering (Pause, Retry, Cancel) is one implementation, called from the window thread for a
+// control message and callable in-process by a window of runhaven's own.
 #pragma once
 
-#include "jobmanager/core/delivery_queue.h"
 #include "jobmanager/core/job_record.h"
+#include "jobmanager/core/pool.h"
 #include "jobmanager/win32/settings.h"
 
 #include <windows.h>
+
+#include <list>
+#include <string>
 
 namespace runhaven {
 
@@ -22,29 +29,61 @@ public:
     DeliveryWorker(const DeliveryWorker&) = delete;
     DeliveryWorker& operator=(const DeliveryWorker&) = delete;
 
-    // Queues the jobs whose records say they are still queued and starts the thread.
+    // Queues the jobs whose records say they are not finished and starts the threads.
     bool Start();
-    // Asks the thread to end (a delivery under way stops at its next piece and stays queued)
-    // and waits for it.
+    // Asks the threads to end (a delivery under way stops at its next piece and stays
+    // queued) and waits for them, for a bounded time.
     void Stop();
     // A job committed by the window thread. `saved` says whether its record could be written;
     // a job without a record is still delivered while runhaven runs, and named in the log.
     void Add(const jobmanager::JobRecord& record, bool saved);
 
+    // Steering; each returns a CONTROL_* code of core/manager_control.h.
+    DWORD Pause(const std::string& destination, bool paused);
+    DWORD Retry(unsigned number);
+    DWORD Cancel(unsigned number);
+
 private:
-    static DWORD WINAPI Thread(void* self);
-    void Run();
-    // One round over the job's destinations; true when one took it.
-    bool Round(jobmanager::JobRecord* record, std::string* note);
+    struct Delivery {
+        DeliveryWorker* owner = nullptr;
+        jobmanager::ASSIGNMENT assignment;
+        HANDLE thread = NULL;
+        volatile LONG cancel = 0;  // 1: cancelled by the administrator; 2: runhaven is ending
+        volatile LONG socket = (LONG)~0u;
+        volatile LONG done = 0;
+        DWORD connectTimeout = 0, ioTimeout = 0;
+        int result = 0;            // a SendResult
+        std::string error, note;
+    };
+
+    static DWORD WINAPI DispatchThread(void* self);
+    static DWORD WINAPI DeliveryThread(void* delivery);
+    static DWORD WINAPI JanitorThread(void* self);
+    void Dispatch();
+    void Send(Delivery& delivery);
+    // Under the lock: ends the deliveries that are done, starts new ones.
+    void Reap(bool all);
+    void Launch(DWORD now, DWORD* wait);
+    void Finished(const jobmanager::ASSIGNMENT& a, jobmanager::Outcome outcome, const std::string& reason);
+    void SaveState();
+    jobmanager::PortPLAN Plan(const std::string& port) const;
+    jobmanager::Pool::Plans Plans() const;
+    DWORD Limit() const;
     void Log(const std::string& line);
     std::string PathOf(const std::string& file) const { return settings_.spoolFolder + "\\" + file; }
 
     Settings settings_;
-    jobmanager::DeliveryQueue queue_;
+    jobmanager::Pool pool_;
+    std::list<Delivery> deliveries_;
     CRITICAL_SECTION lock_;
     HANDLE wake_ = NULL;
+    HANDLE janitorWake_ = NULL;
     HANDLE thread_ = NULL;
+    HANDLE janitor_ = NULL;
     volatile LONG stop_ = 0;
+    bool stuck_ = false;          // a thread did not end: the lock and the deliveries stay
+    unsigned sinceCleanup_ = 0;   // deliveries since the janitor last ran
+    std::string lastProblems_;
 };
 
 }  // namespace runhaven

@@ -1,15 +1,25 @@
-// runhaven.exe: the reference job manager. It owns the window the port monitor sends its jobs
-// to, writes every job to its spool folder and delivers it to one of its port's destinations
-// from a thread of its own. Started with "-h" (as the monitor starts it) it
-// shows no window. WM_CLOSE to its window ends it. With fault injection set (see settings.h) it
-// spoils jobs on purpose and now and then ends itself in the middle of one.
+// runhaven.exe: the job manager. It owns the window the port monitor sends its jobs to,
+// writes every job to its spool folder and delivers it to the printers of its port's pool
+// from threads of its own. Started with "-h" (as the monitor starts it) it shows no window;
+// with "--version" alone it only proves what it is. WM_CLOSE to its window, or the control
+// message "stop", ends it. Why it ended, or could not start, goes to runhaven.log beside it
+// (and, started by hand, to the screen).
+//
+// The fault build (runhaven_faults.exe, for the soak test) also obeys the fault values of its
+// settings: it spoils jobs on purpose and now and then ends itself in the middle of one. The
+// shipped runhaven.exe ignores them.
+#include "core/job_protocol.h"
+#include "core/manager_control.h"
 #include "jobmanager/core/job_manager.h"
+#include "jobmanager/win32/manager_log.h"
 #include "jobmanager/win32/settings.h"
 #include "jobmanager/win32/spool_writer.h"
 
 #include <windows.h>
 
 #include <string.h>
+
+#include <string>
 #include "core/registry_layout.h"
 
 namespace {
@@ -25,9 +35,25 @@ bool HasOption(const char* commandLine, const char* option) {
     return false;
 }
 
+bool OnlyOption(const char* commandLine, const char* option) {
+    std::string line = commandLine ? commandLine : "";
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    size_t first = line.find_first_not_of(" \t");
+    return first != std::string::npos && line.substr(first) == option;
+}
+
+// Says why runhaven cannot go on: in its log, and on the screen when a person started it.
+int End(int code, const std::string& why, bool hidden) {
+    runhaven::ManagerLog("ended (exit code " + std::to_string(code) + "): " + why);
+    if (!hidden) MessageBoxA(NULL, why.c_str(), MANAGER_WINDOW_CLASS, MB_OK | MB_ICONERROR);
+    return code;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
+    // An installer checks that a program is a job manager: nothing else happens.
+    if (OnlyOption(commandLine, MANAGER_VERSION_SWITCH)) return (int)MANAGER_VERSION_EXIT_CODE;
     bool hidden = HasOption(commandLine, "-h") || HasOption(commandLine, "/h");
 
     // One job manager at a time: a second start (the monitor and a user at once) ends here.
@@ -42,29 +68,49 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
             DWORD wait = WaitForSingleObject(single, 100);
             owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
         }
-        if (!owned) return 0;
+        if (!owned) return End(0, "another job manager is still ending; this start gave way to it", true);
     }
     if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) return 0;
 
-    runhaven::Settings settings = runhaven::LoadSettings();
-    if (!runhaven::MakeFolders(settings.spoolFolder)) {
-        if (!hidden) MessageBoxA(NULL, "The spool folder cannot be created.", MANAGER_WINDOW_CLASS, MB_OK | MB_ICONERROR);
-        return 2;
-    }
+#ifdef RUNHAVEN_FAULT_BUILD
+    const bool obeyFaults = true;
+#else
+    const bool obeyFaults = false;
+#endif
+    runhaven::Settings settings = runhaven::LoadSettings(obeyFaults);
+    runhaven::SetTrace(settings.trace);
+    for (const std::string& problem : settings.problems) runhaven::ManagerLog("settings: " + problem);
+    if (!runhaven::MakeFolders(settings.spoolFolder))
+        return End(2, "the spool folder " + settings.spoolFolder + " cannot be created (error " +
+                          std::to_string(GetLastError()) + ")", hidden);
 
     jobmanager::JobManager manager;
     manager.behaviour.keepTrace = false;
     manager.behaviour.keepBytes = false;
-    // Deliveries run on their own thread; jobs left queued by an earlier run go first.
+    // Deliveries run on their own threads; jobs left queued by an earlier run go first.
     runhaven::DeliveryWorker worker(settings);
-    if (!worker.Start()) return 1;
+    if (!worker.Start()) return End(1, "the delivery thread cannot start (error " + std::to_string(GetLastError()) + ")", hidden);
     runhaven::SpoolWriter writer(settings, &worker);
     writer.Attach(manager);
     manager.events.destroyed = [] { PostQuitMessage(0); };
+    manager.events.control = [&worker, &manager](const ControlCOMMAND& c) -> DWORD {
+        DWORD code = CONTROL_DONE;
+        switch (c.verb) {
+        case ControlVerb::kPause: code = worker.Pause(c.name, true); break;
+        case ControlVerb::kResume: code = worker.Pause(c.name, false); break;
+        case ControlVerb::kRetry: code = worker.Retry((unsigned)c.number); break;
+        case ControlVerb::kCancel: code = worker.Cancel((unsigned)c.number); break;
+        case ControlVerb::kStop:
+            runhaven::ManagerLog("stop asked for by a control message");
+            PostMessageA(manager.Window(), WM_CLOSE, 0, 0);
+            break;
+        }
+        return CONTROL_ANSWER(code);
+    };
 
     jobmanager::FaultInjector faults(settings.faults);
     bool abrupt = false;  // an injected restart that ends the process as a crash would
-    if (settings.faults.Any()) {
+    if (obeyFaults && settings.faults.Any()) {
         runhaven::StoreFaultSeed(jobmanager::FaultInjector::NextSeed(settings.faults.seed));
         manager.behaviour.faults = &faults;
         auto logFault = manager.events.faulted;
@@ -73,8 +119,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
             if (event.fault == jobmanager::Fault::kRestart && event.abrupt) abrupt = true;
         };
     }
-    if (!manager.Create(instance, false)) return 1;
+    if (!manager.Create(instance, false))
+        return End(1, "the job manager's window cannot be created (error " + std::to_string(GetLastError()) + ")", hidden);
     if (!hidden) ShowWindow(manager.Window(), show);
+    runhaven::Trace("started, spool folder " + settings.spoolFolder);
 
     MSG msg;
     while (GetMessageA(&msg, NULL, 0, 0) > 0) {
@@ -85,6 +133,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     // not yet delivered stay queued in their records.
     if (abrupt) TerminateProcess(GetCurrentProcess(), 3);
     worker.Stop();
+    runhaven::ManagerLog("ended: its window was closed");
     if (single) CloseHandle(single);
     return 0;
 }

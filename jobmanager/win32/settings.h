@@ -1,10 +1,13 @@
-// runhaven.exe's settings, from its own registry key below HKEY_LOCAL_MACHINE.
+// runhaven.exe's settings, from its own registry key below HKEY_LOCAL_MACHINE. They are read
+// at the start and again before each dispatch, so a change applies without a restart (the
+// spool folder and the monitor's key only at the start).
 #pragma once
 
-#include "jobmanager/core/delivery_queue.h"
 #include "jobmanager/core/faults.h"
+#include "jobmanager/core/pool.h"
 
 #include <string>
+#include <vector>
 #include "core/registry_layout.h"
 
 namespace runhaven {
@@ -15,24 +18,40 @@ const char kSettingsKey[] = MANAGER_SETTINGS_KEY;
 struct Settings {
     std::string spoolFolder;  // "SpoolFolder"; default: the folder "spool" beside runhaven.exe
     std::string monitorRoot;  // "MonitorRoot"; default: the port monitor's key
-    // Fault injection, for soak tests; off unless a rate is set (REG_DWORD values "FaultSeed",
-    // "FaultRefuseJob", "FaultWrongAck", "FaultWrongCount", "FaultRestart", rates in jobs per
-    // thousand).
+    // Fault injection, for soak tests; read only by the fault build of runhaven (REG_DWORD
+    // values "FaultSeed", "FaultRefuseJob", "FaultWrongAck", "FaultWrongCount", "FaultRestart",
+    // rates in jobs per thousand).
     jobmanager::FaultRates faults;
-    // Delivery (REG_DWORD values): "RetryPause" ms after the first round in which every
-    // destination failed, doubling up to "RetryPauseMax" ms; "RetryLimit" failed rounds, after
-    // which a job is marked failed; "KeepDelivered" 1 keeps a delivered job's data file;
-    // "ConnectTimeout" and "IoTimeout" in ms for network destinations.
+    // Delivery (REG_DWORD values): "RetryPause" ms after a member's first failure (and a job's
+    // first round with every member down), doubling up to "RetryPauseMax" ms; "RetryLimit"
+    // such rounds, after which a job is marked failed; "KeepDelivered" 1 keeps a delivered
+    // job's data file; "ConnectTimeout" and "IoTimeout" in ms for network destinations;
+    // "MaxDeliveries" at once (0: one per destination), at most kMostDeliveries.
     jobmanager::RetrySETTINGS retry;
     bool keepDelivered = false;
     DWORD connectTimeout = 10000;
     DWORD ioTimeout = 60000;
+    DWORD maxDeliveries = 0;
+    // The records of finished (delivered, cancelled) jobs: the newest "KeepRecords" are kept,
+    // none older than "KeepDays".
+    DWORD keepRecords = 1000;
+    DWORD keepDays = 30;
+    DWORD firstJobNumber = 1;  // "FirstJobNumber": no new job gets a lower number
+    bool trace = false;        // "Trace" 1: every event of runhaven in its log
+    // Values that are set but could not be used (a string where a number belongs, ...), each
+    // as a sentence for runhaven's log.
+    std::vector<std::string> problems;
 };
 
-Settings LoadSettings();
+const DWORD kMostDeliveries = 16;
+
+// `faults` reads the fault values (the fault build only).
+Settings LoadSettings(bool faults = false);
 // Stores the seed the next start takes ("FaultSeed").
 void StoreFaultSeed(DWORD seed);
 // Creates the folder and any missing parents; false when it cannot be made.
 bool MakeFolders(const std::string& path);
+// The folder runhaven.exe lies in.
+std::string ProgramFolder();
 
 }  // namespace runhaven

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -75,41 +76,118 @@ void TakeBackHalfReplaced(const std::string& folder) {
 
 }  // namespace
 
-bool SaveJobRecord(const std::string& folder, const jobmanager::JobRecord& record) {
-    std::string path = folder + "\\" + RecordName(record.file);
+bool ReplaceTextFile(const std::string& path, const std::string& text) {
     std::string fresh = path + ".new";
-    if (!WriteTextFile(fresh, jobmanager::FormatJobRecord(record), false)) {
+    if (!WriteTextFile(fresh, text, false)) {
         DeleteFileA(fresh.c_str());
         return false;
     }
-    // A reader that has the record open (volaxctl jobs, a test) can hold the move up for a
-    // moment; after a second of that the record is written in place instead.
+    // A reader that has the file open (volaxctl jobs, a test) can hold the move up for a
+    // moment; after a second of that the file is written in place instead.
     for (int i = 0; i < 100; ++i) {
         if (ReplaceWith(fresh, path)) return true;
         Sleep(10);
     }
     DeleteFileA(fresh.c_str());
-    return WriteTextFile(path, jobmanager::FormatJobRecord(record), false);
+    return WriteTextFile(path, text, false);
 }
 
-std::vector<jobmanager::JobRecord> LoadJobRecords(const std::string& folder) {
-    std::vector<jobmanager::JobRecord> records;
-    TakeBackHalfReplaced(folder);
+bool SaveJobRecord(const std::string& folder, const jobmanager::JobRecord& record) {
+    return ReplaceTextFile(folder + "\\" + RecordName(record.file), jobmanager::FormatJobRecord(record));
+}
+
+std::string JobName(unsigned number) {
+    char name[24];
+    snprintf(name, sizeof name, "job-%05u", number);
+    return name;
+}
+
+namespace {
+
+struct FoundFILE {
+    unsigned number;
+    FILETIME written;
+};
+
+// The files "job-<number><extension>" of the folder.
+std::vector<FoundFILE> JobFiles(const std::string& folder, const char* extension) {
+    std::vector<FoundFILE> files;
     WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\job-*.txt").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return records;
+    HANDLE find = FindFirstFileA((folder + "\\job-*" + extension).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return files;
     do {
-        std::string text;
-        jobmanager::JobRecord record;
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            ReadTextFile(folder + "\\" + found.cFileName, &text) && jobmanager::ParseJobRecord(text, &record))
-            records.push_back(record);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        std::string name = found.cFileName;
+        size_t dot = name.rfind('.');
+        if (dot == std::string::npos || name.substr(dot) != extension) continue;  // short-name matches
+        unsigned number = JobNumber(name);
+        if (number) files.push_back({number, found.ftLastWriteTime});
     } while (FindNextFileA(find, &found));
     FindClose(find);
-    std::sort(records.begin(), records.end(), [](const jobmanager::JobRecord& a, const jobmanager::JobRecord& b) {
-        return JobNumber(a.file) < JobNumber(b.file);
-    });
+    std::sort(files.begin(), files.end(), [](const FoundFILE& a, const FoundFILE& b) { return a.number < b.number; });
+    return files;
+}
+
+bool ReadRecord(const std::string& folder, unsigned number, jobmanager::JobRecord* record) {
+    std::string text;
+    return ReadTextFile(folder + "\\" + JobName(number) + ".txt", &text) && jobmanager::ParseJobRecord(text, record);
+}
+
+}  // namespace
+
+bool LoadJobRecord(const std::string& folder, unsigned number, jobmanager::JobRecord* record) {
+    return ReadRecord(folder, number, record);
+}
+
+std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder) {
+    std::vector<jobmanager::JobRecord> records;
+    TakeBackHalfReplaced(folder);
+    for (const FoundFILE& data : JobFiles(folder, ".prn")) {
+        jobmanager::JobRecord record;
+        if (ReadRecord(folder, data.number, &record)) records.push_back(record);
+    }
     return records;
+}
+
+unsigned LoadNextJobNumber(const std::string& folder) {
+    std::string text;
+    if (ReadTextFile(folder + "\\next-job.txt", &text)) {
+        unsigned long n = strtoul(text.c_str(), NULL, 10);
+        if (n > 0) return (unsigned)n;
+    }
+    unsigned highest = 0;
+    for (const char* extension : {".txt", ".prn"})
+        for (const FoundFILE& f : JobFiles(folder, extension))
+            if (f.number > highest) highest = f.number;
+    return highest + 1;
+}
+
+bool StoreNextJobNumber(const std::string& folder, unsigned next) {
+    return WriteTextFile(folder + "\\next-job.txt", std::to_string(next) + "\r\n", false);
+}
+
+unsigned RemoveOldRecords(const std::string& folder, unsigned keepRecords, unsigned keepDays, volatile LONG* stop) {
+    std::vector<FoundFILE> records = JobFiles(folder, ".txt");
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    unsigned long long nowTicks = ((unsigned long long)now.dwHighDateTime << 32) | now.dwLowDateTime;
+    unsigned long long maxAge = (unsigned long long)keepDays * 86400ull * 10000000ull;
+    unsigned kept = 0, removed = 0;
+    // Newest first: the first `keepRecords` finished ones stay.
+    for (auto it = records.rbegin(); it != records.rend() && !(stop && *stop); ++it) {
+        jobmanager::JobRecord record;
+        if (!ReadRecord(folder, it->number, &record) || !jobmanager::JobFinal(record.state)) continue;
+        unsigned long long written = ((unsigned long long)it->written.dwHighDateTime << 32) | it->written.dwLowDateTime;
+        bool old = keepDays && nowTicks > written && nowTicks - written > maxAge;
+        if (kept < keepRecords && !old) {
+            ++kept;
+            continue;
+        }
+        std::string name = folder + "\\" + JobName(it->number);
+        DeleteFileA((name + ".prn").c_str());
+        if (DeleteFileA((name + ".txt").c_str())) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace runhaven

@@ -12,13 +12,31 @@ namespace runhaven {
 
 // Writes `text` to `path`, replacing it or appending to it. false when not all was written.
 bool WriteTextFile(const std::string& path, const std::string& text, bool append);
+// Replaces `path` whole: written beside it, then moved over it.
+bool ReplaceTextFile(const std::string& path, const std::string& text);
 bool ReadTextFile(const std::string& path, std::string* text);
 // Writes the record of `record.file` ("job-NNNNN.prn" gives "job-NNNNN.txt") in `folder`.
 bool SaveJobRecord(const std::string& folder, const jobmanager::JobRecord& record);
-// The records of `folder`, in the order of their job numbers.
-std::vector<jobmanager::JobRecord> LoadJobRecords(const std::string& folder);
+// The records of `folder` that still have their data file (queued, failed, or kept after
+// delivery), in the order of their job numbers. Only the data files are listed and only their
+// records read, so a folder with many records of delivered jobs starts as fast as an empty one.
+std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder);
+// The record of job `number`; false when it has none that reads.
+bool LoadJobRecord(const std::string& folder, unsigned number, jobmanager::JobRecord* record);
 // "job-NNNNN.txt" for "job-NNNNN.prn"; NNNNN as a number (0 when the name has none).
 std::string RecordName(const std::string& dataFile);
 unsigned JobNumber(const std::string& dataFile);
+// "job-NNNNN" for a number: five digits at least, more past 99999.
+std::string JobName(unsigned number);
+
+// The number the next job takes, kept in "next-job.txt" so that numbers only grow, even when
+// the records of the newest jobs were removed. Without that file (a folder of an older
+// runhaven), one more than the highest number in the folder.
+unsigned LoadNextJobNumber(const std::string& folder);
+bool StoreNextJobNumber(const std::string& folder, unsigned next);
+
+// Removes the records (and kept data files) of finished jobs beyond the newest `keepRecords`
+// or older than `keepDays` days; queued and failed jobs are never touched. Returns how many.
+unsigned RemoveOldRecords(const std::string& folder, unsigned keepRecords, unsigned keepDays, volatile LONG* stop);
 
 }  // namespace runhaven

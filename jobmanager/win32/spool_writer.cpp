@@ -8,7 +8,10 @@
 namespace runhaven {
 
 SpoolWriter::SpoolWriter(const Settings& settings, DeliveryWorker* worker)
-    : settings_(settings), picker_(settings.monitorRoot), worker_(worker) {}
+    : settings_(settings), picker_(settings.monitorRoot), worker_(worker) {
+    next_ = LoadNextJobNumber(settings.spoolFolder);
+    if (next_ < settings.firstJobNumber) next_ = settings.firstJobNumber;
+}
 
 SpoolWriter::~SpoolWriter() {
     for (auto& job : open_) {
@@ -30,11 +33,14 @@ void SpoolWriter::Attach(jobmanager::JobManager& manager) {
 
 bool SpoolWriter::Started(BYTE channel) {
     Dropped(channel);  // a channel carries one job at a time
-    for (; next_ < 100000; ++next_) {
-        char name[16];
-        snprintf(name, sizeof name, "job-%05u", next_);
-        if (GetFileAttributesA(PathOf(std::string(name) + ".txt").c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-        HANDLE file = CreateFileA(PathOf(std::string(name) + ".prn").c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
+    // Numbers only grow: the next one is stored before it is used, so a number is never
+    // handed out twice, even after a kill or once old records were removed.
+    for (int tries = 0; tries < 1000 && next_ < 0xFFFFFFF0u; ++tries) {
+        unsigned number = next_++;
+        if (!StoreNextJobNumber(settings_.spoolFolder, next_)) return false;  // the folder cannot take the job
+        std::string name = JobName(number);
+        if (GetFileAttributesA(PathOf(name + ".txt").c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+        HANDLE file = CreateFileA(PathOf(name + ".prn").c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, NULL);
         if (file == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
@@ -43,7 +49,6 @@ bool SpoolWriter::Started(BYTE channel) {
         OpenJob& job = open_[channel];
         job.file = file;
         job.name = name;
-        ++next_;
         return true;
     }
     return false;
@@ -77,7 +82,7 @@ void SpoolWriter::Ended(BYTE channel, const jobmanager::HeaderNames& names, unsi
     record.sha256 = job.digest.HexDigest();
     if (settings_.faults.Any()) record.fault = job.fault.empty() ? "none" : job.fault;
     bool saved = SaveJobRecord(settings_.spoolFolder, record);
-    WriteText("jobs.log", jobmanager::FormatLogLine(record), true);
+    WriteTextFile(PathOf("jobs.log"), jobmanager::FormatLogLine(record), true);
     if (worker_) worker_->Add(record, saved);
     ++written_;
     if (manager_ && manager_->Window()) {
@@ -103,18 +108,7 @@ void SpoolWriter::Faulted(const jobmanager::FaultEvent& event) {
         file = it->second.name + ".prn";
     }
     // Written before the fault takes effect, so that the line is there whatever follows.
-    WriteText("faults.log", jobmanager::FormatFaultLine(event, file), true);
-}
-
-bool SpoolWriter::WriteText(const std::string& file, const std::string& text, bool append) {
-    HANDLE h = CreateFileA(PathOf(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL,
-                           append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    if (append) SetFilePointer(h, 0, NULL, FILE_END);
-    DWORD n = 0;
-    BOOL ok = WriteFile(h, text.data(), (DWORD)text.size(), &n, NULL) && n == text.size();
-    CloseHandle(h);
-    return ok != FALSE;
+    WriteTextFile(PathOf("faults.log"), jobmanager::FormatFaultLine(event, file), true);
 }
 
 }  // namespace runhaven

@@ -1,4 +1,5 @@
-// Writes every job the job manager receives, whole, to the spool folder: "job-NNNNN.prn" with
+// Writes every job the job manager receives, whole, to the spool folder: "job-NNNNN.prn" (more
+// digits past 99999) with
 // the data, "job-NNNNN.txt" with its record (names, size, destination, digest, delivery
 // state), and one line per job in "jobs.log"; then hands the job to the delivery thread. A job that is aborted or never ended leaves no file behind: only the
 // record marks a job complete, and it is written on EndJob, after all the data. With faults
@@ -40,7 +41,6 @@ private:
     void Dropped(BYTE channel);
     void Faulted(const jobmanager::FaultEvent& event);
     std::string PathOf(const std::string& file) const { return settings_.spoolFolder + "\\" + file; }
-    bool WriteText(const std::string& file, const std::string& text, bool append);
 
     Settings settings_;
     jobmanager::DestinationPicker picker_;

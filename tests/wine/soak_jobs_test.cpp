@@ -1,5 +1,5 @@
 // Jobs of random sizes, in writes of random sizes, on three handles at once, through the built
-// volaxmon.dll to runhaven.exe in its own process, with runhaven injecting faults: refused
+// volaxmon.dll to runhaven in its own process (its fault build), with runhaven injecting faults: refused
 // jobs, wrong acknowledgements, wrong byte counts, and restarts in the middle of a job or
 // between jobs (the monitor must start it again from "ExePath"). The verdict, job by job: a job
 // that the monitor completed without an error arrived byte for byte, with its names, and only
@@ -415,7 +415,7 @@ static unsigned WaitForDeliveries(const std::string& bin, const std::string& fol
     DWORD since = GetTickCount();
     for (int i = 0; i < 2400; ++i) {
         if (!FindWindowA(kClass, NULL)) {
-            std::string line = "\"" + bin + "runhaven.exe\" -h";
+            std::string line = "\"" + bin + "runhaven_faults.exe\" -h";
             STARTUPINFOA startup = {};
             startup.cb = sizeof startup;
             PROCESS_INFORMATION process;
@@ -428,7 +428,7 @@ static unsigned WaitForDeliveries(const std::string& bin, const std::string& fol
         unsigned left = 0, waiting = 0;
         for (const spool::Record& r : spool::ReadRecords(folder)) {
             left += r.count("state") && r.at("state") != "delivered";
-            waiting += r.count("state") && r.at("state") == "queued";
+            waiting += r.count("state") && (r.at("state") == "queued" || r.at("state") == "printing");
         }
         if (waiting == 0 || i == 2399) return left;  // a failed job waits no more
         if (waiting != last) {
@@ -665,7 +665,7 @@ int main(int argc, char** argv) {
     HKEY k;
     RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &k);
     RegCloseKey(k);
-    SetString(kRoot, "ExePath", bin + "runhaven.exe");
+    SetString(kRoot, "ExePath", bin + "runhaven_faults.exe");  // the fault build obeys the fault values
     SetString(kSettings, "SpoolFolder", folder);
     SetDword(kSettings, "FaultSeed", seed * 2654435761u + 1);
     SetDword(kSettings, "FaultRefuseJob", kRateRefuseJob);

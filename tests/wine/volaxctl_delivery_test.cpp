@@ -66,7 +66,7 @@ static void CheckDestinations() {
         {"destination add raw A\\B host", 2, "without '\\' or ','"},
         {"destination add device D dev extra", 2, "unexpected argument 'extra'"},
         {"destination delete Nobody", 1, "there is no destination \"Nobody\""},
-        {"destination frob", 2, "destination: unknown subcommand 'frob' (add, list or delete)"},
+        {"destination frob", 2, "destination: unknown subcommand 'frob' (add, list, delete, pause or resume)"},
     };
     for (auto& b : bad) {
         r = Volaxctl(b.arguments);
@@ -89,7 +89,8 @@ static void CheckDestinations() {
 static void CheckJobs() {
     std::string folder = spool::PrivateFolder("volax-jobs-");
     CreateDirectoryA(folder.c_str(), NULL);
-    const char* states[] = {"queued", "delivered", "failed"};
+    const jobmanager::JobState states[] = {jobmanager::JobState::kQueued, jobmanager::JobState::kDelivered,
+                                           jobmanager::JobState::kFailed};
     for (int i = 0; i < 3; ++i) {
         jobmanager::JobRecord record;
         record.file = "job-0000" + std::to_string(i + 1) + ".prn";
@@ -117,8 +118,8 @@ static void CheckJobs() {
     RegCloseKey(settings);
     RunRESULT byDefault = Volaxctl("jobs");
     CHECK(OutputHas(byDefault, "spool folder: " + folder));
-    CHECK(OutputHas(byDefault, "1 queued, 1 delivered, 1 failed"));
-    CHECK(OutputHas(r, "1 queued, 1 delivered, 1 failed"));
+    CHECK(OutputHas(byDefault, "1 queued, 0 printing, 1 delivered, 1 failed, 0 cancelled"));
+    CHECK(OutputHas(r, "1 queued, 0 printing, 1 delivered, 1 failed, 0 cancelled"));
     CHECK(OutputHas(r, "job-00002.prn  delivered VOLAX1     Office"));
     CHECK(OutputHas(r, "\"Report 3\": Front: cannot connect"));
     spool::DeleteFolder(folder);

@@ -1,6 +1,7 @@
 // The table of volaxctl's commands: each with its options, its handler and its help.
 #include "command_line.h"
 #include "commands.h"
+#include "manager_commands.h"
 #include "core/registry_layout.h"
 
 namespace {
@@ -95,18 +96,44 @@ const std::vector<CommandSPEC> kCommands = {
      "only characters of the system's ANSI code page. HOST is a host name or an IPv4 address; its\n"
      "port is an argument of its own (\"host 9100\", not \"host:9100\").\n",
      {}, kTakesRoot, 0, 99, "", DestinationAddCommand},
-    {"destination list", "destination list", "destination list", "the job manager's destinations",
-     "Lists every destination of the job manager with its address.\n", {}, 0, 0, 0, "", DestinationListCommand},
+    {"destination list", "destination list", "destination list", "the job manager's destinations and their states",
+     "Lists every destination of the job manager with its address, and the pool's state of each as\n"
+     "the job manager keeps it: idle, printing a job, or down with its last error; paused; the jobs\n"
+     "and bytes delivered.\n",
+     {}, kTakesRoot, 0, 0, "", DestinationListCommand},
     {"destination delete", "destination delete NAME", "destination delete NAME", "delete a destination",
      "Deletes one destination of the job manager; ports that still list it send their jobs to their\n"
      "other ones.\n",
      {}, kTakesRoot, 1, 1, "a destination's name", DestinationDeleteCommand},
+    {"destination pause", "destination pause NAME", "destination pause NAME", "take a destination out of the pool",
+     "Takes a destination out of the running job manager's pool: new jobs pass it over; a job on it\n"
+     "finishes.\n",
+     {}, 0, 1, 1, "a destination's name", DestinationSteerCommand},
+    {"destination resume", "destination resume NAME", "destination resume NAME", "put a paused destination back",
+     "Puts a paused destination back into the running job manager's pool.\n", {}, 0, 1, 1, "a destination's name",
+     DestinationSteerCommand},
     {"jobs", "jobs [FOLDER]", "jobs [FOLDER]", "the job manager's queued, delivered and failed jobs",
      "Lists the jobs the job manager received, from the records in its spool folder (its\n"
      "\"SpoolFolder\" setting, else \"spool\" beside the program that \"ExePath\" names, or\n"
-     "FOLDER): queued, delivered and failed, with the destination, the size, the attempts\n"
-     "and the last error.\n",
+     "FOLDER): queued, printing, delivered, failed and cancelled, with the destination, the\n"
+     "size, the attempts and the last error.\n",
      {}, kTakesRoot, 0, 1, "", JobsCommand},
+    {"jobs retry", "jobs retry N", "jobs retry N", "queue a failed job again",
+     "Queues a failed job again, or tries a queued one at once. N is the job's number (12, job-00012\n"
+     "or job-00012.prn).\n",
+     {}, 0, 1, 1, "a job number", JobsSteerCommand},
+    {"jobs cancel", "jobs cancel N", "jobs cancel N", "cancel a job",
+     "Removes a queued or failed job, or stops its delivery. N is the job's number (12, job-00012\n"
+     "or job-00012.prn).\n",
+     {}, 0, 1, 1, "a job number", JobsSteerCommand},
+    {"manager start", "manager start", "manager start", "start the job manager",
+     "Runs the job manager that the monitor's \"ExePath\" names, as the monitor would.\n", {}, kTakesRoot, 0, 0, "",
+     ManagerStartCommand},
+    {"manager stop", "manager stop", "manager stop", "end the job manager",
+     "Ends the running job manager; a delivery under way stays queued.\n", {}, 0, 0, 0, "", ManagerStopCommand},
+    {"manager status", "manager status", "manager status", "whether the job manager runs",
+     "Says whether the job manager runs, its spool folder and its program.\n", {}, kTakesRoot, 0, 0, "",
+     ManagerStatusCommand},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // its category below HKEY_LOCAL_MACHINE\Software\Velmora\Velmora Runhaven.
 #include "commands.h"
 #include "ansi_arguments.h"
+#include "manager_commands.h"
 #include "monitor_code.h"
 #include "report.h"
 
@@ -261,5 +262,9 @@ int DeleteDestination(const std::string& name, const std::string& root) {
 }  // namespace
 
 int DestinationAddCommand(const CommandARGS& args) { return AddDestination(args.operands, args.root); }
-int DestinationListCommand(const CommandARGS&) { return ListDestinations(); }
+int DestinationListCommand(const CommandARGS& args) {
+    int listed = ListDestinations();
+    PrintPoolState(args.root);
+    return listed;
+}
 int DestinationDeleteCommand(const CommandARGS& args) { return DeleteDestination(args.operands[0], args.root); }

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "core/registry_layout.h"
 #include "core/registry_tree.h"
+#include "manager_commands.h"
 #include "nt_spooler.h"
 #include "report.h"
 
@@ -101,6 +102,8 @@ bool WriteMonitorKey(const std::string& root, const std::string& jobManager) {
     return ok;
 }
 
+}  // namespace
+
 // Ends the running job manager: WM_CLOSE to its window, then a wait for its process, which
 // stops a delivery under way and leaves the job queued. false when it would not end.
 bool EndJobManager() {
@@ -118,8 +121,6 @@ bool EndJobManager() {
     else ReportError("uninstall: the job manager (runhaven.exe) did not end within 30 s");
     return ended;
 }
-
-}  // namespace
 
 int InstallNtCommand(const CommandARGS& args);
 int UninstallNtCommand(const CommandARGS& args);

@@ -1,11 +1,13 @@
 // jobs: the job manager's queue as its spool folder records it: queued, delivered and failed
 // jobs with their destination, size, attempts and last error.
 #include "commands.h"
+#include "manager_commands.h"
 #include "report.h"
 
 #include "jobmanager/core/job_record.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
@@ -37,20 +39,6 @@ bool ReadString(const std::string& path, const char* name, std::string* out) {
     return true;
 }
 
-// The spool folder runhaven.exe uses: its "SpoolFolder" setting, else "spool" beside the
-// program that the monitor's "ExePath" names.
-bool SpoolFolder(const std::string& root, std::string* folder, std::string* why) {
-    if (ReadString(kSettingsKey, "SpoolFolder", folder)) return true;
-    std::string exe;
-    if (!ReadString(root, "ExePath", &exe)) {
-        *why = "neither the job manager's \"SpoolFolder\" setting nor the monitor's \"ExePath\" is set";
-        return false;
-    }
-    size_t slash = exe.find_last_of("\\/");
-    *folder = (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "\\spool";
-    return true;
-}
-
 std::string Shortened(const std::string& text, size_t most) {
     return text.size() <= most ? text : text.substr(0, most - 3) + "...";
 }
@@ -73,6 +61,18 @@ std::string OneLine(const std::string& text) {
 }
 
 }  // namespace
+
+bool SpoolFolder(const std::string& root, std::string* folder, std::string* why) {
+    if (ReadString(kSettingsKey, "SpoolFolder", folder)) return true;
+    std::string exe;
+    if (!ReadString(root, "ExePath", &exe)) {
+        *why = "neither the job manager's \"SpoolFolder\" setting nor the monitor's \"ExePath\" is set";
+        return false;
+    }
+    size_t slash = exe.find_last_of("\\/");
+    *folder = (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "\\spool";
+    return true;
+}
 
 int JobsCommand(const CommandARGS& options) {
     std::string folder, why;
@@ -106,22 +106,29 @@ int JobsCommand(const CommandARGS& options) {
         FindClose(find);
     }
     std::sort(records.begin(), records.end(),
-              [](const jobmanager::JobRecord& a, const jobmanager::JobRecord& b) { return a.file < b.file; });
+              [](const jobmanager::JobRecord& a, const jobmanager::JobRecord& b) {
+                  return strtoul(a.file.c_str() + 4, NULL, 10) < strtoul(b.file.c_str() + 4, NULL, 10);
+              });
 
     printf("spool folder: %s\n", folder.c_str());
     printf("%-14s %-9s %-10s %-16s %12s %8s  %s\n", "job", "state", "port", "destination", "bytes", "attempts",
            "document / last error");
-    unsigned queued = 0, delivered = 0, failed = 0;
+    unsigned queued = 0, printing = 0, delivered = 0, failed = 0, cancelled = 0;
     for (const jobmanager::JobRecord& r : records) {
-        std::string destination = r.state == "delivered" ? r.deliveredTo : r.destination;
-        printf("%-14s %-9s %-10s %-16s %12llu %8u  \"%s\"%s%s\n", r.file.c_str(), r.state.c_str(),
+        using jobmanager::JobState;
+        std::string destination = r.state == JobState::kDelivered ? r.deliveredTo
+                                  : r.state == JobState::kPrinting ? r.member : r.destination;
+        printf("%-14s %-9s %-10s %-16s %12llu %8u  \"%s\"%s%s\n", r.file.c_str(), jobmanager::JobStateText(r.state),
                OneLine(Shortened(r.names.port, 10)).c_str(),
                OneLine(Shortened(destination.empty() ? "-" : destination, 16)).c_str(), r.size, r.attempts,
                OneLine(Shortened(r.names.document, 40)).c_str(), r.error.empty() ? "" : ": ", OneLine(r.error).c_str());
-        queued += r.state == "queued";
-        delivered += r.state == "delivered";
-        failed += r.state == "failed";
+        queued += r.state == JobState::kQueued;
+        printing += r.state == JobState::kPrinting;
+        delivered += r.state == JobState::kDelivered;
+        failed += r.state == JobState::kFailed;
+        cancelled += r.state == JobState::kCancelled;
     }
-    printf("%u queued, %u delivered, %u failed\n", queued, delivered, failed);
+    printf("%u queued, %u printing, %u delivered, %u failed, %u cancelled\n", queued, printing, delivered, failed,
+           cancelled);
     return kExitDone;
 }

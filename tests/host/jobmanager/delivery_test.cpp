@@ -1,9 +1,9 @@
 // The job manager's delivery logic on the host layer: channels taken back from abandoned jobs,
 // destination lists read as the monitor reads them, what each destination name stands for, the
-// LPR control file, and the queue with its retry pauses.
+// LPR control file, and the retry pauses.
 #include <gtest/gtest.h>
 
-#include "jobmanager/core/delivery_queue.h"
+#include "jobmanager/core/pool.h"
 #include "jobmanager/core/destination_kinds.h"
 #include "jobmanager/core/destinations.h"
 #include "jobmanager/core/job_manager.h"
@@ -200,50 +200,6 @@ TEST(DeliveryQueueTest, PausesGrowToTheirCeiling) {
     for (unsigned r = 0; r < 6; ++r) EXPECT_EQ(PauseAfterRounds(retry, r), want[r]) << r;
     retry.maxPause = 0xFFFFFFFFu;
     EXPECT_EQ(PauseAfterRounds(retry, 100), 0xFFFFFFFFu) << "no overflow";
-}
-
-JobRecord Job(const std::string& file) {
-    JobRecord r;
-    r.file = file;
-    return r;
-}
-
-TEST(DeliveryQueueTest, JobsWaitTheirPauseInOrderAndFailAtTheLimit) {
-    RetrySETTINGS retry;
-    retry.firstPause = 100;
-    retry.maxPause = 1000;
-    retry.limit = 3;
-    DeliveryQueue q(retry);
-    DWORD now = 0xFFFFFF00u;  // the tick count wraps while the jobs wait
-    q.Add(Job("a"), now);
-    q.Add(Job("b"), now);
-    JobRecord r;
-    DWORD wait = 0;
-    ASSERT_TRUE(q.Take(now, &r, &wait));
-    EXPECT_EQ(r.file, "a");
-    ASSERT_TRUE(q.Take(now, &r, &wait));
-    EXPECT_EQ(r.file, "b");
-    EXPECT_FALSE(q.Take(now, &r, &wait)) << "both are being tried";
-    EXPECT_EQ(wait, INFINITE);
-
-    JobRecord a = Job("a"), b = Job("b");
-    q.Finish(&a, false, now);
-    EXPECT_EQ(a.state, "queued");
-    EXPECT_EQ(a.rounds, 1u);
-    q.Finish(&b, true, now);
-    EXPECT_EQ(b.state, "delivered");
-    EXPECT_EQ(q.Size(), 1u);
-
-    EXPECT_FALSE(q.Take(now + 99, &r, &wait));
-    EXPECT_EQ(wait, 1u);
-    ASSERT_TRUE(q.Take(now + 100, &r, &wait)) << "due across the wrap of the tick count";
-    q.Finish(&r, false, now + 100);
-    EXPECT_FALSE(q.Take(now + 299, &r, &wait)) << "the second pause is as long as the first";
-    ASSERT_TRUE(q.Take(now + 300, &r, &wait));
-    q.Finish(&r, false, now + 300);
-    EXPECT_EQ(r.state, "failed") << "the third failed round reaches the limit";
-    EXPECT_EQ(q.Size(), 0u);
-    EXPECT_FALSE(q.Take(now + 100000, &r, &wait));
 }
 
 }  // namespace

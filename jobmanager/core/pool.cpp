@@ -1,0 +1,396 @@
+#include "jobmanager/core/pool.h"
+
+#include <ctype.h>
+
+#include <algorithm>
+#include <set>
+
+namespace jobmanager {
+
+namespace {
+
+std::string Lower(const std::string& text) {
+    std::string out;
+    for (char c : text) out += (char)tolower((unsigned char)c);
+    return out;
+}
+
+// Whether a GetTickCount time has come (modulo 2^32: a time in the past is "negative").
+bool Reached(DWORD at, DWORD now) {
+    DWORD left = at - now;
+    return left == 0 || left >= 0x80000000UL;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& n : names)
+        if (Lower(n) == Lower(name)) return true;
+    return false;
+}
+
+}  // namespace
+
+DWORD PauseAfterRounds(const RetrySETTINGS& retry, unsigned rounds) {
+    unsigned long long pause = retry.firstPause;
+    for (unsigned i = 1; i < rounds && pause < retry.maxPause; ++i) pause *= 2;
+    return pause < retry.maxPause ? (DWORD)pause : retry.maxPause;
+}
+
+const char* PolicyText(Policy policy) {
+    switch (policy) {
+    case Policy::kFailover: return "failover";
+    case Policy::kCopies: return "copies";
+    default: return "round robin";
+    }
+}
+
+bool ParsePolicy(const std::string& text, Policy* policy) {
+    const Policy all[] = {Policy::kRoundRobin, Policy::kFailover, Policy::kCopies};
+    for (Policy p : all)
+        if (Lower(text) == PolicyText(p)) {
+            *policy = p;
+            return true;
+        }
+    return false;
+}
+
+Pool::Member& Pool::Known(const std::string& name) {
+    Member& m = members_[Lower(name)];
+    if (m.status.name.empty()) {
+        m.status.name = name;
+        m.order = ++known_;
+    }
+    return m;
+}
+
+Pool::Member* Pool::Find(const std::string& name) {
+    auto it = members_.find(Lower(name));
+    return it == members_.end() ? nullptr : &it->second;
+}
+
+const Pool::Member* Pool::Find(const std::string& name) const {
+    auto it = members_.find(Lower(name));
+    return it == members_.end() ? nullptr : &it->second;
+}
+
+void Pool::Know(const std::string& member) { Known(member); }
+
+bool Pool::Available(const Member& m, DWORD now) const {
+    if (m.status.paused || m.status.state == MemberState::kPrinting) return false;
+    return m.status.state != MemberState::kDown || Reached(m.retryAt, now);
+}
+
+bool Pool::AllDown(const PortPLAN& plan, DWORD now) const {
+    for (const std::string& name : plan.members) {
+        const Member* m = Find(name);
+        if (!m || m->status.paused) continue;
+        if (m->status.state != MemberState::kDown || Reached(m->retryAt, now)) return false;
+    }
+    return true;
+}
+
+DWORD Pool::Until(const PortPLAN& plan, DWORD now) const {
+    DWORD wait = INFINITE;
+    for (const std::string& name : plan.members) {
+        const Member* m = Find(name);
+        if (!m || m->status.paused || m->status.state != MemberState::kDown) continue;
+        DWORD left = Reached(m->retryAt, now) ? 0 : m->retryAt - now;
+        if (left < wait) wait = left;
+    }
+    return wait;
+}
+
+std::string Pool::Choose(const Job& job, const PortPLAN& plan, DWORD now, bool* blocked) const {
+    *blocked = false;
+    const std::vector<std::string>& list = plan.members;
+    switch (plan.policy) {
+    case Policy::kCopies:
+        // Each member that has not taken its copy, as soon as it is free; the others go on.
+        for (const std::string& name : list) {
+            if (Contains(job.record.copies, name) || Contains(job.active, name)) continue;
+            const Member* m = Find(name);
+            if (m && Available(*m, now)) return name;
+        }
+        return "";
+    case Policy::kFailover:
+        if (!job.active.empty()) return "";
+        for (const std::string& name : list) {
+            const Member* m = Find(name);
+            if (!m || m->status.paused) continue;
+            if (m->status.state == MemberState::kDown && !Reached(m->retryAt, now)) continue;
+            if (m->status.state == MemberState::kPrinting) break;  // the first healthy one: wait for it
+            return name;
+        }
+        *blocked = true;
+        return "";
+    default: {
+        if (!job.active.empty()) return "";
+        size_t start = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (Lower(list[i]) == Lower(job.record.destination)) {
+                start = i;
+                break;
+            }
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string& name = list[(start + i) % list.size()];
+            const Member* m = Find(name);
+            if (m && Available(*m, now)) return name;
+        }
+        *blocked = true;
+        return "";
+    }
+    }
+}
+
+void Pool::Add(const JobRecord& record, DWORD now) {
+    for (Job& job : jobs_)
+        if (job.record.file == record.file) {
+            if (job.active.empty()) job.record = record;
+            return;
+        }
+    Job job;
+    job.record = record;
+    job.record.member.clear();
+    if (job.record.state == JobState::kPrinting) job.record.state = JobState::kQueued;
+    job.due = now;
+    jobs_.push_back(job);
+}
+
+void Pool::Start(Job& job, Member& member, unsigned long long wall) {
+    job.active.push_back(member.status.name);
+    job.record.state = JobState::kPrinting;
+    job.record.member = member.status.name;
+    member.status.state = MemberState::kPrinting;
+    member.status.job = job.record.file;
+    member.status.since = wall;
+    ++active_;
+}
+
+bool Pool::Next(DWORD now, unsigned long long wall, const Plans& plans, ASSIGNMENT* out, DWORD* wait) {
+    *wait = INFINITE;
+    std::map<std::string, PortPLAN> cache;  // one reading of each port's plan per dispatch
+    std::set<std::string> blockedPorts;
+    for (Job& job : jobs_) {
+        if (job.cancel) continue;
+        std::string port = Lower(job.record.names.port);
+        if (blockedPorts.count(port)) continue;
+        auto found = cache.find(port);
+        if (found == cache.end()) {
+            found = cache.emplace(port, plans(job.record.names.port)).first;
+            for (const std::string& name : found->second.members) Known(name);
+        }
+        const PortPLAN& plan = found->second;
+        if (plan.members.empty()) {
+            if (!job.active.empty()) continue;
+            if (job.waiting && !Reached(job.due, now)) {
+                DWORD left = job.due - now;
+                if (left < *wait) *wait = left;
+                blockedPorts.insert(port);
+                continue;
+            }
+            // Nothing to send to: the caller ends the round at once.
+            job.waiting = false;
+            out->record = job.record;
+            out->member.clear();
+            job.active.push_back("");
+            ++active_;
+            return true;
+        }
+        job.waiting = false;  // the port has destinations again: no pause to sit out
+        bool blocked = false;
+        std::string member = Choose(job, plan, now, &blocked);
+        if (member.empty()) {
+            if (blocked) {
+                blockedPorts.insert(port);
+                DWORD left = Until(plan, now);
+                if (left < *wait) *wait = left;
+            }
+            continue;
+        }
+        Start(job, Known(member), wall);
+        out->record = job.record;
+        out->member = member;
+        return true;
+    }
+    return false;
+}
+
+bool Pool::FailRound(Job& job, DWORD now) {
+    ++job.record.rounds;
+    if (job.record.rounds >= retry_.limit) {
+        job.record.state = JobState::kFailed;
+        return true;
+    }
+    return false;
+}
+
+std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome, const std::string& reason, DWORD now,
+                                    unsigned long long wall, const Plans& plans) {
+    std::vector<JobRecord> changed;
+    auto it = jobs_.begin();
+    while (it != jobs_.end() && it->record.file != delivery.record.file) ++it;
+    if (it == jobs_.end()) return changed;
+    Job& job = *it;
+    auto slot = std::find(job.active.begin(), job.active.end(), delivery.member);
+    if (slot == job.active.end()) return changed;
+    job.active.erase(slot);
+    --active_;
+    JobRecord& r = job.record;
+    PortPLAN plan = plans(r.names.port);
+
+    Member* m = delivery.member.empty() ? nullptr : Find(delivery.member);
+    if (m) {
+        m->status.state = MemberState::kIdle;
+        m->status.job.clear();
+        m->status.since = wall;
+        if (outcome != Outcome::kStopped) ++r.attempts;
+    }
+    bool leaves = false;
+    std::vector<Job*> roundOver;  // jobs whose round failed with this delivery
+    switch (outcome) {
+    case Outcome::kDelivered:
+        if (m) {
+            m->failures = 0;
+            m->status.error.clear();
+            ++m->status.jobs;
+            m->status.bytes += r.size;
+        }
+        r.tried.push_back(delivery.member + " delivered" + (reason.empty() ? "" : " (" + reason + ")"));
+        if (!reason.empty()) r.error = reason;  // a note on a delivery that counts
+        else r.error.clear();
+        if (plan.policy == Policy::kCopies) {
+            r.copies.push_back(delivery.member);
+            bool all = true;
+            for (const std::string& name : plan.members) all = all && Contains(r.copies, name);
+            if (all && job.active.empty()) {
+                r.state = JobState::kDelivered;
+                r.deliveredTo.clear();
+                for (const std::string& c : r.copies) r.deliveredTo += (r.deliveredTo.empty() ? "" : ",") + c;
+                leaves = true;
+            }
+        } else {
+            r.state = JobState::kDelivered;
+            r.deliveredTo = delivery.member;
+            leaves = true;
+        }
+        break;
+    case Outcome::kFailed:
+        if (m) {
+            ++m->failures;
+            m->status.state = MemberState::kDown;
+            m->status.error = reason;
+            m->retryAt = now + PauseAfterRounds(retry_, m->failures);
+            r.tried.push_back(delivery.member + " failed: " + reason);
+            r.error = delivery.member + ": " + reason;
+        } else {
+            r.error = reason;
+        }
+        if (!m) {
+            job.waiting = true;
+            job.due = now + PauseAfterRounds(retry_, r.rounds + 1);
+            roundOver.push_back(&job);
+        } else if (AllDown(plan, now)) {
+            // Every member of the port is down: a round is over for each of its waiting jobs.
+            for (Job& other : jobs_)
+                if (Lower(other.record.names.port) == Lower(r.names.port) && other.active.empty() && !other.cancel)
+                    roundOver.push_back(&other);
+        }
+        break;
+    case Outcome::kBusy:
+        if (m) {
+            m->status.state = MemberState::kDown;
+            m->status.error = "busy: " + reason;
+            m->retryAt = now + retry_.firstPause;
+            r.tried.push_back(delivery.member + " busy: " + reason);
+        }
+        break;
+    case Outcome::kCancelled:
+        if (m) r.tried.push_back(delivery.member + " cancelled");
+        job.cancel = true;
+        break;
+    case Outcome::kStopped:
+        break;
+    }
+    if (!leaves && job.cancel && job.active.empty()) {
+        r.state = JobState::kCancelled;
+        leaves = true;
+    }
+    if (!leaves && r.state != JobState::kFailed) {
+        r.state = job.active.empty() ? JobState::kQueued : JobState::kPrinting;
+        r.member = job.active.empty() ? std::string() : job.active.front();
+    } else {
+        r.member.clear();
+    }
+    changed.push_back(r);
+    for (Job* other : roundOver) {
+        if (FailRound(*other, now)) other->record.member.clear();
+        if (other != &job) changed.push_back(other->record);
+        else changed[0] = other->record;
+    }
+    if (leaves) jobs_.erase(it);
+    jobs_.remove_if([](const Job& j) { return j.record.state == JobState::kFailed && j.active.empty(); });
+    return changed;
+}
+
+bool Pool::SetPaused(const std::string& member, bool paused, unsigned long long wall) {
+    Member* m = Find(member);
+    if (!m) return false;
+    if (m->status.paused != paused) m->status.since = m->status.state == MemberState::kPrinting ? m->status.since : wall;
+    m->status.paused = paused;
+    return true;
+}
+
+Pool::CancelResult Pool::Cancel(const std::string& file, JobRecord* record) {
+    for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+        if (it->record.file != file) continue;
+        if (!it->active.empty()) {
+            it->cancel = true;
+            return CancelResult::kStopping;
+        }
+        it->record.state = JobState::kCancelled;
+        *record = it->record;
+        jobs_.erase(it);
+        return CancelResult::kCancelled;
+    }
+    return CancelResult::kNotQueued;
+}
+
+bool Pool::Retry(const std::string& file, DWORD now, const Plans& plans) {
+    for (Job& job : jobs_) {
+        if (job.record.file != file || job.cancel) continue;
+        job.record.rounds = 0;
+        job.due = now;
+        for (const std::string& name : plans(job.record.names.port).members) {
+            Member* m = Find(name);
+            if (m && m->status.state == MemberState::kDown) m->retryAt = now;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Pool::Queued(const std::string& file) const {
+    for (const Job& job : jobs_)
+        if (job.record.file == file) return true;
+    return false;
+}
+
+std::vector<MemberSTATUS> Pool::Members() const {
+    std::vector<const Member*> order;
+    for (const auto& entry : members_) order.push_back(&entry.second);
+    std::sort(order.begin(), order.end(), [](const Member* a, const Member* b) { return a->order < b->order; });
+    std::vector<MemberSTATUS> out;
+    for (const Member* m : order) out.push_back(m->status);
+    return out;
+}
+
+void Pool::Restore(const std::vector<MemberSTATUS>& saved) {
+    for (const MemberSTATUS& s : saved) {
+        Member& m = Known(s.name);
+        m.status.paused = s.paused;
+        m.status.jobs = s.jobs;
+        m.status.bytes = s.bytes;
+        m.status.since = s.since;
+    }
+}
+
+}  // namespace jobmanager

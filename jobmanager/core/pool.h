@@ -1,0 +1,145 @@
+// The printer pool: which job goes to which destination ("member") and when. Every member is
+// one printer whichever ports list it: at most one delivery to it at a time, and all of them
+// busy at once when there are jobs for them. A job is dispatched when a member can take it;
+// its round-robin turn (the record's `destination`) is where the search starts, and it takes
+// the first member there that is idle and healthy. A member whose attempt failed is down and
+// passed over until its pause has passed (the pause doubles with each failure in a row, from
+// RetryPause to RetryPauseMax); the next job due then tries it again. A round in which every
+// member of a job's port is down counts against the job, and the port's other waiting jobs,
+// up to RetryLimit rounds; then the job fails. A port's jobs start in the order they were
+// committed.
+//
+// Policies, per port: round robin (above); failover (always the first healthy member in the
+// list's order, the next only while it is down or paused); copies (every job to every member;
+// delivered when every member took it; a member that fails retries on its own).
+//
+// Not locked and without threads or I/O: its owner locks, delivers and saves the records.
+// Times are GetTickCount milliseconds (`now`, modulo 2^32) and seconds since 1970 (`wall`,
+// for the state that is shown).
+#pragma once
+
+#include "jobmanager/core/job_record.h"
+#include "jobmanager/core/pool_state.h"
+
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace jobmanager {
+
+struct RetrySETTINGS {
+    DWORD firstPause = 10000;  // after the first failure of a member, or round of a job
+    DWORD maxPause = 600000;   // the longest pause
+    unsigned limit = 20;       // failed rounds after which a job fails
+};
+
+// The pause after `rounds` failures in a row (1 for the first): firstPause doubled rounds - 1
+// times, at most maxPause.
+DWORD PauseAfterRounds(const RetrySETTINGS& retry, unsigned rounds);
+
+enum class Policy { kRoundRobin, kFailover, kCopies };
+// "round robin", "failover", "copies".
+const char* PolicyText(Policy policy);
+// Any letter case; false for any other text.
+bool ParsePolicy(const std::string& text, Policy* policy);
+
+// A port's members and policy, as they stand at a dispatch.
+struct PortPLAN {
+    std::vector<std::string> members;
+    Policy policy = Policy::kRoundRobin;
+};
+
+// How a delivery ended.
+enum class Outcome {
+    kDelivered,  // the member took the job
+    kFailed,     // refused, timed out, or an error from the server: the member is down
+    kBusy,       // the member cannot take a job now, but is not broken
+    kCancelled,  // the administrator cancelled the job
+    kStopped,    // runhaven is ending: the job stays queued
+};
+
+// One delivery to start: the job (its record as it now stands) to `member`. An empty member
+// means the port has no destinations: the caller ends it at once with Finish(kFailed).
+struct ASSIGNMENT {
+    JobRecord record;
+    std::string member;
+};
+
+class Pool {
+public:
+    typedef std::function<PortPLAN(const std::string& port)> Plans;
+
+    explicit Pool(const RetrySETTINGS& retry = RetrySETTINGS()) : retry_(retry) {}
+    void SetRetry(const RetrySETTINGS& retry) { retry_ = retry; }
+
+    // Queues a job behind those already queued (add them in the order of their numbers). A job
+    // of the same file already queued is replaced, unless it is being delivered.
+    void Add(const JobRecord& record, DWORD now);
+    // The next delivery to start now, marked as under way (its record says printing to its
+    // member). false when none can start, with `*wait` the milliseconds until a pause ends
+    // (INFINITE when only a delivery's end or a new job can change that).
+    bool Next(DWORD now, unsigned long long wall, const Plans& plans, ASSIGNMENT* out, DWORD* wait);
+    // A delivery ended. Returns the records that changed, the job's own first; a record whose
+    // state is final, or failed, has left the queue.
+    std::vector<JobRecord> Finish(const ASSIGNMENT& delivery, Outcome outcome, const std::string& reason, DWORD now,
+                                  unsigned long long wall, const Plans& plans);
+
+    // Steering. A member is known once a plan named it, or Know() did.
+    void Know(const std::string& member);
+    // false when the member is not known.
+    bool SetPaused(const std::string& member, bool paused, unsigned long long wall);
+    enum class CancelResult { kNotQueued, kCancelled, kStopping };
+    // A queued job leaves the queue (kCancelled, `*record` updated); a job being delivered is
+    // marked, its deliveries are to be stopped by the caller, and it ends cancelled at Finish.
+    CancelResult Cancel(const std::string& file, JobRecord* record);
+    // A queued job is due at once, its rounds start again, and the down members of its port
+    // are tried at once. false when the job is not queued.
+    bool Retry(const std::string& file, DWORD now, const Plans& plans);
+    bool Queued(const std::string& file) const;
+
+    // The members' state, in the order they became known.
+    std::vector<MemberSTATUS> Members() const;
+    // Takes the paused flags and the counts of a state written earlier.
+    void Restore(const std::vector<MemberSTATUS>& saved);
+    size_t Size() const { return jobs_.size(); }
+    size_t Active() const { return active_; }
+
+private:
+    struct Member {
+        MemberSTATUS status;
+        unsigned failures = 0;  // in a row
+        DWORD retryAt = 0;      // down: when it may be tried again
+        unsigned order = 0;
+    };
+    struct Job {
+        JobRecord record;
+        DWORD due = 0;                     // a port without destinations waits its pause
+        bool waiting = false;              // `due` applies
+        std::vector<std::string> active;   // members it is being sent to
+        bool cancel = false;
+    };
+
+    Member& Known(const std::string& name);
+    Member* Find(const std::string& name);
+    const Member* Find(const std::string& name) const;
+    bool Available(const Member& m, DWORD now) const;
+    // The member a job of `plan` takes now, or "" (with `*blocked` when later jobs of the port
+    // must wait too).
+    std::string Choose(const Job& job, const PortPLAN& plan, DWORD now, bool* blocked) const;
+    // Milliseconds until a down member of `plan` may be tried; INFINITE when none.
+    DWORD Until(const PortPLAN& plan, DWORD now) const;
+    bool AllDown(const PortPLAN& plan, DWORD now) const;
+    void Start(Job& job, Member& member, unsigned long long wall);
+    // Counts a failed round against `job`; true when it reached the limit (the job is failed).
+    bool FailRound(Job& job, DWORD now);
+
+    RetrySETTINGS retry_;
+    std::map<std::string, Member> members_;  // by name without case
+    std::list<Job> jobs_;
+    size_t active_ = 0;
+    unsigned known_ = 0;
+};
+
+}  // namespace jobmanager

@@ -1,0 +1,70 @@
+#include "jobmanager/core/pool_state.h"
+
+#include "jobmanager/core/job_record.h"
+
+#include <stdlib.h>
+
+namespace jobmanager {
+
+const char* MemberStateText(MemberState state) {
+    switch (state) {
+    case MemberState::kPrinting: return "printing";
+    case MemberState::kDown: return "down";
+    default: return "idle";
+    }
+}
+
+std::string FormatPoolState(const std::vector<MemberSTATUS>& members) {
+    std::string out;
+    for (const MemberSTATUS& m : members) {
+        if (!out.empty()) out += "\r\n";
+        out += "destination=" + EscapeText(m.name) + "\r\n";
+        out += std::string("state=") + MemberStateText(m.state) + "\r\n";
+        out += std::string("paused=") + (m.paused ? "1" : "0") + "\r\n";
+        if (!m.job.empty()) out += "job=" + EscapeText(m.job) + "\r\n";
+        out += "since=" + std::to_string(m.since) + "\r\n";
+        out += "error=" + EscapeText(m.error) + "\r\n";
+        out += "jobs=" + std::to_string(m.jobs) + "\r\n";
+        out += "bytes=" + std::to_string(m.bytes) + "\r\n";
+    }
+    return out;
+}
+
+std::vector<MemberSTATUS> ParsePoolState(const std::string& text) {
+    std::vector<MemberSTATUS> members;
+    MemberSTATUS m;
+    auto close = [&members, &m]() {
+        if (!m.name.empty()) members.push_back(m);
+        m = MemberSTATUS();
+    };
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t eq = line.find('=');
+        if (line.empty() || eq == std::string::npos) {
+            if (line.empty()) close();
+            continue;
+        }
+        std::string key = line.substr(0, eq), value = UnescapeText(line.substr(eq + 1));
+        unsigned long long number = strtoull(value.c_str(), NULL, 10);
+        if (key == "destination") {
+            close();
+            m.name = value;
+        } else if (key == "state") {
+            m.state = value == "printing" ? MemberState::kPrinting : value == "down" ? MemberState::kDown : MemberState::kIdle;
+        } else if (key == "paused") m.paused = value == "1";
+        else if (key == "job") m.job = value;
+        else if (key == "since") m.since = number;
+        else if (key == "error") m.error = value;
+        else if (key == "jobs") m.jobs = number;
+        else if (key == "bytes") m.bytes = number;
+    }
+    close();
+    return members;
+}
+
+}  // namespace jobmanager

@@ -1,0 +1,405 @@
+// The printer pool on its own: which job goes to which member and when, under each policy,
+// with members failing, busy, paused; cancel and retry; and the texts it keeps (the pool's
+// state file, the record's attempts, the control commands).
+#include <gtest/gtest.h>
+
+#include "core/manager_control.h"
+#include "jobmanager/core/job_record.h"
+#include "jobmanager/core/pool.h"
+
+#include <map>
+
+namespace {
+
+using namespace jobmanager;
+
+class PoolTest : public ::testing::Test {
+protected:
+    PoolTest() {
+        retry.firstPause = 100;
+        retry.maxPause = 1000;
+        retry.limit = 3;
+        pool.SetRetry(retry);
+    }
+    Pool::Plans Plans() {
+        return [this](const std::string& port) { return plans[port]; };
+    }
+    void Add(const std::string& file, const std::string& port, const std::string& turn, unsigned long long size = 10) {
+        JobRecord r;
+        r.file = file;
+        r.names.port = port;
+        r.destination = turn;
+        r.size = size;
+        pool.Add(r, now);
+    }
+    // The next delivery as "file>member"; "" when none can start.
+    std::string Next() {
+        ASSIGNMENT a;
+        if (!pool.Next(now, 1000, Plans(), &a, &wait)) return "";
+        started[a.record.file + ">" + a.member] = a;
+        return a.record.file + ">" + a.member;
+    }
+    std::vector<JobRecord> End(const std::string& which, Outcome outcome, const std::string& reason = "") {
+        auto it = started.find(which);
+        EXPECT_NE(it, started.end()) << which << " was not started";
+        if (it == started.end()) return {};
+        ASSIGNMENT a = it->second;
+        started.erase(it);
+        return pool.Finish(a, outcome, reason, now, 2000, Plans());
+    }
+    MemberSTATUS Member(const std::string& name) {
+        for (const MemberSTATUS& m : pool.Members())
+            if (m.name == name) return m;
+        ADD_FAILURE() << name << " is not known";
+        return MemberSTATUS();
+    }
+
+    RetrySETTINGS retry;
+    Pool pool;
+    std::map<std::string, PortPLAN> plans;
+    std::map<std::string, ASSIGNMENT> started;
+    DWORD now = 0xFFFFFF00u;  // the tick count wraps while the tests run
+    DWORD wait = 0;
+};
+
+TEST_F(PoolTest, EveryMemberPrintsAtOnceAndAJobTakesTheFirstFreeOneFromItsTurn) {
+    plans["P"].members = {"A", "B", "C"};
+    Add("j1", "P", "A");
+    Add("j2", "P", "B");
+    Add("j3", "P", "C");
+    Add("j4", "P", "A");
+    EXPECT_EQ(Next(), "j1>A") << "with every member idle the order is the round robin";
+    EXPECT_EQ(Next(), "j2>B");
+    EXPECT_EQ(Next(), "j3>C");
+    EXPECT_EQ(Next(), "") << "all busy: the job waits for the first to come free";
+    EXPECT_EQ(wait, INFINITE);
+    EXPECT_EQ(pool.Active(), 3u);
+    EXPECT_EQ(Member("B").state, MemberState::kPrinting);
+    EXPECT_EQ(Member("B").job, "j2");
+    End("j2>B", Outcome::kDelivered);
+    EXPECT_EQ(Next(), "j4>B") << "its turn is A, which is busy: the free member takes it";
+}
+
+TEST_F(PoolTest, ASmallJobDoesNotWaitBehindABigOneWhileAMemberIsIdle) {
+    plans["P"].members = {"A", "B"};
+    Add("big", "P", "A", 16 << 20);
+    EXPECT_EQ(Next(), "big>A");
+    Add("small", "P", "A", 10000);
+    EXPECT_EQ(Next(), "small>B");
+}
+
+TEST_F(PoolTest, PortsThatShareNoMemberNeverWaitForEachOther) {
+    plans["P1"].members = {"A"};
+    plans["P2"].members = {"B"};
+    Add("p1a", "P1", "A");
+    Add("p1b", "P1", "A");
+    Add("p2a", "P2", "B");
+    EXPECT_EQ(Next(), "p1a>A");
+    EXPECT_EQ(Next(), "p2a>B") << "P1's second job waits for A; P2's job goes past it";
+    EXPECT_EQ(Next(), "");
+}
+
+TEST_F(PoolTest, AMemberSharedByTwoPortsTakesOneDeliveryAtATime) {
+    plans["P1"].members = {"A"};
+    plans["P2"].members = {"a"};  // the same printer, whatever the letter case
+    Add("j1", "P1", "A");
+    Add("j2", "P2", "a");
+    EXPECT_EQ(Next(), "j1>A");
+    EXPECT_EQ(Next(), "");
+    End("j1>A", Outcome::kDelivered);
+    EXPECT_EQ(Next(), "j2>a");
+}
+
+TEST_F(PoolTest, AFailedMemberIsPassedOverUntilItsPauseThatDoubles) {
+    plans["P"].members = {"A", "B"};
+    Add("j1", "P", "A");
+    EXPECT_EQ(Next(), "j1>A");
+    std::vector<JobRecord> changed = End("j1>A", Outcome::kFailed, "no answer");
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].state, JobState::kQueued);
+    EXPECT_EQ(changed[0].rounds, 0u) << "B is still up: no round is over";
+    EXPECT_EQ(changed[0].tried, std::vector<std::string>{"A failed: no answer"});
+    EXPECT_EQ(Member("A").state, MemberState::kDown);
+    EXPECT_EQ(Member("A").error, "no answer");
+    EXPECT_EQ(Next(), "j1>B") << "the job goes on to the next member at once";
+    Add("j2", "P", "A");
+    EXPECT_EQ(Next(), "") << "A is down and B busy: no time-out is spent on A";
+    EXPECT_EQ(wait, 100u);
+    now += 100;
+    EXPECT_EQ(Next(), "j2>A") << "after its pause the next job due tries A again";
+    End("j2>A", Outcome::kFailed, "no answer");
+    now += 199;
+    Add("j3", "P", "A");
+    EXPECT_EQ(Next(), "");
+    EXPECT_EQ(wait, 1u) << "the second pause is twice the first";
+    now += 1;
+    EXPECT_EQ(Next(), "j2>A");
+    changed = End("j2>A", Outcome::kDelivered);
+    EXPECT_EQ(changed[0].state, JobState::kDelivered);
+    EXPECT_EQ(changed[0].attempts, 2u);
+    EXPECT_EQ(changed[0].tried, (std::vector<std::string>{"A failed: no answer", "A delivered"}));
+    EXPECT_EQ(Member("A").state, MemberState::kIdle);
+    EXPECT_EQ(Member("A").jobs, 1u);
+    EXPECT_EQ(Member("A").bytes, 10u);
+    EXPECT_EQ(Next(), "j3>A") << "A works again: no pause";
+}
+
+TEST_F(PoolTest, WithEveryMemberDownJobsWaitTheirRoundsInOrderAndFailAtTheLimit) {
+    plans["P"].members = {"A"};
+    Add("a", "P", "A");
+    Add("b", "P", "A");
+    EXPECT_EQ(Next(), "a>A");
+    std::vector<JobRecord> changed = End("a>A", Outcome::kFailed, "refused");
+    ASSERT_EQ(changed.size(), 2u) << "the round is over for every waiting job of the port";
+    EXPECT_EQ(changed[0].file, "a");
+    EXPECT_EQ(changed[0].rounds, 1u);
+    EXPECT_EQ(changed[0].error, "A: refused");
+    EXPECT_EQ(changed[1].file, "b");
+    EXPECT_EQ(changed[1].rounds, 1u);
+    EXPECT_EQ(Next(), "");
+    EXPECT_EQ(wait, 100u);
+    now += 100;
+    EXPECT_EQ(Next(), "a>A") << "due across the wrap of the tick count, the older job first";
+    End("a>A", Outcome::kFailed, "refused");
+    now += 200;
+    EXPECT_EQ(Next(), "a>A");
+    changed = End("a>A", Outcome::kFailed, "refused");
+    EXPECT_EQ(changed[0].state, JobState::kFailed) << "the third failed round reaches the limit";
+    EXPECT_EQ(changed[1].state, JobState::kFailed);
+    EXPECT_EQ(pool.Size(), 0u);
+}
+
+TEST_F(PoolTest, APortWithoutDestinationsWaitsItsPauseAndGoesOnceItHasOne) {
+    Add("j", "P", "");
+    EXPECT_EQ(Next(), "j>");
+    std::vector<JobRecord> changed = End("j>", Outcome::kFailed, "the port P has no destinations");
+    EXPECT_EQ(changed[0].rounds, 1u);
+    EXPECT_EQ(changed[0].attempts, 0u);
+    EXPECT_EQ(Next(), "");
+    EXPECT_EQ(wait, 100u);
+    plans["P"].members = {"A"};
+    EXPECT_EQ(Next(), "j>A") << "configured meanwhile: no need to sit out the pause";
+}
+
+TEST_F(PoolTest, APortsJobsStartInTheOrderTheyCame) {
+    plans["P"].members = {"A"};
+    plans["P"].policy = Policy::kFailover;
+    Add("j1", "P", "A");
+    Add("j2", "P", "A");
+    EXPECT_EQ(Next(), "j1>A");
+    End("j1>A", Outcome::kStopped);
+    EXPECT_EQ(Next(), "j1>A") << "a stopped delivery leaves the job first in line";
+    std::vector<JobRecord> changed = End("j1>A", Outcome::kStopped);
+    EXPECT_EQ(changed[0].state, JobState::kQueued);
+    EXPECT_EQ(changed[0].attempts, 0u) << "an attempt that runhaven's end cut short is not counted";
+}
+
+TEST_F(PoolTest, FailoverKeepsToTheFirstHealthyMember) {
+    plans["P"].members = {"A", "B"};
+    plans["P"].policy = Policy::kFailover;
+    Add("j1", "P", "B");  // the round-robin turn does not matter
+    Add("j2", "P", "B");
+    EXPECT_EQ(Next(), "j1>A");
+    EXPECT_EQ(Next(), "") << "A is busy, not down: the job waits for it";
+    End("j1>A", Outcome::kFailed, "refused");
+    EXPECT_EQ(Next(), "j1>B") << "A is down: the next one";
+    EXPECT_EQ(Next(), "");
+    End("j1>B", Outcome::kDelivered);
+    now += 100;
+    EXPECT_EQ(Next(), "j2>A") << "back to the first once it may be tried";
+    End("j2>A", Outcome::kDelivered);
+    ASSERT_TRUE(pool.SetPaused("A", true, 3000));
+    Add("j3", "P", "A");
+    EXPECT_EQ(Next(), "j3>B") << "A paused: the next one";
+}
+
+TEST_F(PoolTest, CopiesGoToEveryMemberAndAFailedOneRetriesOnItsOwn) {
+    plans["P"].members = {"Printer", "Archive"};
+    plans["P"].policy = Policy::kCopies;
+    Add("j", "P", "Printer");
+    EXPECT_EQ(Next(), "j>Printer");
+    EXPECT_EQ(Next(), "j>Archive");
+    std::vector<JobRecord> changed = End("j>Printer", Outcome::kDelivered);
+    EXPECT_EQ(changed[0].state, JobState::kPrinting) << "the archive copy is still being sent";
+    End("j>Archive", Outcome::kFailed, "disk full");
+    EXPECT_EQ(Next(), "");
+    now += 100;
+    EXPECT_EQ(Next(), "j>Archive") << "only the member that failed gets the job again";
+    changed = End("j>Archive", Outcome::kDelivered);
+    EXPECT_EQ(changed[0].state, JobState::kDelivered);
+    EXPECT_EQ(changed[0].copies, (std::vector<std::string>{"Printer", "Archive"}));
+    EXPECT_EQ(Member("Printer").jobs, 1u);
+    EXPECT_EQ(Member("Archive").jobs, 1u);
+}
+
+TEST_F(PoolTest, APausedMemberFinishesItsJobAndTakesNoNewOneUntilResumed) {
+    plans["P"].members = {"A", "B"};
+    Add("j1", "P", "A");
+    EXPECT_EQ(Next(), "j1>A");
+    ASSERT_TRUE(pool.SetPaused("A", true, 3000));
+    EXPECT_FALSE(pool.SetPaused("nobody", true, 3000));
+    EXPECT_EQ(Member("A").state, MemberState::kPrinting);
+    End("j1>A", Outcome::kDelivered);
+    EXPECT_TRUE(Member("A").paused);
+    Add("j2", "P", "A");
+    Add("j3", "P", "B");
+    EXPECT_EQ(Next(), "j2>B");
+    EXPECT_EQ(Next(), "");
+    pool.SetPaused("A", false, 4000);
+    EXPECT_EQ(Next(), "j3>A");
+}
+
+TEST_F(PoolTest, ABusyMemberIsNotCountedAsAFailure) {
+    plans["P"].members = {"A"};
+    Add("j", "P", "A");
+    EXPECT_EQ(Next(), "j>A");
+    std::vector<JobRecord> changed = End("j>A", Outcome::kBusy, "printing another job");
+    EXPECT_EQ(changed[0].rounds, 0u);
+    EXPECT_EQ(changed[0].tried, std::vector<std::string>{"A busy: printing another job"});
+    now += 100;
+    EXPECT_EQ(Next(), "j>A");
+}
+
+TEST_F(PoolTest, CancelAndRetry) {
+    plans["P"].members = {"A"};
+    Add("j1", "P", "A");
+    Add("j2", "P", "A");
+    EXPECT_EQ(Next(), "j1>A");
+    JobRecord r;
+    EXPECT_EQ(pool.Cancel("j2", &r), Pool::CancelResult::kCancelled);
+    EXPECT_EQ(r.state, JobState::kCancelled);
+    EXPECT_EQ(pool.Cancel("j1", &r), Pool::CancelResult::kStopping) << "being sent: its delivery is to stop";
+    EXPECT_EQ(pool.Cancel("nothing", &r), Pool::CancelResult::kNotQueued);
+    std::vector<JobRecord> changed = End("j1>A", Outcome::kCancelled);
+    EXPECT_EQ(changed[0].state, JobState::kCancelled) << "a cancelled job is not tried again";
+    EXPECT_EQ(Member("A").state, MemberState::kIdle) << "a stopped delivery says nothing against its member";
+    EXPECT_EQ(pool.Size(), 0u);
+
+    Add("j3", "P", "A");
+    EXPECT_EQ(Next(), "j3>A");
+    End("j3>A", Outcome::kFailed, "refused");
+    EXPECT_EQ(Next(), "");
+    EXPECT_TRUE(pool.Retry("j3", now, Plans()));
+    EXPECT_EQ(Next(), "j3>A") << "retry tries the down member at once";
+    EXPECT_FALSE(pool.Retry("gone", now, Plans()));
+}
+
+TEST_F(PoolTest, RestoredStateKeepsPausesAndCounts) {
+    MemberSTATUS saved;
+    saved.name = "A";
+    saved.paused = true;
+    saved.jobs = 7;
+    saved.bytes = 700;
+    pool.Restore({saved});
+    plans["P"].members = {"A"};
+    Add("j", "P", "A");
+    EXPECT_EQ(Next(), "");
+    EXPECT_EQ(Member("A").jobs, 7u);
+}
+
+TEST(PoolTexts, PolicyAndStateTextsReadBack) {
+    Policy p;
+    for (Policy each : {Policy::kRoundRobin, Policy::kFailover, Policy::kCopies}) {
+        ASSERT_TRUE(ParsePolicy(PolicyText(each), &p));
+        EXPECT_EQ(p, each);
+    }
+    EXPECT_TRUE(ParsePolicy("Round Robin", &p));
+    EXPECT_FALSE(ParsePolicy("roundrobin", &p));
+    JobState s;
+    for (JobState each : {JobState::kQueued, JobState::kPrinting, JobState::kDelivered, JobState::kFailed,
+                          JobState::kCancelled}) {
+        ASSERT_TRUE(ParseJobState(JobStateText(each), &s));
+        EXPECT_EQ(s, each);
+    }
+    EXPECT_FALSE(ParseJobState("Delivered", &s));
+}
+
+TEST(PoolTexts, ARecordKeepsEveryAttemptAndAnUnknownStateReadsAsQueued) {
+    JobRecord r;
+    r.file = "job-100000.prn";
+    r.state = JobState::kPrinting;
+    r.member = "B";
+    r.tried = {"A failed: cannot connect to 127.0.0.1 port 9; refused", "B busy: x\ny"};
+    r.copies = {"A"};
+    JobRecord back;
+    ASSERT_TRUE(ParseJobRecord(FormatJobRecord(r), &back));
+    EXPECT_EQ(back.state, JobState::kPrinting);
+    EXPECT_EQ(back.member, "B");
+    EXPECT_EQ(back.tried, r.tried);
+    EXPECT_EQ(back.copies, r.copies);
+    ASSERT_TRUE(ParseJobRecord("file=job-1.prn\r\nstate=held\r\n", &back));
+    EXPECT_EQ(back.state, JobState::kQueued);
+    EXPECT_EQ(FormatAttemptLine("job-1.prn", 2, "A", "refused"), "job-1.prn attempt 2 on A failed: refused\r\n");
+}
+
+TEST(PoolTexts, TheStateFileReadsBack) {
+    MemberSTATUS a, b;
+    a.name = "Front\nDesk";
+    a.state = MemberState::kDown;
+    a.since = 1798200000ull;
+    a.error = "no answer from 127.0.0.1 port 9100 within 10000 ms";
+    b.name = "Back";
+    b.state = MemberState::kPrinting;
+    b.paused = true;
+    b.job = "job-00012.prn";
+    b.jobs = 12;
+    b.bytes = 5ull << 32;
+    std::vector<MemberSTATUS> back = ParsePoolState(FormatPoolState({a, b}));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].name, a.name);
+    EXPECT_EQ(back[0].state, MemberState::kDown);
+    EXPECT_EQ(back[0].since, a.since);
+    EXPECT_EQ(back[0].error, a.error);
+    EXPECT_FALSE(back[0].paused);
+    EXPECT_EQ(back[1].state, MemberState::kPrinting);
+    EXPECT_TRUE(back[1].paused);
+    EXPECT_EQ(back[1].job, b.job);
+    EXPECT_EQ(back[1].bytes, b.bytes);
+    EXPECT_TRUE(ParsePoolState("").empty());
+    EXPECT_TRUE(ParsePoolState("state=down\r\n").empty()) << "a block without a name";
+}
+
+TEST(ControlCommands, OnlyWellFormedCommandsAreTaken) {
+    struct Case {
+        const char* text;
+        size_t size;  // 0: strlen
+        bool taken;
+        ControlVerb verb;
+        const char* name;
+        unsigned long number;
+    } cases[] = {
+        {"pause Front Desk", 0, true, ControlVerb::kPause, "Front Desk", 0},
+        {"resume A", 0, true, ControlVerb::kResume, "A", 0},
+        {"retry 100000", 0, true, ControlVerb::kRetry, "", 100000},
+        {"cancel 12", 0, true, ControlVerb::kCancel, "", 12},
+        {"stop", 0, true, ControlVerb::kStop, "", 0},
+        {"stop\0", 5, true, ControlVerb::kStop, "", 0},
+        {"stop now", 0, false, ControlVerb::kStop, "", 0},
+        {"pause", 0, false, ControlVerb::kStop, "", 0},
+        {"pause  A", 0, false, ControlVerb::kStop, "", 0},
+        {"pause A\n", 0, false, ControlVerb::kStop, "", 0},
+        {"retry 0", 0, false, ControlVerb::kStop, "", 0},
+        {"retry 12a", 0, false, ControlVerb::kStop, "", 0},
+        {"retry 1234567890", 0, false, ControlVerb::kStop, "", 0},
+        {"cancel -1", 0, false, ControlVerb::kStop, "", 0},
+        {"delete 1", 0, false, ControlVerb::kStop, "", 0},
+        {"st\0p", 4, false, ControlVerb::kStop, "", 0},
+        {"", 0, false, ControlVerb::kStop, "", 0},
+    };
+    for (const Case& c : cases) {
+        ControlCOMMAND command;
+        size_t size = c.size ? c.size : strlen(c.text);
+        EXPECT_EQ(ParseControlCommand(c.text, (unsigned long)size, &command), c.taken) << c.text;
+        if (!c.taken) continue;
+        EXPECT_EQ(command.verb, c.verb) << c.text;
+        EXPECT_EQ(command.name, c.name) << c.text;
+        EXPECT_EQ(command.number, c.number) << c.text;
+    }
+    std::string longest(MANAGER_CONTROL_MAX + 1, 'a');
+    longest.replace(0, 6, "pause ");
+    ControlCOMMAND command;
+    EXPECT_FALSE(ParseControlCommand(longest.data(), (unsigned long)longest.size(), &command));
+    EXPECT_FALSE(ParseControlCommand(NULL, 4, &command));
+}
+
+}  // namespace

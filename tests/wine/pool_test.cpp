@@ -1,0 +1,335 @@
+// The printer pool, through the built volaxmon.dll to runhaven.exe and on to slow printers of
+// the tests' own (2 MiB/s, one connection at a time), one that never answers and one that
+// stalls mid-job: the members print at the same time; a dead member costs one time-out and is
+// passed over; a stalled job goes whole to the next member; pause, resume, cancel and retry
+// through volaxctl; a restart with jobs in flight on three members delivers every job, none
+// whole twice; job numbers start past 99999 (set by FirstJobNumber).
+#include "print_job.h"
+#include "program_runner.h"
+#include "registry_values.h"
+#include "slow_sinks.h"
+#include "spool_folder.h"
+#include "wine_check.h"
+
+#include "core/registry_layout.h"
+#include "jobmanager/core/job_record.h"
+#include "jobmanager/core/sha256.h"
+#include "monitor/monitor_table.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
+
+static const char kRoot[] = MONITOR_KEY;
+static const char kManager[] = MANAGER_KEY;
+static const char kSettings[] = MANAGER_SETTINGS_KEY;
+static const char kClass[] = MANAGER_WINDOW_CLASS;
+static const unsigned kRate = 2 << 20;
+
+static MONITOR table;
+static std::string spoolFolder, bin;
+static SlowSinks* sinks;
+
+static RunRESULT Volaxctl(const std::string& arguments) { return RunProgram("volaxctl.exe", arguments); }
+
+static std::string Pattern(size_t n, unsigned seed) {
+    std::string v(n, '\0');
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[i] = (char)(seed >> 16);
+    }
+    return v;
+}
+
+static std::string Whole(const Job& job) {
+    jobmanager::Sha256 h;
+    h.Update(job.data.data(), job.data.size());
+    return h.HexDigest() + " " + std::to_string(job.data.size());
+}
+
+static Job MakeJob(const std::string& port, const std::string& document, size_t size) {
+    static unsigned seed = 7;
+    return Job{port, document, Pattern(size, ++seed)};
+}
+
+static void SetDestinations(const std::string& port, const std::vector<std::string>& names) {
+    std::string multi;
+    for (const std::string& n : names) multi += n + std::string(1, '\0');
+    multi += std::string(1, '\0');
+    SetMultiString(std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port, "", multi);
+}
+
+static void AddRaw(const std::string& name, unsigned port) {
+    std::string key = std::string(kManager) + "\\" CATEGORY_RAW "\\" + name;
+    SetString(key, DEST_VALUE_ADDRESS, "127.0.0.1");
+    SetDword(key, DEST_VALUE_PORT, port);
+}
+
+static std::map<std::string, spool::Record> Records() {
+    std::map<std::string, spool::Record> byDocument;
+    for (spool::Record& r : spool::ReadRecords(spoolFolder)) byDocument[r["document"]] = r;
+    return byDocument;
+}
+
+static bool WaitDelivered(const std::vector<const Job*>& jobs, int seconds, const char* state = "delivered") {
+    for (int i = 0; i < seconds * 20; ++i) {
+        std::map<std::string, spool::Record> records = Records();
+        size_t done = 0;
+        for (const Job* job : jobs) done += records.count(job->document) && records[job->document]["state"] == state;
+        if (done == jobs.size()) return true;
+        Sleep(50);
+    }
+    for (const Job* job : jobs) {
+        spool::Record r = Records()[job->document];
+        printf("  %s: state=%s attempts=%s error=%s\n", job->document.c_str(), r["state"].c_str(), r["attempts"].c_str(),
+               r["error"].c_str());
+    }
+    return false;
+}
+
+// How often each job arrived whole at the sinks named.
+static std::vector<int> Arrivals(const std::vector<const Job*>& jobs, const std::vector<std::string>& at) {
+    std::vector<int> count(jobs.size(), 0);
+    for (const std::string& sink : at)
+        for (const std::string& c : sinks->Connections(sink))
+            for (size_t j = 0; j < jobs.size(); ++j) count[j] += c == Whole(*jobs[j]);
+    return count;
+}
+
+// Every attempt of the job, as its record lists them.
+static std::vector<std::string> Tried(const spool::Record& r) {
+    std::string text;
+    jobmanager::JobRecord record;
+    if (!r.count("record") || !spool::ReadWhole(spoolFolder + "\\" + r.at("record"), &text) ||
+        !jobmanager::ParseJobRecord(text, &record))
+        return {};
+    return record.tried;
+}
+
+static bool FirstTried(const spool::Record& r, const std::string& start) {
+    std::vector<std::string> tried = Tried(r);
+    return !tried.empty() && tried[0].compare(0, start.size(), start) == 0;
+}
+
+static std::vector<std::string> PoolStates() {
+    std::string text;
+    spool::ReadWhole(spoolFolder + "\\destinations.txt", &text);
+    return spool::Lines(text);
+}
+
+// Two slow members print at once: while four 1 MiB jobs go out, both show as printing at the
+// same moment, and each takes two.
+static void CheckMembersPrintAtOnce() {
+    SetDestinations("VOLAX1", {"S1", "S2"});
+    std::vector<Job> jobs;
+    for (int i = 0; i < 4; ++i) jobs.push_back(MakeJob("VOLAX1", "Together " + std::to_string(i), 1 << 20));
+    for (const Job& j : jobs) CHECK(PrintJob(table, j, "Pool test", 1 << 20));
+    bool both = false;
+    for (int i = 0; i < 200 && !both; ++i) {
+        int printing = 0;
+        for (const std::string& line : PoolStates()) printing += line == "state=printing";
+        both = printing >= 2;
+        Sleep(20);
+    }
+    CHECK(both);
+    std::vector<const Job*> all = {&jobs[0], &jobs[1], &jobs[2], &jobs[3]};
+    CHECK(WaitDelivered(all, 30));
+    std::vector<int> s1 = Arrivals(all, {"S1"}), s2 = Arrivals(all, {"S2"});
+    int onS1 = 0, onS2 = 0;
+    for (size_t j = 0; j < all.size(); ++j) {
+        CHECK_EQ(s1[j] + s2[j], 1);
+        onS1 += s1[j];
+        onS2 += s2[j];
+    }
+    CHECK_EQ(onS1, 2);
+    CHECK_EQ(onS2, 2);
+    std::map<std::string, spool::Record> records = Records();
+    CHECK(records["Together 0"]["file"].compare(0, 10, "job-100000") == 0);  // FirstJobNumber
+    CHECK(records["Together 3"]["file"] == "job-100003.prn");
+    RunRESULT list = Volaxctl("destination list");
+    CHECK(OutputHas(list, "S1"));
+    CHECK(OutputHas(list, "idle"));
+}
+
+// A member that never answers costs one connect time-out; the jobs go to the other member and
+// every failed attempt is in the record and in delivery.log with the member and the reason.
+static void CheckDeadMemberIsPassedOver() {
+    SetDestinations("VOLAX2", {"DEAD", "S3"});
+    std::vector<Job> jobs;
+    std::vector<const Job*> all;
+    for (int i = 0; i < 6; ++i) jobs.push_back(MakeJob("VOLAX2", "Dead " + std::to_string(i), 20000));
+    for (const Job& j : jobs) all.push_back(&j);
+    for (const Job& j : jobs) CHECK(PrintJob(table, j, "Pool test", 1 << 20));
+    CHECK(WaitDelivered(all, 30));
+    std::vector<int> s3 = Arrivals(all, {"S3"});
+    int triedDead = 0;
+    std::map<std::string, spool::Record> records = Records();
+    for (size_t j = 0; j < all.size(); ++j) {
+        CHECK_EQ(s3[j], 1);
+        triedDead += FirstTried(records[all[j]->document], "DEAD failed");
+    }
+    CHECK_EQ(triedDead, 1);  // the one job that found it down; the others passed it over
+    std::string log;
+    spool::ReadWhole(spoolFolder + "\\delivery.log", &log);
+    CHECK(log.find(" on DEAD failed: no answer from 127.0.0.1") != std::string::npos);
+    bool down = false;
+    for (const std::string& line : PoolStates()) down = down || line == "state=down";
+    CHECK(down);
+}
+
+// A member that stops reading mid-job is given up after IoTimeout; the job goes whole to the
+// next member, leaving one partial copy.
+static void CheckStalledJobGoesOn() {
+    SetDestinations("VOLAX3", {"STALL", "S3"});
+    Job job = MakeJob("VOLAX3", "Stalled", 6 << 20);
+    CHECK(PrintJob(table, job, "Pool test", 1 << 20));
+    CHECK(WaitDelivered({&job}, 40));
+    CHECK_EQ(Arrivals({&job}, {"S3"})[0], 1);
+    spool::Record r = Records()["Stalled"];
+    CHECK(FirstTried(r, "STALL failed"));
+    CHECK_STREQ(r["delivered_to"].c_str(), "S3");
+}
+
+static unsigned long Number(const spool::Record& r) { return strtoul(r.at("file").c_str() + 4, NULL, 10); }
+
+// Pause and resume, cancel and retry, through volaxctl and the control message.
+static void CheckSteering() {
+    SetDestinations("VOLAX1", {"S1", "S2"});
+    RunRESULT r = Volaxctl("destination pause S1");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(Volaxctl("destination list"), "yes"));
+    Job a = MakeJob("VOLAX1", "Paused 1", 300000), b = MakeJob("VOLAX1", "Paused 2", 300000);
+    CHECK(PrintJob(table, a, "Pool test", 1 << 20));
+    CHECK(PrintJob(table, b, "Pool test", 1 << 20));
+    CHECK(WaitDelivered({&a, &b}, 30));
+    std::vector<int> onS2 = Arrivals({&a, &b}, {"S2"});
+    CHECK_EQ(onS2[0] + onS2[1], 2);  // the paused member took none
+    CHECK_EQ(Volaxctl("destination pause NOBODY").exitCode, 1u);
+    CHECK_EQ(Volaxctl("destination resume S1").exitCode, 0u);
+
+    // Both paused: the job waits; cancel takes it away, and its data is gone.
+    CHECK_EQ(Volaxctl("destination pause S1").exitCode, 0u);
+    CHECK_EQ(Volaxctl("destination pause S2").exitCode, 0u);
+    Job c = MakeJob("VOLAX1", "Cancelled", 1000);
+    CHECK(PrintJob(table, c, "Pool test", 1 << 20));
+    CHECK(WaitDelivered({&c}, 10, "queued"));
+    spool::Record rc = Records()["Cancelled"];
+    r = Volaxctl("jobs cancel " + std::to_string(Number(rc)));
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(WaitDelivered({&c}, 10, "cancelled"));
+    CHECK(GetFileAttributesA((spoolFolder + "\\" + rc["file"]).c_str()) == INVALID_FILE_ATTRIBUTES);
+    CHECK_EQ(Volaxctl("jobs cancel " + std::to_string(Number(rc))).exitCode, 1u);  // not queued any more
+    CHECK_EQ(Volaxctl("jobs retry 99999999").exitCode, 1u);                          // no such job
+    CHECK_EQ(Volaxctl("destination resume S1").exitCode, 0u);
+    CHECK_EQ(Volaxctl("destination resume S2").exitCode, 0u);
+
+    // A job that failed (one round allowed, its only member dead) is queued again by retry and
+    // goes to the member its port lists now.
+    SetDword(kSettings, SETTING_RETRY_LIMIT, 1);
+    SetDestinations("VOLAX5", {"DEAD"});
+    Job d = MakeJob("VOLAX5", "Retried", 5000);
+    CHECK(PrintJob(table, d, "Pool test", 1 << 20));
+    CHECK(WaitDelivered({&d}, 30, "failed"));
+    SetDword(kSettings, SETTING_RETRY_LIMIT, 20);
+    SetDestinations("VOLAX5", {"S1"});
+    CHECK_EQ(Volaxctl("jobs retry " + std::to_string(Number(Records()["Retried"]))).exitCode, 0u);
+    CHECK(WaitDelivered({&d}, 30));
+    CHECK_EQ(Arrivals({&d}, {"S1"})[0], 1);
+}
+
+static bool StartJobManager() {
+    return Volaxctl("manager start").exitCode == 0 && FindWindowA(kClass, NULL) != NULL;
+}
+
+// runhaven killed while three members print: started again, it delivers every job, none
+// whole twice.
+static void CheckRestartWithJobsInFlight() {
+    SetDestinations("VOLAX4", {"S1", "S2", "S3"});
+    std::vector<Job> jobs;
+    std::vector<const Job*> all;
+    for (int i = 0; i < 6; ++i) jobs.push_back(MakeJob("VOLAX4", "Restart " + std::to_string(i), 1 << 20));
+    for (const Job& j : jobs) all.push_back(&j);
+    for (const Job& j : jobs) CHECK(PrintJob(table, j, "Pool test", 1 << 20));
+    bool three = false;
+    for (int i = 0; i < 200 && !three; ++i) {
+        int printing = 0;
+        for (const std::string& line : PoolStates()) printing += line == "state=printing";
+        three = printing == 3;
+        Sleep(20);
+    }
+    CHECK(three);
+    HWND w = FindWindowA(kClass, NULL);
+    DWORD pid = 0;
+    if (w) GetWindowThreadProcessId(w, &pid);
+    HANDLE process = pid ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid) : NULL;
+    CHECK(process != NULL);
+    if (process) {
+        TerminateProcess(process, 9);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
+    Sleep(500);
+    CHECK(StartJobManager());
+    CHECK(WaitDelivered(all, 60));
+    Sleep(500);
+    std::vector<int> count = Arrivals(all, {"S1", "S2", "S3"});
+    for (size_t j = 0; j < all.size(); ++j) CHECK_EQ(count[j], 1);
+    CHECK(OutputHas(Volaxctl("manager status"), "is running"));
+}
+
+int main() {
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    bin = dir;
+    spoolFolder = spool::PrivateFolder("volax-pool-");
+    spool::StopJobManager(kClass);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    SlowSinks servers("pool-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart));
+    sinks = &servers;
+    std::string rate = std::to_string(kRate);
+    unsigned s1 = servers.Start("S1", "sink " + rate), s2 = servers.Start("S2", "sink " + rate),
+             s3 = servers.Start("S3", "sink " + rate), dead = servers.Start("DEAD", "dead"),
+             stall = servers.Start("STALL", "stall " + rate + " 65536");
+    CHECK(s1 && s2 && s3 && dead && stall);
+    if (s1 && s2 && s3 && dead && stall) {
+        AddRaw("S1", s1);
+        AddRaw("S2", s2);
+        AddRaw("S3", s3);
+        AddRaw("DEAD", dead);
+        AddRaw("STALL", stall);
+        SetString(kRoot, MONITOR_VALUE_EXE_PATH, bin + "runhaven.exe");
+        SetString(kSettings, SETTING_SPOOL_FOLDER, spoolFolder);
+        SetDword(kSettings, SETTING_RETRY_PAUSE, 20000);
+        SetDword(kSettings, SETTING_RETRY_PAUSE_MAX, 20000);
+        SetDword(kSettings, SETTING_CONNECT_TIMEOUT, 1500);
+        SetDword(kSettings, SETTING_IO_TIMEOUT, 2000);
+        SetDword(kSettings, SETTING_FIRST_JOB_NUMBER, 100000);
+
+        HMODULE dll = LoadLibraryA((bin + "volaxmon.dll").c_str());
+        InitializeFn init = dll ? (InitializeFn)GetProcAddress(dll, "InitializeMonitorEx") : NULL;
+        CHECK(init && init((LPSTR)kRoot, &table));
+        if (init) {
+            CheckMembersPrintAtOnce();
+            CheckDeadMemberIsPassedOver();
+            CheckStalledJobGoesOn();
+            CheckSteering();
+            CheckRestartWithJobsInFlight();
+        }
+        CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
+        CHECK(!FindWindowA(kClass, NULL));
+        if (dll) FreeLibrary(dll);
+        for (const char* name : {"S1", "S2", "S3", "DEAD", "STALL"})
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kManager) + "\\" CATEGORY_RAW "\\" + name).c_str());
+        for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5"})
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
+    }
+    servers.StopAll();
+    spool::DeleteFolder(spoolFolder);
+    return winecheck::Finish("pool_test");
+}

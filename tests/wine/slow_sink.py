@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""A slow RAW printer of the tests' own: listens on a free port of 127.0.0.1 and takes one
+connection at a time, reading at most RATE bytes a second; each connection's bytes go to
+DIR/NAME.N.bin and their SHA-256 to DIR/NAME.N.sha (written when the connection ends).
+
+  slow_sink.py DIR NAME sink RATE         a working printer
+  slow_sink.py DIR NAME dead              a listener whose accept queue is full: connects time out
+  slow_sink.py DIR NAME stall RATE BYTES  reads BYTES of each job, then stops reading for good
+
+It writes its port to DIR/NAME.port and its PID to DIR/NAME.pid once it listens; the tests
+stop it by that PID."""
+import hashlib
+import os
+import socket
+import sys
+import time
+
+
+def main():
+    folder, name, mode = sys.argv[1], sys.argv[2], sys.argv[3]
+    rate = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+    stall_at = int(sys.argv[5]) if len(sys.argv) > 5 else 0
+    os.makedirs(folder, exist_ok=True)
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(0 if mode == "dead" else 1)
+    port = listener.getsockname()[1]
+    keep = []
+    if mode == "dead":
+        # Fill the accept queue with connections of our own that nobody accepts: the kernel then
+        # drops every further connection request, as a printer that hangs does.
+        for _ in range(8):
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            s.setblocking(False)
+            try:
+                s.connect(("127.0.0.1", port))
+            except BlockingIOError:
+                pass
+            keep.append(s)
+        time.sleep(0.5)
+    with open(os.path.join(folder, name + ".pid"), "w") as f:
+        f.write("%d\n" % os.getpid())
+    with open(os.path.join(folder, name + ".port.new"), "w") as f:
+        f.write("%d\n" % port)
+    os.rename(os.path.join(folder, name + ".port.new"), os.path.join(folder, name + ".port"))
+    if mode == "dead":
+        while True:
+            time.sleep(3600)
+    number = 0
+    while True:
+        conn, _ = listener.accept()
+        number += 1
+        digest = hashlib.sha256()
+        path = os.path.join(folder, "%s.%d" % (name, number))
+        started = time.time()
+        got = 0
+        with open(path + ".bin", "wb") as out:
+            while True:
+                if mode == "stall" and got >= stall_at:
+                    time.sleep(600)  # stops reading: the sender's time-out is what ends it
+                    break
+                want = 16384 if mode != "stall" else max(1, min(16384, stall_at - got))
+                try:
+                    data = conn.recv(want)
+                except OSError:
+                    break
+                if not data:
+                    break
+                out.write(data)
+                digest.update(data)
+                got += len(data)
+                if rate:
+                    ahead = got / rate - (time.time() - started)
+                    if ahead > 0:
+                        time.sleep(ahead)
+        conn.close()
+        with open(path + ".sha.new", "w") as f:
+            f.write("%s %d\n" % (digest.hexdigest(), got))
+        os.rename(path + ".sha.new", path + ".sha")
+
+
+if __name__ == "__main__":
+    main()

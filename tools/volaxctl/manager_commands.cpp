@@ -1,0 +1,183 @@
+#include "manager_commands.h"
+
+#include "commands.h"
+#include "report.h"
+
+#include "core/manager_control.h"
+#include "core/registry_layout.h"
+#include "jobmanager/core/job_record.h"
+#include "jobmanager/core/pool_state.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+namespace {
+
+// Sends one control command to the running job manager. false (reported) when none runs or
+// it refused.
+bool SendControl(const std::string& what, const std::string& command) {
+    HWND window = FindWindowA(MANAGER_WINDOW_CLASS, NULL);
+    if (!window) {
+        ReportError(what + ": the job manager is not running (start it with 'volaxctl manager start')");
+        return false;
+    }
+    COPYDATASTRUCT data;
+    data.dwData = MANAGER_CONTROL_TAG;
+    data.cbData = (DWORD)command.size();
+    data.lpData = const_cast<char*>(command.data());
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(window, WM_COPYDATA, 0, (LPARAM)&data, SMTO_ABORTIFHUNG, 10000, &answer) || answer == 0) {
+        ReportError(what + ": the job manager did not answer");
+        return false;
+    }
+    switch ((DWORD)answer) {
+    case CONTROL_ANSWER(CONTROL_DONE): return true;
+    case CONTROL_ANSWER(CONTROL_NO_JOB): ReportError(what + ": no such job"); return false;
+    case CONTROL_ANSWER(CONTROL_NO_DESTINATION): ReportError(what + ": no such destination"); return false;
+    case CONTROL_ANSWER(CONTROL_NOT_NOW): ReportError(what + ": the job is neither queued nor failed"); return false;
+    case CONTROL_ANSWER(CONTROL_BAD_COMMAND): ReportError(what + ": the job manager does not take this command"); return false;
+    default: ReportError(what + ": the job manager answered " + std::to_string((unsigned long)answer)); return false;
+    }
+}
+
+// "12", "job-00012" or "job-00012.prn": the job's number; 0 when it is none of these.
+unsigned long JobNumberOf(const std::string& text) {
+    std::string digits = text;
+    if (digits.compare(0, 4, "job-") == 0) digits = digits.substr(4);
+    size_t dot = digits.find('.');
+    if (dot != std::string::npos && digits.substr(dot) == ".prn") digits = digits.substr(0, dot);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return strtoul(digits.c_str(), NULL, 10);
+}
+
+std::string When(unsigned long long since) {
+    if (!since) return "";
+    time_t t = (time_t)since;
+    struct tm* utc = gmtime(&t);
+    char text[32] = "";
+    if (utc) strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", utc);
+    return text;
+}
+
+std::string ReadExePath(const std::string& root) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, root.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+    char path[MAX_PATH];
+    DWORD type = 0, size = sizeof path - 1;
+    LONG r = RegQueryValueExA(key, MONITOR_VALUE_EXE_PATH, NULL, &type, (BYTE*)path, &size);
+    RegCloseKey(key);
+    if (r != ERROR_SUCCESS || type != REG_SZ) return "";
+    path[size] = 0;
+    return path;
+}
+
+int StartManager(const std::string& root) {
+    if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {
+        printf("the job manager is already running\n");
+        return kExitDone;
+    }
+    std::string exe = ReadExePath(root);
+    if (exe.empty()) {
+        ReportError("manager start: the monitor's \"ExePath\" is not set; install first");
+        return kExitFailed;
+    }
+    // As the monitor starts it: hidden, and with none of our standard handles.
+    std::string line = "\"" + exe + "\" -h";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, DETACHED_PROCESS, NULL, NULL, &startup, &process)) {
+        ReportSystemFailure("manager start: cannot start " + exe, GetLastError());
+        return kExitFailed;
+    }
+    CloseHandle(process.hThread);
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {  // 20 s
+        up = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL;
+        if (!up && WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
+    }
+    DWORD code = STILL_ACTIVE;
+    if (!up) GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    if (!up) {
+        ReportError("manager start: " + exe + " did not open its window" +
+                    (code != STILL_ACTIVE ? " (it ended with code " + std::to_string(code) + "; see runhaven.log beside it)" : ""));
+        return kExitFailed;
+    }
+    printf("started the job manager (%s)\n", exe.c_str());
+    return kExitDone;
+}
+
+}  // namespace
+
+void PrintPoolState(const std::string& root) {
+    std::string folder, why, text;
+    if (!SpoolFolder(root, &folder, &why)) return;
+    HANDLE f = CreateFileA((folder + "\\" + jobmanager::kPoolStateFile).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
+    if (f == INVALID_HANDLE_VALUE) {
+        printf("\nno pool state yet (the job manager has not run with this spool folder: %s)\n", folder.c_str());
+        return;
+    }
+    char buffer[65536];
+    DWORD n = 0;
+    if (ReadFile(f, buffer, sizeof buffer, &n, NULL)) text.assign(buffer, n);
+    CloseHandle(f);
+    std::vector<jobmanager::MemberSTATUS> members = jobmanager::ParsePoolState(text);
+    bool running = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL;
+    printf("\npool (%s):\n", running ? "the job manager is running" : "as the job manager last left it; it is not running");
+    printf("%-24s %-9s %-6s %8s %14s  %s\n", "destination", "state", "paused", "jobs", "bytes", "since / job / last error");
+    for (const jobmanager::MemberSTATUS& m : members) {
+        std::string detail = When(m.since);
+        if (m.state == jobmanager::MemberState::kPrinting) detail += "  " + jobmanager::EscapeText(m.job);
+        if (!m.error.empty()) detail += "  " + jobmanager::EscapeText(m.error);
+        printf("%-24s %-9s %-6s %8llu %14llu  %s\n", jobmanager::EscapeText(m.name).c_str(),
+               jobmanager::MemberStateText(m.state), m.paused ? "yes" : "no", m.jobs, m.bytes, detail.c_str());
+    }
+}
+
+// The last word of a command's name: "pause" of "destination pause".
+static std::string Verb(const CommandARGS& args) { return args.command.substr(args.command.rfind(' ') + 1); }
+
+int DestinationSteerCommand(const CommandARGS& args) {
+    const std::string verb = Verb(args);
+    const std::string& name = args.operands[0];
+    if (name.empty()) return UsageError(args.command, args.command + ": needs the destination's name");
+    if (!SendControl(args.command, verb + " " + name)) return kExitFailed;
+    printf("%s %s\n", verb == "pause" ? "paused" : "resumed", name.c_str());
+    return kExitDone;
+}
+
+int JobsSteerCommand(const CommandARGS& args) {
+    const std::string verb = Verb(args);
+    unsigned long number = JobNumberOf(args.operands[0]);
+    if (!number) return UsageError(args.command, args.command + ": needs a job number (12, job-00012 or job-00012.prn)");
+    if (!SendControl(args.command, verb + " " + std::to_string(number))) return kExitFailed;
+    printf("%s job %lu\n", verb == "retry" ? "queued again" : "cancelled", number);
+    return kExitDone;
+}
+
+int ManagerStartCommand(const CommandARGS& args) { return StartManager(args.root); }
+
+int ManagerStopCommand(const CommandARGS&) {
+    if (!FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {
+        printf("the job manager is not running\n");
+        return kExitDone;
+    }
+    return EndJobManager() ? kExitDone : kExitFailed;
+}
+
+int ManagerStatusCommand(const CommandARGS& args) {
+    HWND window = FindWindowA(MANAGER_WINDOW_CLASS, NULL);
+    DWORD pid = 0;
+    if (window) GetWindowThreadProcessId(window, &pid);
+    std::string folder, why;
+    if (window) printf("the job manager is running (process %lu)\n", (unsigned long)pid);
+    else printf("the job manager is not running\n");
+    if (SpoolFolder(args.root, &folder, &why)) printf("spool folder: %s\n", folder.c_str());
+    std::string exe = ReadExePath(args.root);
+    printf("program: %s\n", exe.empty() ? "(the monitor's \"ExePath\" is not set)" : exe.c_str());
+    return kExitDone;
+}
