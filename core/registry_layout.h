@@ -53,6 +53,7 @@
 #define SETTING_KEEP_DAYS "KeepDays"            // days a finished job's record is kept
 #define SETTING_FIRST_JOB_NUMBER "FirstJobNumber"  // the lowest number a new job takes
 #define SETTING_TRACE "Trace"                   // 1: runhaven logs each event to runhaven.log
+#define SETTING_CONFIRM_TIMEOUT "ConfirmTimeout"  // ms an IPP printer may keep a job unfinished
 // The mutex that keeps one job manager running per machine.
 #define MANAGER_MUTEX_NAME "Velmora Runhaven single instance"
 
@@ -60,6 +61,7 @@
 // looks a name up.
 #define CATEGORY_RAW "TcpIp RAW Port"
 #define CATEGORY_LPR "LPR Port"
+#define CATEGORY_IPP "IPP Port"
 #define CATEGORY_DEVICE "Device Ports"
 #define CATEGORY_USER "UserPorts"
 #define CATEGORY_EXTEND "Extend Ports"
@@ -69,3 +71,5 @@
 #define DEST_VALUE_PORT "Port Number"        // RAW, LPR: REG_DWORD or digits
 #define DEST_VALUE_QUEUE "Queue"             // LPR
 #define DEST_VALUE_DEVICE "Device"           // Device Ports
+#define DEST_VALUE_URI "URI"                 // IPP: ipp://host[:port]/path
+#define DEST_VALUE_USER "User"               // IPP: the requesting user name (optional)

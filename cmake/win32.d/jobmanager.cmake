@@ -1,12 +1,11 @@
 # The reference job manager: its portable core as a library (also for Wine tests and the
 # transport benchmark), and runhaven.exe around it.
 file(GLOB VOLAX_JOBMANAGER_CORE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jobmanager/core/*.cpp)
-# The job manager splits stored destination lists with the monitor's own function.
-list(APPEND VOLAX_JOBMANAGER_CORE ${CMAKE_SOURCE_DIR}/admin/stored_list.cpp)
 add_library(volax_jobmanager_win32 STATIC ${VOLAX_JOBMANAGER_CORE})
 target_include_directories(volax_jobmanager_win32 PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_compile_options(volax_jobmanager_win32 PRIVATE -Wall -Wextra -Wno-unused-parameter)
-target_link_libraries(volax_jobmanager_win32 PUBLIC user32 advapi32)
+# It reads the ports' stored destination lists with the core's reader.
+target_link_libraries(volax_jobmanager_win32 PUBLIC volax_core_win32 user32 advapi32)
 
 file(GLOB VOLAX_RUNHAVEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jobmanager/win32/*.cpp
      ${CMAKE_SOURCE_DIR}/jobmanager/delivery/*.cpp)
@@ -46,6 +45,8 @@ configure_file(${CMAKE_SOURCE_DIR}/tests/wine/real_servers ${VOLAX_BIN}/real_ser
 # The pool test: slow, dead and stalling printers of the tests' own beside the test programs.
 configure_file(${CMAKE_SOURCE_DIR}/tests/wine/slow_sink.py ${VOLAX_BIN}/slow_sink.py COPYONLY)
 set(VOLAX_WINE_TEST_LIBRARIES_pool_test volax_jobmanager_win32)
+# The IPP delivery test reads the records back with the core.
+set(VOLAX_WINE_TEST_LIBRARIES_ipp_delivery_test volax_jobmanager_win32)
 
 # The delivery benchmark (scripts/bench-delivery): not a test.
 add_executable(bench_delivery ${CMAKE_SOURCE_DIR}/tests/bench/delivery_bench.cpp)

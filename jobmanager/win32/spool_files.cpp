@@ -49,7 +49,7 @@ namespace {
 // Puts `fresh` in the place of `path`. The NT family replaces it in one step (MoveFileExA, looked
 // up at run time: Windows 9x exports it only as a stub that fails); the 9x family removes the old
 // file first, and a record caught between the two steps is taken back from `fresh` by
-// LoadJobRecords.
+// LoadPendingRecords.
 bool ReplaceWith(const std::string& fresh, const std::string& path) {
     typedef BOOL(WINAPI * MoveFileExFn)(LPCSTR, LPCSTR, DWORD);
     static MoveFileExFn moveFileEx = (GetVersion() & 0x80000000UL)

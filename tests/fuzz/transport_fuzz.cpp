@@ -16,6 +16,7 @@
 //   is held;
 // - nothing is leaked once every port is closed.
 #include "fuzz_support.h"
+#include "core/registry_layout.h"
 
 #include "transport/port_job.h"
 
@@ -368,7 +369,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     // after a while (or, rarely, never: the monitor then waits out its five minutes).
     const uint8_t start = in.Byte();
     if (start & 1) CreateManager();
-    if (start & 2) host::RegistrySetString(fuzz::kRoot, "ExePath", kExe);
+    if (start & 2) host::RegistrySetString(fuzz::kRoot, MONITOR_VALUE_EXE_PATH, kExe);
     const DWORD delay = (start & 0x3C) == 0x3C ? 310000 : (DWORD)in.Byte() * 40;
     // Only the first start may take that long, so that an input's run stays short.
     host::RegisterProgram(kExe, [delay](const std::string&) {

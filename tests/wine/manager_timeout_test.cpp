@@ -2,6 +2,7 @@
 // at most "ManagerTimeout" for each message and fails the job as a refused packet does, and the
 // job manager, once it answers again, has no complete job of it.
 #include "wine_check.h"
+#include "core/registry_layout.h"
 
 #include "monitor/monitor_table.h"
 #include "jobmanager/core/job_manager.h"
@@ -11,7 +12,7 @@
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
-static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Timeout Test Port";
+static const char kRoot[] = MONITORS_KEY "\\Timeout Test Port";
 static const DWORD kTimeout = 300;  // ManagerTimeout, ms
 
 static MONITOR table;
@@ -89,11 +90,11 @@ static void StopAfter(LONG at, LONG stopMs) {
 
 int main() {
     HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str(), &k);
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1").c_str(), &k);
     RegCloseKey(k);
     RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &k);
     DWORD timeout = kTimeout;
-    RegSetValueExA(k, "ManagerTimeout", 0, REG_DWORD, (const BYTE*)&timeout, sizeof timeout);
+    RegSetValueExA(k, MONITOR_VALUE_MANAGER_TIMEOUT, 0, REG_DWORD, (const BYTE*)&timeout, sizeof timeout);
     RegCloseKey(k);
 
     ready = CreateEventA(NULL, TRUE, FALSE, NULL);
@@ -161,8 +162,8 @@ int main() {
     if (manager) PostMessageA(manager->Window(), WM_QUIT, 0, 0);
     WaitForSingleObject(thread, 10000);
     if (dll) FreeLibrary(dll);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
     return winecheck::Finish("manager_timeout_test");
 }

@@ -8,6 +8,7 @@
 // Usage: wine_soak_jobs_test.exe [jobs [seed]]. The Wine tier runs 50 jobs; scripts/soak-jobs
 // runs 1000.
 #include "registry_values.h"
+#include "core/registry_layout.h"
 #include "wine_check.h"
 
 #include "monitor/monitor_table.h"
@@ -23,10 +24,10 @@
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
-static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
-static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
-static const char kManager[] = "Software\\Velmora\\Velmora Runhaven";
-static const char kClass[] = "Velmora Runhaven";
+static const char kRoot[] = MONITOR_KEY;
+static const char kSettings[] = MANAGER_SETTINGS_KEY;
+static const char kManager[] = MANAGER_KEY;
+static const char kClass[] = MANAGER_WINDOW_CLASS;
 static const char kBoxCaption[] = "Velmora FWP Port";
 // The last-error code before every call: a failure that sets no code leaves it.
 static const DWORD kNoCode = 0x0BADC0DE;
@@ -115,15 +116,15 @@ static void Problem(Job& job, const std::string& what) {
 }
 
 static void SetDestinations(const std::string& port, const std::string& multiSz) {
-    SetMultiString(std::string(kRoot) + "\\Ports\\" + port, "", multiSz);
+    SetMultiString(std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port, "", multiSz);
 }
 
 // Leaves the registry as it was: later tests must meet a job manager without faults.
 static void CleanRegistry() {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX2").c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX2").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
 }
 
@@ -437,7 +438,7 @@ static unsigned WaitForDeliveries(const std::string& bin, const std::string& fol
         } else if (GetTickCount() - since > 10000 && servers) {
             // On a new port: the old one stays taken while the held connection lingers.
             CHECK(servers->StopLpr() && servers->StartLpr());
-            SetDword((std::string(kManager) + "\\LPR Port\\LPRT").c_str(), "Port Number", servers->LprPort());
+            SetDword((std::string(kManager) + "\\" CATEGORY_LPR "\\LPRT").c_str(), DEST_VALUE_PORT, servers->LprPort());
             ++*serverRestarts;
             since = GetTickCount();
         }
@@ -665,7 +666,7 @@ int main(int argc, char** argv) {
     HKEY k;
     RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &k);
     RegCloseKey(k);
-    SetString(kRoot, "ExePath", bin + "runhaven_faults.exe");  // the fault build obeys the fault values
+    SetString(kRoot, MONITOR_VALUE_EXE_PATH, bin + "runhaven_faults.exe");  // the fault build obeys the fault values
     SetString(kSettings, "SpoolFolder", folder);
     SetDword(kSettings, "FaultSeed", seed * 2654435761u + 1);
     SetDword(kSettings, "FaultRefuseJob", kRateRefuseJob);
@@ -679,10 +680,10 @@ int main(int argc, char** argv) {
     RealServers lprServer("soak-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart));
     servers = &lprServer;
     CHECK(lprServer.StartLpr());
-    std::string lpr = std::string(kManager) + "\\LPR Port\\LPRT";
-    SetString(lpr.c_str(), "Tcp/Ip address", "127.0.0.1");
-    SetDword(lpr.c_str(), "Port Number", lprServer.LprPort());
-    SetString(lpr.c_str(), "Queue", lprServer.LprQueue());
+    std::string lpr = std::string(kManager) + "\\" CATEGORY_LPR "\\LPRT";
+    SetString(lpr.c_str(), DEST_VALUE_ADDRESS, "127.0.0.1");
+    SetDword(lpr.c_str(), DEST_VALUE_PORT, lprServer.LprPort());
+    SetString(lpr.c_str(), DEST_VALUE_QUEUE, lprServer.LprQueue());
     SetDword(kSettings, "KeepDelivered", 1);
     SetDword(kSettings, "RetryPause", 100);
     SetDword(kSettings, "RetryPauseMax", 500);

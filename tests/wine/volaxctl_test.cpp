@@ -1,11 +1,12 @@
 // volaxctl against the real volaxmon.dll and the real registry: its commands, what it writes
 // and how it reports the monitor's failures.
 #include "program_runner.h"
+#include "core/registry_layout.h"
 #include "wine_check.h"
 
 #include <string>
 
-static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Volaxctl Test Port";
+static const char* kRoot = MONITORS_KEY "\\Volaxctl Test Port";
 
 // Runs volaxctl.exe (beside this program) with `arguments` and collects what it prints.
 static RunRESULT Volaxctl(const std::string& arguments) { return RunProgram("volaxctl.exe", arguments); }
@@ -25,7 +26,7 @@ static void CreateKey(const std::string& path) {
 }
 
 static std::string Root() { return std::string("--root \"") + kRoot + "\" "; }
-static std::string Ports() { return std::string(kRoot) + "\\Ports"; }
+static std::string Ports() { return std::string(kRoot) + "\\" PORTS_SUBKEY; }
 
 static void CheckHelpAndUsage() {
     RunRESULT r = Volaxctl("--help");
@@ -117,7 +118,7 @@ static void CheckInstall() {
     char value[MAX_PATH + 1] = {};
     DWORD type = 0, size = sizeof value;
     CHECK_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_READ, &key), ERROR_SUCCESS);
-    CHECK_EQ(RegQueryValueExA(key, "ExePath", NULL, &type, (LPBYTE)value, &size), ERROR_SUCCESS);
+    CHECK_EQ(RegQueryValueExA(key, MONITOR_VALUE_EXE_PATH, NULL, &type, (LPBYTE)value, &size), ERROR_SUCCESS);
     RegCloseKey(key);
     CHECK_EQ(type, (DWORD)REG_SZ);
     CHECK_STREQ(value, self);
@@ -175,7 +176,7 @@ static void CheckPortCommands() {
     GetModuleFileNameA(NULL, self, sizeof self);
     r = Volaxctl(Root() + "print VOLAX77 \"" + self + "\"");
     CHECK_EQ(r.exitCode, 1u);
-    CHECK(Has(r, "volaxctl: port VOLAX77 does not exist"));  // in words, not as OpenPort's error 2
+    CHECK(Has(r, "volaxctl: port VOLAX77 does not exist"));  // the monitor's ERROR_UNKNOWN_PORT, in words
 
     // Without the ports key there is no port to delete or configure, and volaxctl says where it
     // looked (the monitor itself would answer DeletePort with 0x80040152).

@@ -76,8 +76,8 @@ const std::vector<CommandSPEC> kCommands = {
      "system's spooler: the bytes go to the port unchanged. Shows the job's number, bytes and time.\n",
      {{"--document", "NAME", "the document name (default: the file's name)"}}, 0, 2, 2, "a printer name and a file",
      PrinterPrintCommand},
-    {"destination add", "destination add raw|lpr|device NAME ...", "destination add KIND NAME ...",
-     "add a RAW, LPR or device destination of the job manager",
+    {"destination add", "destination add raw|lpr|ipp|device NAME ...", "destination add KIND NAME ...",
+     "add a RAW, LPR, IPP or device destination of the job manager",
      "Adds one of the job manager's own destination ports, which the port dialog offers beside the\n"
      "machine's printer ports (below HKEY_LOCAL_MACHINE\\" MANAGER_KEY "):\n"
      "\n"
@@ -87,6 +87,11 @@ const std::vector<CommandSPEC> kCommands = {
      "  destination add lpr NAME HOST [QUEUE [PORT]]\n"
      "           the LPR protocol to HOST at PORT (default 515), queue QUEUE (default lp)\n"
      "                                               key \"LPR Port\\NAME\"\n"
+     "  destination add ipp NAME ipp://HOST[:PORT]/PATH [--user USER]\n"
+     "           IPP (Print-Job) to the printer or print server queue at the URI; runhaven waits\n"
+     "           until the printer reports the job completed   key \"IPP Port\\NAME\"\n"
+     "           (ipps:// needs TLS, which runhaven lacks). The printer is asked for its state\n"
+     "           first: an unreachable host or a path it does not know adds nothing.\n"
      "  destination add device NAME [DEVICE]\n"
      "           the bytes written to DEVICE (default NAME): a printer share such as\n"
      "           \\\\server\\printer, a device, or a file   key \"Device Ports\\NAME\"\n"
@@ -95,7 +100,8 @@ const std::vector<CommandSPEC> kCommands = {
      "monitor's ports bear. A name holds no control characters, no blank at its start or end, and\n"
      "only characters of the system's ANSI code page. HOST is a host name or an IPv4 address; its\n"
      "port is an argument of its own (\"host 9100\", not \"host:9100\").\n",
-     {}, kTakesRoot, 0, 99, "", DestinationAddCommand},
+     {{"--user", "USER", "ipp: the requesting user (default: the user runhaven runs as)"}}, kTakesRoot, 0, 99, "",
+     DestinationAddCommand},
     {"destination list", "destination list", "destination list", "the job manager's destinations and their states",
      "Lists every destination of the job manager with its address, and the pool's state of each as\n"
      "the job manager keeps it: idle, printing a job, or down with its last error; paused; the jobs\n"

@@ -1,5 +1,7 @@
 // destination add|list|delete: the job manager's own destination ports, one subkey per port in
-// its category below HKEY_LOCAL_MACHINE\Software\Velmora\Velmora Runhaven.
+// its category below HKEY_LOCAL_MACHINE\Software\Velmora\Velmora Runhaven. An IPP destination
+// is asked for its printer's state before it is added, so that a wrong address or path shows
+// at once.
 #include "commands.h"
 #include "ansi_arguments.h"
 #include "manager_commands.h"
@@ -11,7 +13,9 @@
 #include "jobmanager/core/destination_kinds.h"
 #include "jobmanager/core/destinations.h"
 #include "jobmanager/core/job_record.h"
+#include "jobmanager/core/ipp_message.h"
 #include "jobmanager/core/lpr_job.h"
+#include "jobmanager/delivery/ipp_client.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,8 +27,8 @@ namespace {
 
 using jobmanager::DestinationKind;
 
-const DestinationKind kKinds[] = {DestinationKind::kRaw, DestinationKind::kLpr, DestinationKind::kDevice,
-                                  DestinationKind::kUser, DestinationKind::kExtend};
+const DestinationKind kKinds[] = {DestinationKind::kRaw, DestinationKind::kLpr, DestinationKind::kIpp,
+                                  DestinationKind::kDevice, DestinationKind::kUser, DestinationKind::kExtend};
 // The longest port name the port dialog and the monitor's lists take.
 const size_t kMaxName = PORT_NAME_SIZE - 1;
 
@@ -85,6 +89,61 @@ std::string NameProblem(const std::string& name) {
     return "";
 }
 
+// Asks the printer behind `uri` for its state: false, with the reason, when it cannot be
+// reached or has no printer at the URI's path.
+bool CheckIppPrinter(const std::string& name, const std::string& uri, const std::string& user, std::string* state,
+                     std::string* error) {
+    jobmanager::DestinationDATA d;
+    d.name = name;
+    d.kind = DestinationKind::kIpp;
+    d.uri = uri;
+    jobmanager::ipp::Address address;
+    if (!jobmanager::IppAddressUsable(uri, &address, error)) return false;
+    d.address = address.host;
+    d.port = address.port;
+    d.path = address.path;
+    runhaven::DeliveryOPTIONS options;
+    options.connectTimeout = 5000;
+    options.ioTimeout = 10000;
+    runhaven::IppClient client(d, options);
+    runhaven::IppPrinterSTATE s;
+    if (!client.PrinterState(user.empty() ? runhaven::LocalUserName() : user, &s, error)) return false;
+    *state = jobmanager::ipp::PrinterStateName(s.state) + (s.reasons.empty() ? "" : " (" + s.reasons + ")") +
+             (s.accepting ? "" : ", not accepting jobs");
+    return true;
+}
+
+int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& options) {
+    jobmanager::ipp::Address address;
+    std::string error;
+    if (!jobmanager::IppAddressUsable(uri, &address, &error)) return Usage(error);
+    if (options.Has("--user") && (options.Value("--user").empty() || options.Value("--user").size() > 255))
+        return Usage("--user takes a user name of 1 to 255 characters");
+    std::string state;
+    if (!CheckIppPrinter(name, uri, options.Value("--user"), &state, &error)) {
+        ReportError("destination add: " + error + "; nothing added");
+        return kExitFailed;
+    }
+    std::string path = CategoryPath(DestinationKind::kIpp) + "\\" + name;
+    HKEY key;
+    LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
+                             &key, NULL);
+    if (r != ERROR_SUCCESS) {
+        ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + path, (DWORD)r);
+        return kExitFailed;
+    }
+    bool ok = SetText(key, DEST_VALUE_URI, uri) && (!options.Has("--user") || SetText(key, DEST_VALUE_USER, options.Value("--user")));
+    RegCloseKey(key);
+    if (!ok) {
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
+        ReportSystemFailure("cannot write the values of HKEY_LOCAL_MACHINE\\" + path, GetLastError());
+        return kExitFailed;
+    }
+    printf("added IPP destination %s: %s%s; the printer is %s\n", name.c_str(), uri.c_str(),
+           options.Has("--user") ? (", user " + options.Value("--user")).c_str() : "", state.c_str());
+    return kExitDone;
+}
+
 // Why `host` is no host name or IPv4 address, or "".
 std::string HostProblem(const std::string& host) {
     if (host.find(':') != std::string::npos)
@@ -114,17 +173,19 @@ std::string HostProblem(const std::string& host) {
     return "";
 }
 
-int AddDestination(const std::vector<std::string>& ops, const std::string& root) {
+int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args) {
     // ops: KIND NAME ...
-    if (ops.size() < 2) return Usage("needs a kind (raw, lpr or device) and a name");
+    if (ops.size() < 2) return Usage("needs a kind (raw, lpr, ipp or device) and a name");
     const std::string& kindName = ops[0];
     const std::string& name = ops[1];
     DestinationKind kind;
     size_t most;
     if (kindName == "raw") kind = DestinationKind::kRaw, most = 4;
     else if (kindName == "lpr") kind = DestinationKind::kLpr, most = 5;
+    else if (kindName == "ipp") kind = DestinationKind::kIpp, most = 3;
     else if (kindName == "device") kind = DestinationKind::kDevice, most = 3;
-    else return Usage("the kind is raw, lpr or device, not '" + kindName + "'");
+    else return Usage("the kind is raw, lpr, ipp or device, not '" + kindName + "'");
+    if (args.Has("--user") && kind != DestinationKind::kIpp) return Usage("--user belongs to destination add ipp");
     if (ops.size() > most) return Usage("unexpected argument '" + ops[most] + "'");
     if (name.empty() || name.size() > kMaxName || name.find('\\') != std::string::npos ||
         name.find(',') != std::string::npos)
@@ -132,9 +193,13 @@ int AddDestination(const std::vector<std::string>& ops, const std::string& root)
     std::string problem = NameProblem(name);
     if (!problem.empty()) return Usage(problem);
 
+    if (kind == DestinationKind::kIpp && ops.size() < 3) return Usage("ipp needs the printer's URI, ipp://host[:port]/path");
+
     std::string address, queue = jobmanager::kDefaultLprQueue, device = name;
     unsigned port = kind == DestinationKind::kRaw ? jobmanager::kDefaultRawPort : jobmanager::kDefaultLprPort;
-    if (kind == DestinationKind::kDevice) {
+    if (kind == DestinationKind::kIpp) {
+        // Checked with the printer below.
+    } else if (kind == DestinationKind::kDevice) {
         if (ops.size() > 2) device = ops[2];
         if (device.empty()) return Usage("the device name is empty");
     } else {
@@ -163,12 +228,13 @@ int AddDestination(const std::vector<std::string>& ops, const std::string& root)
     // The port dialog lists destinations beside the printer ports and this monitor's ports: a
     // name they already bear would be offered twice.
     bool taken = false;
-    if (!UseMonitorKey(root) || !PortNameTaken(name, &taken)) return kExitFailed;
+    if (!UseMonitorKey(args.root) || !PortNameTaken(name, &taken)) return kExitFailed;
     if (taken) {
         ReportError("destination add: \"" + name + "\" is a port of the spooler or of this monitor already; "
                     "a destination needs a name of its own");
         return kExitFailed;
     }
+    if (kind == DestinationKind::kIpp) return AddIpp(name, ops[2], args);
     std::string path = CategoryPath(kind) + "\\" + name;
     HKEY key;
     LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
@@ -216,6 +282,10 @@ int ListDestinations() {
                 kind = "lpr";
                 where = d.address + " port " + std::to_string(d.port) + ", queue " + d.queue;
                 break;
+            case DestinationKind::kIpp:
+                kind = "ipp";
+                where = d.uri + (d.user.empty() ? "" : ", user " + d.user);
+                break;
             case DestinationKind::kDevice:
                 kind = "device";
                 where = d.device;
@@ -261,7 +331,7 @@ int DeleteDestination(const std::string& name, const std::string& root) {
 
 }  // namespace
 
-int DestinationAddCommand(const CommandARGS& args) { return AddDestination(args.operands, args.root); }
+int DestinationAddCommand(const CommandARGS& args) { return AddDestination(args.operands, args); }
 int DestinationListCommand(const CommandARGS& args) {
     int listed = ListDestinations();
     PrintPoolState(args.root);

@@ -1,6 +1,7 @@
 #include "monitor_code.h"
 
 #include "admin/catalogue.h"
+#include "admin/port_names.h"
 #include "core/monitor_key.h"
 #include "report.h"
 

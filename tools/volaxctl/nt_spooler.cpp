@@ -19,28 +19,22 @@ bool Load(NtSpoolerCALLS* calls, const char** missing) {
     }
     HMODULE spooler = LoadLibraryA("winspool.drv");
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    struct {
-        HMODULE module;
+    // Each entry's name once: looked up under that name into the member of that name.
+#define NT_CALL(module, name) {#name, Find(module, #name, &calls->name)}
+    const struct {
         const char* name;
         bool found;
     } entries[] = {
-        {spooler, "AddMonitorW", Find(spooler, "AddMonitorW", &calls->AddMonitorW)},
-        {spooler, "DeleteMonitorW", Find(spooler, "DeleteMonitorW", &calls->DeleteMonitorW)},
-        {spooler, "EnumPortsW", Find(spooler, "EnumPortsW", &calls->EnumPortsW)},
-        {spooler, "AddPortW", Find(spooler, "AddPortW", &calls->AddPortW)},
-        {spooler, "ConfigurePortW", Find(spooler, "ConfigurePortW", &calls->ConfigurePortW)},
-        {spooler, "DeletePortW", Find(spooler, "DeletePortW", &calls->DeletePortW)},
-        {spooler, "EnumPrinterDriversW", Find(spooler, "EnumPrinterDriversW", &calls->EnumPrinterDriversW)},
-        {spooler, "GetPrinterDriverDirectoryW",
-         Find(spooler, "GetPrinterDriverDirectoryW", &calls->GetPrinterDriverDirectoryW)},
-        {spooler, "AddPrinterDriverW", Find(spooler, "AddPrinterDriverW", &calls->AddPrinterDriverW)},
-        {spooler, "OpenPrinterW", Find(spooler, "OpenPrinterW", &calls->OpenPrinterW)},
-        {spooler, "AddPrinterW", Find(spooler, "AddPrinterW", &calls->AddPrinterW)},
-        {spooler, "SetDefaultPrinterW", Find(spooler, "SetDefaultPrinterW", &calls->SetDefaultPrinterW)},
-        {spooler, "StartDocPrinterW", Find(spooler, "StartDocPrinterW", &calls->StartDocPrinterW)},
-        {kernel, "CreateFileW", Find(kernel, "CreateFileW", &calls->CreateFileW)},
-        {kernel, "lstrcmpiW", Find(kernel, "lstrcmpiW", &calls->lstrcmpiW)},
+        NT_CALL(spooler, AddMonitorW),         NT_CALL(spooler, DeleteMonitorW),
+        NT_CALL(spooler, EnumPortsW),          NT_CALL(spooler, AddPortW),
+        NT_CALL(spooler, ConfigurePortW),      NT_CALL(spooler, DeletePortW),
+        NT_CALL(spooler, EnumPrinterDriversW), NT_CALL(spooler, GetPrinterDriverDirectoryW),
+        NT_CALL(spooler, AddPrinterDriverW),   NT_CALL(spooler, OpenPrinterW),
+        NT_CALL(spooler, AddPrinterW),         NT_CALL(spooler, SetDefaultPrinterW),
+        NT_CALL(spooler, StartDocPrinterW),    NT_CALL(kernel, CreateFileW),
+        NT_CALL(kernel, lstrcmpiW),
     };
+#undef NT_CALL
     for (const auto& e : entries) {
         if (!e.found) {
             *missing = e.name;

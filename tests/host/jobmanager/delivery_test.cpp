@@ -2,6 +2,7 @@
 // destination lists read as the monitor reads them, what each destination name stands for, the
 // LPR control file, and the retry pauses.
 #include <gtest/gtest.h>
+#include "core/registry_layout.h"
 
 #include "jobmanager/core/pool.h"
 #include "jobmanager/core/destination_kinds.h"
@@ -17,7 +18,7 @@ namespace {
 
 using namespace jobmanager;
 
-const char kMonitorRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+const char kMonitorRoot[] = MONITOR_KEY;
 
 class ChannelReclaimTest : public ::testing::Test {
 protected:
@@ -71,7 +72,7 @@ TEST_F(ChannelReclaimTest, AbandonedJobsDoNotLockLaterOnesOut) {
 }
 
 void SetList(const std::string& port, DWORD type, const std::string& bytes) {
-    host::RegistrySetValue(std::string(kMonitorRoot) + "\\Ports\\" + port, "", type,
+    host::RegistrySetValue(std::string(kMonitorRoot) + "\\" PORTS_SUBKEY "\\" + port, "", type,
                            std::vector<unsigned char>(bytes.begin(), bytes.end()));
 }
 
@@ -117,22 +118,30 @@ TEST(DestinationListTest, AFailingDestinationHandsTheJobToTheNext) {
 TEST(DestinationKindTest, EachCategoryWithItsValuesAndDefaults) {
     host::Reset();
     std::string base = std::string(kManagerKey) + "\\";
-    host::RegistrySetString(base + "TcpIp RAW Port\\RAW1", "Tcp/Ip address", "192.0.2.7");
-    host::RegistrySetString(base + "TcpIp RAW Port\\RAW2", "Tcp/Ip address", "printer.example");
+    host::RegistrySetString(base + CATEGORY_RAW "\\RAW1", DEST_VALUE_ADDRESS, "192.0.2.7");
+    host::RegistrySetString(base + CATEGORY_RAW "\\RAW2", DEST_VALUE_ADDRESS, "printer.example");
     DWORD port = 9101;
-    host::RegistrySetValue(base + "TcpIp RAW Port\\RAW2", "Port Number", REG_DWORD,
+    host::RegistrySetValue(base + CATEGORY_RAW "\\RAW2", DEST_VALUE_PORT, REG_DWORD,
                            std::vector<unsigned char>((unsigned char*)&port, (unsigned char*)&port + 4));
-    host::RegistryCreateKey(base + "TcpIp RAW Port\\NOADDR");
-    host::RegistrySetString(base + "TcpIp RAW Port\\BADPORT", "Tcp/Ip address", "h");
-    host::RegistrySetString(base + "TcpIp RAW Port\\BADPORT", "Port Number", "70000");
-    host::RegistrySetString(base + "LPR Port\\LPR1", "Tcp/Ip address", "10.0.0.1");
-    host::RegistrySetString(base + "LPR Port\\LPR2", "Tcp/Ip address", "10.0.0.2");
-    host::RegistrySetString(base + "LPR Port\\LPR2", "Port Number", "1515");
-    host::RegistrySetString(base + "LPR Port\\LPR2", "Queue", "office");
-    host::RegistryCreateKey(base + "Device Ports\\DEV1");
-    host::RegistrySetString(base + "Device Ports\\DEV2", "Device", "\\\\server\\printer");
-    host::RegistryCreateKey(base + "UserPorts\\Archive");
-    host::RegistryCreateKey(base + "Extend Ports\\EXT1");
+    host::RegistryCreateKey(base + CATEGORY_RAW "\\NOADDR");
+    host::RegistrySetString(base + CATEGORY_RAW "\\BADPORT", DEST_VALUE_ADDRESS, "h");
+    host::RegistrySetString(base + CATEGORY_RAW "\\BADPORT", DEST_VALUE_PORT, "70000");
+    host::RegistrySetString(base + CATEGORY_LPR "\\LPR1", DEST_VALUE_ADDRESS, "10.0.0.1");
+    host::RegistrySetString(base + CATEGORY_LPR "\\LPR2", DEST_VALUE_ADDRESS, "10.0.0.2");
+    host::RegistrySetString(base + CATEGORY_LPR "\\LPR2", DEST_VALUE_PORT, "1515");
+    host::RegistrySetString(base + CATEGORY_LPR "\\LPR2", DEST_VALUE_QUEUE, "office");
+    host::RegistrySetString(base + CATEGORY_IPP "\\IPP1", DEST_VALUE_URI, "ipp://192.0.2.9:8631/ipp/print");
+    host::RegistrySetString(base + CATEGORY_IPP "\\IPP1", DEST_VALUE_USER, "anna");
+    host::RegistrySetString(base + CATEGORY_IPP "\\IPP2", DEST_VALUE_URI, "ipp://cups.example/printers/office");
+    host::RegistrySetString(base + CATEGORY_IPP "\\IPPS", DEST_VALUE_URI, "ipps://cups.example/printers/office");
+    host::RegistrySetString(base + CATEGORY_IPP "\\IPPBAD", DEST_VALUE_URI, "http://cups.example/");
+    host::RegistryCreateKey(base + CATEGORY_IPP "\\NOURI");
+    // The same name in an earlier category wins, as the dialog lists them.
+    host::RegistrySetString(base + CATEGORY_IPP "\\LPR1", DEST_VALUE_URI, "ipp://other/");
+    host::RegistryCreateKey(base + CATEGORY_DEVICE "\\DEV1");
+    host::RegistrySetString(base + CATEGORY_DEVICE "\\DEV2", DEST_VALUE_DEVICE, "\\\\server\\printer");
+    host::RegistryCreateKey(base + CATEGORY_USER "\\Archive");
+    host::RegistryCreateKey(base + CATEGORY_EXTEND "\\EXT1");
 
     struct Case {
         const char* name;
@@ -150,6 +159,11 @@ TEST(DestinationKindTest, EachCategoryWithItsValuesAndDefaults) {
         {"BADPORT", DestinationKind::kRaw, "h", 0, "", "", true},
         {"LPR1", DestinationKind::kLpr, "10.0.0.1", 515, "lp", "", false},
         {"LPR2", DestinationKind::kLpr, "10.0.0.2", 1515, "office", "", false},
+        {"IPP1", DestinationKind::kIpp, "192.0.2.9", 8631, "", "", false},
+        {"IPP2", DestinationKind::kIpp, "cups.example", 631, "", "", false},
+        {"IPPS", DestinationKind::kIpp, "", 0, "", "", true},
+        {"IPPBAD", DestinationKind::kIpp, "", 0, "", "", true},
+        {"NOURI", DestinationKind::kIpp, "", 0, "", "", true},
         {"DEV1", DestinationKind::kDevice, "", 0, "", "DEV1", false},
         {"DEV2", DestinationKind::kDevice, "", 0, "", "\\\\server\\printer", false},
         {"Archive", DestinationKind::kUser, "", 0, "", "", false},
@@ -166,6 +180,13 @@ TEST(DestinationKindTest, EachCategoryWithItsValuesAndDefaults) {
         EXPECT_EQ(d.device, c.device) << c.name;
         EXPECT_EQ(!d.problem.empty(), c.problem) << c.name << ": " << d.problem;
     }
+    DestinationDATA ipp = ResolveDestination("IPP1");
+    EXPECT_EQ(ipp.path, "/ipp/print");
+    EXPECT_EQ(ipp.user, "anna");
+    EXPECT_EQ(ipp.uri, "ipp://192.0.2.9:8631/ipp/print");
+    EXPECT_EQ(ResolveDestination("IPP2").user, "");
+    EXPECT_NE(ResolveDestination("IPPS").problem.find("TLS"), std::string::npos);
+    EXPECT_NE(ResolveDestination("NOURI").problem.find("URI"), std::string::npos);
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
 }
 

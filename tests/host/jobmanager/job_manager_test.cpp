@@ -1,6 +1,7 @@
 // The reference job manager's own side of the channel: which packets it acknowledges, what it
 // counts, numbers and hands on; where it sends each port's jobs; what it records of them.
 #include <gtest/gtest.h>
+#include "core/registry_layout.h"
 
 #include "jobmanager/core/destinations.h"
 #include "jobmanager/core/job_manager.h"
@@ -161,10 +162,10 @@ TEST(JobHeaderTest, NamesEndAtTheirFieldsWithoutANul) {
     EXPECT_FALSE(ParseHeader(NULL, sizeof(JobHeaderDATA), &names));
 }
 
-const char kMonitorRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+const char kMonitorRoot[] = MONITOR_KEY;
 
 void SetList(const std::string& port, const std::vector<unsigned char>& multiSz) {
-    host::RegistrySetValue(std::string(kMonitorRoot) + "\\Ports\\" + port, "", REG_MULTI_SZ, multiSz);
+    host::RegistrySetValue(std::string(kMonitorRoot) + "\\" PORTS_SUBKEY "\\" + port, "", REG_MULTI_SZ, multiSz);
 }
 std::vector<unsigned char> MultiSz(const std::string& text) {
     return std::vector<unsigned char>(text.begin(), text.end());
@@ -175,9 +176,9 @@ TEST(DestinationTest, EachPortsJobsGoRoundItsList) {
     SetList("VOLAX1", MultiSz(std::string("LPT1:\0FILE:\0\\\\srv\\q\0\0", 22)));
     SetList("VOLAX2", MultiSz(std::string("COM1:\0\0", 7)));
     // A REG_SZ of one name: the port dialog shows it ticked, so its jobs go there too.
-    host::RegistrySetString(std::string(kMonitorRoot) + "\\Ports\\VOLAX3", "", "LPT1:");
+    host::RegistrySetString(std::string(kMonitorRoot) + "\\" PORTS_SUBKEY "\\VOLAX3", "", "LPT1:");
     SetList("VOLAX4", MultiSz(std::string("LPT2:", 5)));  // no terminator at all
-    host::RegistryCreateKey(std::string(kMonitorRoot) + "\\Ports\\VOLAX1\\Inner");
+    host::RegistryCreateKey(std::string(kMonitorRoot) + "\\" PORTS_SUBKEY "\\VOLAX1\\Inner");
     SetList("VOLAX1\\Inner", MultiSz(std::string("EVIL:\0\0", 7)));
 
     DestinationPicker picker(kMonitorRoot);
@@ -213,6 +214,28 @@ TEST(JobRecordTest, EveryTextStaysOnItsLine) {
     EXPECT_EQ(FormatLogLine(r), "job-00001.prn VOLAX1 -> LPT1: 1234 bytes \"evil\\x0D\\x0Asize=0\"\r\n");
     r.destination = "";
     EXPECT_NE(FormatLogLine(r).find("(no destination)"), std::string::npos);
+}
+
+TEST(JobRecordTest, AnIppJobIdAndStateReadBackAndOnlyIppJobsCarryThem) {
+    JobRecord r;
+    r.file = "job-00002.prn";
+    EXPECT_EQ(FormatJobRecord(r).find("ipp_"), std::string::npos);
+    r.ippJobAt = "CUPS\1";
+    r.ippJob = 4294967295u;
+    r.ippState = "processing (job-printing)\r\n";
+    r.state = JobState::kUnconfirmed;
+    JobRecord back;
+    ASSERT_TRUE(ParseJobRecord(FormatJobRecord(r), &back));
+    EXPECT_EQ(back.ippJobAt, r.ippJobAt);
+    EXPECT_EQ(back.ippJob, r.ippJob);
+    EXPECT_EQ(back.ippState, r.ippState);
+    EXPECT_EQ(back.state, JobState::kUnconfirmed);
+    r.deliveredTo = "CUPS1";
+    r.attempts = 1;
+    r.error = "still processing";
+    EXPECT_EQ(FormatDeliveryLine(r), "job-00002.prn NOT CONFIRMED by CUPS1 after 1 attempt: still processing\r\n");
+    r.state = JobState::kDelivered;
+    EXPECT_EQ(FormatDeliveryLine(r), "job-00002.prn delivered to CUPS1 after 1 attempt\r\n");
 }
 
 TEST(Sha256Test, KnownDigests) {

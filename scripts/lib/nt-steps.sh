@@ -2,14 +2,13 @@
 # shows the NT face: Wine's own spooler loads volaxnt.dll, its UI module volaxui.dll shows the
 # port dialog, and real programs print through a printer on the port to runhaven.exe.
 #
-# Usage: . scripts/demo-nt-steps   (after . scripts/wine-session and wine_start; every function
+# Usage: . scripts/lib/nt-steps.sh   (after . scripts/wine-session and wine_start; every function
 # works in the current WINEPREFIX and takes the folders it needs as arguments, each as a
 # Windows path, such as 'C:\volax', or as a Unix one where it says so)
 #
 #   nt_stage BIN TOOLS                      copy the NT face and the programs that drive it from
 #                                           BIN (the build's bin folder) to TOOLS (Unix path)
 #   nt_install TOOLS_WIN JOB_MANAGER_WIN    volaxctl install --nt with that runhaven.exe
-#   nt_job_manager SPOOL_WIN DESTINATION... runhaven's spool folder, and its user ports
 #   nt_add_port TOOLS_WIN PORT TICKS [SHOT_WIN]
 #                                           AddPortW through the spooler: the scripted user types
 #                                           PORT in the UI module's dialog, ticks TICKS (such as
@@ -25,7 +24,8 @@
 #   nt_wait_jobs SPOOL COUNT [SECONDS]      wait until runhaven has recorded COUNT jobs (Unix path)
 #   nt_wait_document SPOOL DOCUMENT [SECONDS]
 #                                           wait until runhaven has recorded the job DOCUMENT
-#   nt_show_jobs SPOOL                      each job's record: port, printer, document, size, sha256
+#   nt_show_jobs SPOOL                      each job's record: port, printer, document, size, sha256,
+#                                           and its data file's sha256 while the file is kept
 #   nt_check_raw SPOOL DOCUMENT SAMPLE      the job's data is SAMPLE (a Unix path), byte for byte
 #   nt_check_postscript SPOOL DOCUMENT      the job is PostScript that carries the document name
 #
@@ -54,17 +54,6 @@ nt_stage() {
 
 nt_install() {
     nt_volaxctl "$1" install --nt --job-manager "$2"
-}
-
-nt_job_manager() {
-    local spool_win=$1 d
-    shift
-    wine reg add "$NT_MANAGER_KEY\\Settings" /v SpoolFolder /t REG_SZ /d "$spool_win" /f >/dev/null ||
-        nt_fail "cannot set runhaven's spool folder" || return
-    for d in "$@"; do
-        wine reg add "$NT_MANAGER_KEY\\UserPorts\\$d" /f >/dev/null || nt_fail "cannot add the user port $d" || return
-    done
-    echo "runhaven.exe: spool folder $spool_win; user ports: $*"
 }
 
 nt_add_port() {
@@ -135,7 +124,11 @@ nt_show_jobs() {
         printf '%-13s %-7s %-10s %-22s %-12s %9s  %s\n' "$(nt_field "$record" file)" "$(nt_field "$record" port)" \
             "$(nt_field "$record" printer)" "\"$(nt_field "$record" document)\"" "$(nt_field "$record" destination)" \
             "$(nt_field "$record" size)" "$(nt_field "$record" sha256)"
-        if [ "$actual" != "$(nt_field "$record" sha256)" ]; then
+        # A delivered job's data file is removed (unless KeepDelivered): the servers' output is
+        # checked against the record instead.
+        if [ "$actual" = missing ] && [ "$(nt_field "$record" state)" = delivered ]; then
+            continue
+        elif [ "$actual" != "$(nt_field "$record" sha256)" ]; then
             nt_fail "$(nt_field "$record" file) holds sha256 $actual, not the recorded one"
             status=1
         fi

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Cuts what each real print server received back into the jobs runhaven.exe delivered to it.
+
+Each server appends job after job to one output file (SERVERS/raw.out, SERVERS/lpr.out). The
+output is cut into the delivered jobs that runhaven recorded for that destination, each slice
+checked against the SHA-256 in the job's record; then each document against what it must be:
+the sample (by its SHA-256), or a PostScript job titled with its document name.
+
+Usage: check_received.py SPOOL SERVERS EXPECTED_JOBS SAMPLE_SHA256 [KIND=DESTINATION ...] [--postscript DOCUMENT]
+  KIND is raw or lpr (the output file's stem), DESTINATION the name runhaven delivered to.
+Exits 1 when a server holds anything but exactly its jobs, or a job is not what was printed."""
+import glob
+import hashlib
+import os
+import sys
+import time
+
+
+def records_of(spool):
+    records = []
+    for path in sorted(glob.glob(os.path.join(spool, "job-*.txt"))):
+        text = open(path, newline="").read()
+        records.append(dict(line.split("=", 1) for line in text.replace("\r\n", "\n").split("\n") if "=" in line))
+    return records
+
+
+def main(argv):
+    postscript = None
+    if "--postscript" in argv:
+        i = argv.index("--postscript")
+        postscript = argv[i + 1]
+        argv = argv[:i] + argv[i + 2:]
+    spool, servers, expected, sample_sum = argv[:4]
+    pairs = [a.split("=", 1) for a in argv[4:]]
+    records = records_of(spool)
+    ok = len(records) == int(expected)
+    if not ok:
+        print(f"runhaven.exe recorded {len(records)} jobs, {expected} were printed", file=sys.stderr)
+    print(f"{'server':6} {'job':13} {'document':28} {'bytes':>9}  {'sha256':64} check")
+    for server, name in pairs:
+        mine = [r for r in records if r.get("state") == "delivered" and r.get("delivered_to") == name]
+        out = os.path.join(servers, server + ".out")
+        want = sum(int(r["size"]) for r in mine)
+        for _ in range(100):  # the server may still be writing the last job
+            if os.path.exists(out) and os.path.getsize(out) >= want:
+                break
+            time.sleep(0.1)
+        data = open(out, "rb").read() if os.path.exists(out) else b""
+        offset = 0
+        while mine and offset < len(data):
+            found = None
+            for r in mine:
+                piece = data[offset:offset + int(r["size"])]
+                if len(piece) == int(r["size"]) and hashlib.sha256(piece).hexdigest() == r["sha256"]:
+                    found = r
+                    break
+            if not found:
+                print(f"{server} holds bytes at {offset} that are no job delivered to it", file=sys.stderr)
+                ok = False
+                break
+            mine.remove(found)
+            piece = data[offset:offset + int(found["size"])]
+            offset += len(piece)
+            if found["document"] == postscript:
+                good = piece.startswith(b"%!PS") and f"%%Title: {postscript}".encode() in piece and b"%%EOF" in piece
+                check = "PostScript, titled with its document" if good else "NOT the PostScript printed"
+            else:
+                good = found["sha256"] == sample_sum
+                check = "the sample's sha256" if good else "DIFFERS from the sample"
+            ok = ok and good
+            doc = '"' + found["document"] + '"'
+            print(f"{server:6} {found['file']:13} {doc:28} {len(piece):9}  {found['sha256']} {check}")
+        if mine or offset != len(data):
+            print(f"{server} did not receive exactly its jobs ({len(mine)} missing, "
+                  f"{len(data) - offset} bytes beyond them)", file=sys.stderr)
+            ok = False
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
