@@ -63,7 +63,7 @@ static void CheckDestinations() {
         {"destination add raw X", 2, "raw needs the server's host name or IPv4 address"},
         {"destination add raw X host 70000", 2, "the port number is 1 to 65535, not '70000'"},
         {"destination add lpr X host \"two words\"", 2, "the queue is printable characters without spaces"},
-        {"destination add fax X", 2, "the kind is raw, lpr or device, not 'fax'"},
+        {"destination add fax X", 2, "the kind is raw, lpr, ipp or device, not 'fax'"},
         {"destination add raw A\\B host", 2, "without '\\' or ','"},
         {"destination add device D dev extra", 2, "unexpected argument 'extra'"},
         {"destination delete Nobody", 1, "there is no destination \"Nobody\""},
@@ -85,6 +85,76 @@ static void CheckDestinations() {
     HKEY key;
     CHECK(RegOpenKeyExA(HKEY_LOCAL_MACHINE, raw.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS);
     CHECK(OutputHas(Volaxctl("destination list"), "(none;"));
+}
+
+static bool KeyExists(const std::string& path) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Names and hosts that would be stored wrong, shown twice in the port dialog, break a listing
+// or could not be typed again to delete them are refused, and nothing is added.
+static void CheckRefusedInput() {
+    std::string ownPort = std::string(kRoot) + "\\Ports\\VOLAXD1";
+    HKEY key;
+    CHECK_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, ownPort.c_str(), &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string root = std::string("--root \"") + kRoot + "\" ";
+    struct {
+        std::string arguments;
+        unsigned exitCode;
+        const char* message;
+        const char* name;  // the name that must not have been stored, in its category
+    } refused[] = {
+        {"destination add raw X 127.0.0.1:9100", 2, "give the port after it (\"127.0.0.1 9100\")", "TcpIp RAW Port\\X"},
+        {"destination add lpr X printserver:515 lp", 2, "without a port", "LPR Port\\X"},
+        {"destination add raw X 300.1.1.1", 2, "'300.1.1.1' is no IPv4 address", "TcpIp RAW Port\\X"},
+        {"destination add raw X 1.2.3", 2, "'1.2.3' is no IPv4 address", "TcpIp RAW Port\\X"},
+        {"destination add raw X 192.168.010.1", 2, "is no IPv4 address", "TcpIp RAW Port\\X"},
+        {"destination add raw X \"print server\"", 2, "a host is a host name", "TcpIp RAW Port\\X"},
+        {"destination add raw \"Tab\tName\" host", 2, "no control characters (tabs, line ends); not 'Tab\\x09Name'",
+         "TcpIp RAW Port\\Tab\tName"},
+        {"destination add device \"Line\nName\" NUL", 2, "no control characters", "Device Ports\\Line\nName"},
+        {"destination add raw \" Lead\" host", 2, "neither starts nor ends with a blank", "TcpIp RAW Port\\ Lead"},
+        {"destination add device \"Trail \"", 2, "neither starts nor ends with a blank", "Device Ports\\Trail "},
+        {"destination add raw LPT1: host", 1, "\"LPT1:\" is a port of the spooler or of this monitor already",
+         "TcpIp RAW Port\\LPT1:"},
+        {"destination add device lpt1:", 1, "is a port of the spooler or of this monitor already", "Device Ports\\lpt1:"},
+        {root + "destination add device volaxd1", 1, "\"volaxd1\" is a port of the spooler or of this monitor already",
+         "Device Ports\\volaxd1"},
+        {"destination add raw RAWX 127.0.0.1 --user x", 2, "--user belongs to destination add ipp", "TcpIp RAW Port\\RAWX"},
+    };
+    for (auto& b : refused) {
+        RunRESULT r = Volaxctl(b.arguments);
+        CHECK_EQ(r.exitCode, b.exitCode);
+        CHECK(OutputHas(r, b.message));
+        CHECK(!KeyExists(std::string(kManager) + "\\" + b.name));
+    }
+    // The same monitor port name is a destination's own below another monitor's key.
+    RunRESULT r = Volaxctl("destination add device volaxd1 NUL");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK_EQ(Volaxctl("destination delete volaxd1").exitCode, 0u);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, ownPort.c_str());
+
+    // A character of the ANSI code page is taken; one it cannot hold is refused, whether it
+    // would arrive as '?' or as a look-alike.
+    r = RunProgramW("volaxctl.exe", L"destination add device Caf\u00e9 NUL");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(KeyExists(std::string(kManager) + "\\Device Ports\\Caf\xe9"));
+    CHECK_EQ(Volaxctl("destination delete Caf\xe9").exitCode, 0u);
+    if (GetACP() == 1252) {
+        for (const wchar_t* name : {L"Ko\u0142o", L"\u4e2d\u6587"}) {  // best fit "Kolo"; "??"
+            r = RunProgramW("volaxctl.exe", std::wstring(L"destination add device ") + name + L" NUL");
+            CHECK_EQ(r.exitCode, 2u);
+            CHECK(OutputHas(r, "characters that the system's ANSI code page (1252) cannot hold"));
+        }
+        CHECK(!KeyExists(std::string(kManager) + "\\Device Ports\\Kolo"));
+        CHECK(!KeyExists(std::string(kManager) + "\\Device Ports\\??"));
+    } else {
+        printf("  the ANSI code page is %u, not 1252: the refusal of characters it lacks is not tried\n", GetACP());
+    }
 }
 
 static void CheckJobs() {
@@ -158,6 +228,7 @@ static std::string TempSpool() {
 int main() {
     spool::StopJobManager(MANAGER_WINDOW_CLASS);
     CheckDestinations();
+    CheckRefusedInput();
     CheckJobs();
     std::string spoolFolder = TempSpool();
     HKEY settings;

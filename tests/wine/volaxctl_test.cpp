@@ -79,7 +79,7 @@ static void CheckHelpAndUsage() {
         {"--dll x.dll jobs", "--dll does not apply to jobs"},
         {"add --nt=yes", "option --nt takes no value"},
         {"install --job-manager", "option --job-manager needs a value"},
-        {"destination", "destination: needs add, list or delete"},
+        {"destination", "destination: needs add, list, delete, pause or resume"},
     };
     for (auto& b : bad) {
         r = Volaxctl(b.arguments);
