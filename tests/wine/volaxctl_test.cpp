@@ -126,6 +126,75 @@ static void CheckInstall() {
     DeleteFileA(self);
 }
 
+// The default value of a port's key as bytes; "missing" without one.
+static std::string StoredList(const std::string& port) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (Ports() + "\\" + port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "no key";
+    char data[256];
+    DWORD size = sizeof data, type = 0;
+    LONG r = RegQueryValueExA(key, NULL, NULL, &type, (LPBYTE)data, &size);
+    RegCloseKey(key);
+    return r == ERROR_SUCCESS && type == REG_MULTI_SZ ? std::string(data, size) : "missing";
+}
+
+// Runs after CheckInstall: port set and port show store and read a port's list as the dialog
+// does, and refuse what the dialog could not have ticked.
+static void CheckPortLists() {
+    CreateKey(Ports() + "\\VOLAX5");
+    CHECK_EQ(Volaxctl("destination add raw PL1 192.0.2.1").exitCode, 0u);
+    CHECK_EQ(Volaxctl("destination add device PL2 NUL").exitCode, 0u);
+
+    RunRESULT r = Volaxctl(Root() + "port set VOLAX5 --destinations pl2,LPT1:,PL1");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "port VOLAX5: destinations PL2, LPT1:, PL1"));
+    const std::string stored = std::string("PL2\0LPT1:\0PL1\0\0", 15);  // as the dialog spells them
+    CHECK(StoredList("VOLAX5") == stored);
+    r = Volaxctl(Root() + "port show volax5");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "port volax5: 3 destinations"));
+    CHECK(Has(r, "  PL2\r\n  LPT1:\r\n  PL1\r\n") || Has(r, "  PL2\n  LPT1:\n  PL1\n"));
+    r = Volaxctl(Root() + "enum 2");
+    CHECK(Has(r, "PL2, LPT1:, PL1"));
+
+    struct {
+        const char* arguments;
+        unsigned exitCode;
+        const char* message;
+    } refused[] = {
+        {"port set VOLAX5 --destinations PL1,NOSUCH", 1, "the port dialog offers no destination NOSUCH (it offers: "},
+        {"port set VOLAX5 --destinations PL1,pl1", 2, "pl1 is listed twice"},
+        {"port set VOLAX5 --destinations PL1,,PL2", 2, "--destinations holds an empty name"},
+        {"port set VOLAX5", 2, "port set: needs --destinations A,B,..."},
+        {"port set VOLAX5 --destinations", 2, "option --destinations needs a value"},
+        {"port set NOPORT --destinations PL1", 1, "port NOPORT does not exist"},
+        {"port show NOPORT", 1, "port NOPORT does not exist"},
+        {"port set VOLAX5\\Sub --destinations PL1", 2, "holds no backslash"},
+        {"port show VOLAX5 --destinations PL1", 2, "port show: --destinations belongs to port set"},
+    };
+    for (auto& b : refused) {
+        r = Volaxctl(Root() + b.arguments);
+        CHECK_EQ(r.exitCode, b.exitCode);
+        CHECK(Has(r, b.message));
+        CHECK(StoredList("VOLAX5") == stored);  // unchanged
+    }
+    CHECK(!KeyExists(Ports() + "\\NOPORT"));
+    CHECK(!KeyExists(Ports() + "\\VOLAX5\\Sub"));
+
+    // A destination deleted since is shown as not found; an empty list is stored as the dialog
+    // stores one.
+    CHECK_EQ(Volaxctl("destination delete PL1").exitCode, 0u);
+    r = Volaxctl(Root() + "port show VOLAX5");
+    CHECK(Has(r, "PL1  (not found: the port dialog does not offer it)"));
+    CHECK(r.output.find("PL2  (not found") == std::string::npos);
+    r = Volaxctl(Root() + "port set VOLAX5 --destinations \"\"");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(StoredList("VOLAX5") == std::string("\0", 1));
+    CHECK(Has(Volaxctl(Root() + "port show VOLAX5"), "port VOLAX5: 0 destinations (its jobs are not delivered)"));
+    CHECK_EQ(Volaxctl("destination delete PL2").exitCode, 0u);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (Ports() + "\\VOLAX5").c_str());
+}
+
 // Runs after CheckInstall: the monitor key and its ports key exist.
 static void CheckPortCommands() {
     RunRESULT r = Volaxctl(Root() + "delete VOLAX9");
@@ -328,6 +397,7 @@ static void CheckPrintAndEnumOnFakeMonitor() {
 int main() {
     CheckHelpAndUsage();
     CheckInstall();
+    CheckPortLists();
     CheckPortCommands();
     CheckUninstall();
     CheckPrintAndEnumOnFakeMonitor();

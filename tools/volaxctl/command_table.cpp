@@ -11,7 +11,8 @@ const OptionSPEC kNt = {"--nt", NULL, "through the system's spooler, for the NT 
 const std::vector<CommandSPEC> kCommands = {
     {"enum", "enum [1|2]", "enum [1|2]", "list the ports",
      "Lists the monitor's ports, as the spooler asks for them (EnumPorts). Level 1 (the default)\n"
-     "gives the port names; level 2 also the monitor name, the description and the port type.\n",
+     "gives the port names; level 2 also the monitor name, the description, the port type and the\n"
+     "port's destinations (\"-\": no list).\n",
      {}, kTakesDll | kTakesRoot, 0, 1, "", EnumCommand},
     {"add", "add [--nt]", "add", "add a port through the port dialog",
      "Adds a port (AddPort): the monitor proposes a free name and shows its port dialog, in which\n"
@@ -37,6 +38,18 @@ const std::vector<CommandSPEC> kCommands = {
       {"--document", "NAME", "document name (default: the file's name)"},
       {"--chunk", "BYTES", "bytes per WritePort, 1 to 16M; K and M mean KiB and MiB (default: 64K)"}},
      kTakesDll | kTakesRoot, 2, 2, "a port and a file", PrintCommand},
+    {"port set", "port set PORT --destinations A,B,...", "port set PORT --destinations ...",
+     "set a port's destinations",
+     "Sets the destinations of PORT, in the order given, as the port dialog stores what is ticked:\n"
+     "each name one the port dialog offers (the machine's printer ports and the job manager's\n"
+     "destinations; any letter case), each once. --destinations \"\" empties the list. The port\n"
+     "must exist (add it with 'volaxctl add'). For scripts that set up many machines alike.\n",
+     {{"--destinations", "A,B,...", "the destination names, separated by commas"}}, kTakesRoot, 1, 1, "a port name",
+     PortSetCommand},
+    {"port show", "port show PORT", "port show PORT", "show a port's destinations",
+     "Shows the destinations stored for PORT, in their order, marking any the port dialog no longer\n"
+     "offers.\n",
+     {}, kTakesRoot, 1, 1, "a port name", PortShowCommand},
     {"install", "install --job-manager PATH [--nt]", "install --job-manager PATH",
      "create the monitor's registry entries (and register it)",
      "Creates the monitor's registry key (HKEY_LOCAL_MACHINE\\ROOT) with the value \"ExePath\" set\n"

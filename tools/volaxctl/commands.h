@@ -30,6 +30,10 @@ int DestinationListCommand(const CommandARGS& args);
 int DestinationDeleteCommand(const CommandARGS& args);
 int JobsCommand(const CommandARGS& args);
 
+// A port's destination list, through the monitor's list store (port_list_commands.cpp).
+int PortSetCommand(const CommandARGS& args);
+int PortShowCommand(const CommandARGS& args);
+
 // Printers, through the system's spooler (printer_commands.cpp).
 int PrinterAddCommand(const CommandARGS& args);
 int PrinterDeleteCommand(const CommandARGS& args);

@@ -1,5 +1,6 @@
 // enum, add, configure and delete: one monitor entry each.
 #include "commands.h"
+#include "monitor_code.h"
 #include "report.h"
 
 #include <stdio.h>
@@ -106,16 +107,18 @@ static int EnumOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
     } else {
         // Each column as wide as its longest text, so that every row lines up.
         const PORT_INFO_2A* ports = (const PORT_INFO_2A*)buffer.data();
-        std::vector<std::vector<std::string>> rows = {{"port", "monitor", "description", "type"}};
-        for (DWORD i = 0; i < returned; ++i)
-            rows.push_back({AnswerString(ports[i].pPortName, buffer), AnswerString(ports[i].pMonitorName, buffer),
-                            AnswerString(ports[i].pDescription, buffer), PortTypeText(ports[i].fPortType)});
-        size_t widths[3] = {0, 0, 0};
+        std::vector<std::vector<std::string>> rows = {{"port", "monitor", "description", "type", "destinations"}};
+        for (DWORD i = 0; i < returned; ++i) {
+            std::string port = AnswerString(ports[i].pPortName, buffer);
+            rows.push_back({port, AnswerString(ports[i].pMonitorName, buffer), AnswerString(ports[i].pDescription, buffer),
+                            PortTypeText(ports[i].fPortType), StoredListText(monitor.root, port)});
+        }
+        size_t widths[4] = {0, 0, 0, 0};
         for (const auto& row : rows)
-            for (size_t c = 0; c < 3; ++c) widths[c] = row[c].size() > widths[c] ? row[c].size() : widths[c];
+            for (size_t c = 0; c < 4; ++c) widths[c] = row[c].size() > widths[c] ? row[c].size() : widths[c];
         for (const auto& row : rows)
-            printf("%-*s  %-*s  %-*s  %s\n", (int)widths[0], row[0].c_str(), (int)widths[1], row[1].c_str(),
-                   (int)widths[2], row[2].c_str(), row[3].c_str());
+            printf("%-*s  %-*s  %-*s  %-*s  %s\n", (int)widths[0], row[0].c_str(), (int)widths[1], row[1].c_str(),
+                   (int)widths[2], row[2].c_str(), (int)widths[3], row[3].c_str(), row[4].c_str());
     }
     printf("%lu port%s, %lu bytes\n", (unsigned long)returned, returned == 1 ? "" : "s", (unsigned long)needed);
     return kExitDone;
