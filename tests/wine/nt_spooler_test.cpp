@@ -541,7 +541,12 @@ static void XcvRequests() {
 }
 
 static void DeletePort() {
-    RunRESULT r = RunProgram("volaxctl.exe", "printer delete \"Volax NT test\"");
+    // A printer on the monitor's port stops an uninstall, which names it.
+    RunRESULT r = RunProgram("volaxctl.exe", "uninstall");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "printer \"Volax NT test\" on port VOLAX1"));
+    CHECK(KeyExists(PortKey(kRoot, "VOLAX1")));
+    r = RunProgram("volaxctl.exe", "printer delete \"Volax NT test\"");
     CHECK_EQ(r.exitCode, 0u);
     HANDLE printer = NULL;
     CHECK(!OpenPrinterW((LPWSTR)kPrinter, &printer, NULL));
@@ -555,8 +560,22 @@ static void DeletePort() {
 }
 
 static void Uninstall() {
-    RunRESULT r = RunProgram("volaxctl.exe", "uninstall --nt");
+    // uninstall after install --nt: the NT face with its DLLs; --force deletes a printer left on
+    // its port and says so.
+    using namespace std::string_literals;
+    CHECK_EQ(Xcv(SERVER_ACCESS_ADMINISTER, L"AddPort", L"VOLAX8\0\0"s), (DWORD)ERROR_SUCCESS);
+    RunRESULT r = RunProgram("volaxctl.exe", "printer add \"Volax NT force\" --port VOLAX8");
     CHECK_EQ(r.exitCode, 0u);
+    r = RunProgram("volaxctl.exe", "uninstall");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "printer \"Volax NT force\" on port VOLAX8"));
+    CHECK(KeyExists(kRoot));
+    r = RunProgram("volaxctl.exe", "uninstall --force");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "removed the printer \"Volax NT force\" (port VOLAX8)"));
+    CHECK(OutputHas(r, "kept: the job manager's destinations and settings"));
+    HANDLE printer = NULL;
+    CHECK(!OpenPrinterW((LPWSTR)L"Volax NT force", &printer, NULL));
     CHECK(!KeyExists(kRoot));
     char system[MAX_PATH];
     GetSystemDirectoryA(system, sizeof system);
@@ -564,6 +583,7 @@ static void Uninstall() {
     CHECK(GetFileAttributesA((std::string(system) + "\\volaxui.dll").c_str()) == INVALID_FILE_ATTRIBUTES);
     r = RunProgram("volaxctl.exe", std::string("--root ") + Quoted(k9xRoot) + " uninstall");
     CHECK_EQ(r.exitCode, 0u);
+    if (r.exitCode) printf("  output was: %s\n", r.output.c_str());
     // The spooler carries on without the monitor.
     CHECK(FindPort(EnumPorts(1), L"LPT1:") != NULL);
 }

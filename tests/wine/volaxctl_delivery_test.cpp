@@ -220,6 +220,47 @@ static void CheckUninstallEndsTheJobManager() {
     CloseHandle(process.hProcess);
 }
 
+// A job the job manager has not delivered stops an uninstall, which says so; --force goes on,
+// leaves the job in the spool folder and says so, and both say what is kept.
+static void CheckUninstallWithJobWaiting(const std::string& spoolFolder) {
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    const std::string root = std::string("--root \"") + kRoot + "\" ";
+    CHECK_EQ(Volaxctl(root + "install --job-manager \"" + dir + "runhaven.exe\"").exitCode, 0u);
+    HKEY port;
+    CHECK_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str(), &port), ERROR_SUCCESS);
+    RegCloseKey(port);
+    CreateDirectoryA(spoolFolder.c_str(), NULL);
+    // Job 42 waits on this monitor's port; job 43 on a port this monitor does not have.
+    for (int number : {42, 43}) {
+        jobmanager::JobRecord record;
+        std::string stem = "job-000" + std::to_string(number);
+        record.file = stem + ".prn";
+        record.names.port = number == 42 ? "VOLAX1" : "OTHER9";
+        record.state = jobmanager::JobState::kQueued;
+        for (const std::string& name : {stem + ".prn", stem + ".txt"}) {
+            std::string text = name == stem + ".txt" ? jobmanager::FormatJobRecord(record) : "data";
+            HANDLE f = CreateFileA((spoolFolder + "\\" + name).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+            DWORD n;
+            WriteFile(f, text.data(), (DWORD)text.size(), &n, NULL);
+            CloseHandle(f);
+        }
+    }
+    RunRESULT r = Volaxctl(root + "uninstall");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "uninstall: refused: the monitor's ports are in use"));
+    CHECK(OutputHas(r, "job job-00042.prn (queued, port VOLAX1), not yet delivered"));
+    CHECK(r.output.find("job-00043") == std::string::npos);
+    CHECK(KeyExists(kRoot));
+    r = Volaxctl(root + "uninstall --force");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "left job job-00042.prn (queued, port VOLAX1) undelivered in " + spoolFolder));
+    CHECK(OutputHas(r, "kept: the job manager's destinations and settings (HKEY_LOCAL_MACHINE\\" MANAGER_KEY
+                       ") and its spool folder " + spoolFolder));
+    CHECK(!KeyExists(kRoot));
+    CHECK(GetFileAttributesA((spoolFolder + "\\job-00042.prn").c_str()) != INVALID_FILE_ATTRIBUTES);
+}
+
 // runhaven's spool folder for this test: a temporary one, removed at the end.
 static std::string TempSpool() {
     return spool::PrivateFolder("volax-ctl-spool-");
@@ -236,6 +277,7 @@ int main() {
     RegSetValueExA(settings, "SpoolFolder", 0, REG_SZ, (const BYTE*)spoolFolder.c_str(), (DWORD)spoolFolder.size() + 1);
     RegCloseKey(settings);
     CheckUninstallEndsTheJobManager();
+    CheckUninstallWithJobWaiting(spoolFolder);
     spool::DeleteFolder(spoolFolder);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
     return winecheck::Finish("volaxctl_delivery_test");

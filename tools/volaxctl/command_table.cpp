@@ -64,12 +64,18 @@ const std::vector<CommandSPEC> kCommands = {
      "registers volaxnt.dll with the spooler (AddMonitor), everywhere.\n",
      {{"--job-manager", "PATH", "the job manager's program, runhaven.exe"}, kNt}, kTakesDll | kTakesRoot, 0, 0, "",
      InstallCommand},
-    {"uninstall", "uninstall [--nt]", "uninstall", "end the job manager and remove the monitor's entries",
+    {"uninstall", "uninstall [--nt] [--force]", "uninstall", "end the job manager and remove the monitor's entries",
      "Ends the running job manager (runhaven.exe), then removes the monitor's registry key with\n"
-     "all its ports. On Windows it first takes the monitor off the spooler (DeleteMonitor). With\n"
-     "--nt: DeleteMonitor (under Wine too), the key, and volaxnt.dll and volaxui.dll in the system\n"
-     "directory.\n",
-     {kNt}, kTakesRoot, 0, 0, "", UninstallCommand},
+     "all its ports. On Windows it first takes the monitor off the spooler (DeleteMonitor). For the\n"
+     "NT face (--nt, or the key that install --nt made): DeleteMonitor (under Wine too), the key, and\n"
+     "volaxnt.dll and volaxui.dll in the system directory.\n"
+     "\n"
+     "While printers of the spooler use the monitor's ports, or the job manager has jobs it has not\n"
+     "delivered, it refuses and lists them; --force deletes those printers and leaves the jobs in\n"
+     "the spool folder, saying so. It keeps the job manager's destinations, its settings and its\n"
+     "spool folder, and says how to remove them.\n",
+     {kNt, {"--force", NULL, "delete the printers on the ports and leave undelivered jobs, instead of refusing"}},
+     kTakesRoot, 0, 0, "", UninstallCommand},
     {"printer add", "printer add NAME --port PORT [--driver NAME] [--default]", "printer add NAME --port PORT",
      "add a printer on a port, through the system's spooler",
      "Adds printer NAME on PORT (AddPrinter) with the WinPrint print processor and RAW data, through\n"

@@ -6,12 +6,16 @@
 #include "manager_commands.h"
 #include "nt_spooler.h"
 #include "report.h"
+#include "uninstall_guard.h"
 
 #include <stdio.h>
 
 #include <string>
 
 namespace {
+
+// The NT face's monitor DLL, as install --nt registers it.
+const char kNtMonitorDll[] = "volaxnt.dll";
 
 // The monitor builds its job manager command line, "ExePath" and " -h", in 320 bytes.
 const size_t kMaxJobManagerPath = 320 - 1 - 3;
@@ -152,9 +156,33 @@ int InstallCommand(const CommandARGS& args) {
     return kExitDone;
 }
 
+// Whether the key `root` is the NT face's, as AddMonitor of install --nt recorded it.
+static bool NtFaceInstalled(const std::string& root) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, root.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    char driver[MAX_PATH] = "";
+    DWORD type = 0, size = sizeof driver - 1;
+    LONG r = RegQueryValueExA(key, MONITOR_VALUE_DRIVER, NULL, &type, (BYTE*)driver, &size);
+    RegCloseKey(key);
+    if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+    driver[size] = 0;
+    return lstrcmpiA(LastPathPart(driver).c_str(), kNtMonitorDll) == 0;
+}
+
+// Refuses an uninstall while printers use the ports or jobs wait for delivery, unless --force;
+// `spoolFolder` gets the job manager's spool folder for the closing words.
+static bool MayUninstall(const CommandARGS& args, std::string* spoolFolder) {
+    PortUseDATA uses;
+    if (!FindPortUses(args.root, &uses) || !ClearPortUses(uses, args.Has("--force"))) return false;
+    *spoolFolder = uses.spoolFolder;
+    return true;
+}
+
 int UninstallCommand(const CommandARGS& args) {
     if (int bad = RefuseRootWithNt(args)) return bad;
-    if (args.Has("--nt")) return NtSpooler() ? UninstallNtCommand(args) : kExitFailed;
+    // After install --nt the key is the NT face's: its DLLs go as well.
+    if (args.Has("--nt") || (!args.rootGiven && NtFaceInstalled(args.root)))
+        return NtSpooler() ? UninstallNtCommand(args) : kExitFailed;
     const std::string& root = args.root;
     std::string monitorName = LastPathPart(root);
     HKEY key;
@@ -173,6 +201,8 @@ int UninstallCommand(const CommandARGS& args) {
         }
     }
 
+    std::string spoolFolder;
+    if (present && !MayUninstall(args, &spoolFolder)) return kExitFailed;
     if (!EndJobManager()) return kExitFailed;
     if (!RunningUnderWine()) {
         SetLastError(0);
@@ -196,6 +226,7 @@ int UninstallCommand(const CommandARGS& args) {
         return kExitFailed;
     }
     printf("removed HKEY_LOCAL_MACHINE\\%s with its ports\n", root.c_str());
+    SayWhatUninstallKeeps(spoolFolder);
     return kExitDone;
 }
 
@@ -233,7 +264,7 @@ bool CopyToSystem(const std::string& from, const std::string& system) {
 int InstallNtCommand(const CommandARGS& args) {
     std::string jobManager;
     if (!JobManagerPath(args, &jobManager)) return kExitFailed;
-    std::string monitor = args.dll.empty() ? MonitorDllPath(ProgramDirectory() + "volaxnt.dll") : MonitorDllPath(args.dll);
+    std::string monitor = args.dll.empty() ? MonitorDllPath(ProgramDirectory() + kNtMonitorDll) : MonitorDllPath(args.dll);
     size_t slash = monitor.rfind('\\');
     std::string ui = (slash == std::string::npos ? std::string() : monitor.substr(0, slash + 1)) + kNtUiModule;
     std::string system = SystemDirectory();
@@ -270,6 +301,8 @@ int UninstallNtCommand(const CommandARGS& args) {
     const std::string& root = args.root;
     std::string monitorName = LastPathPart(root);
     std::wstring name(monitorName.begin(), monitorName.end());
+    std::string spoolFolder;
+    if (!MayUninstall(args, &spoolFolder)) return kExitFailed;
     if (!EndJobManager()) return kExitFailed;
     SetLastError(0);
     if (NtSpooler()->DeleteMonitorW(NULL, NULL, &name[0])) {
@@ -286,12 +319,13 @@ int UninstallNtCommand(const CommandARGS& args) {
     }
     std::string system = SystemDirectory();
     if (system.empty()) return kExitFailed;
-    for (const char* file : {"volaxnt.dll", kNtUiModule}) {
+    for (const char* file : {kNtMonitorDll, kNtUiModule}) {
         std::string path = system + "\\" + file;
         if (DeleteFileA(path.c_str())) printf("removed %s\n", path.c_str());
         else if (GetLastError() != ERROR_FILE_NOT_FOUND)
             printf("could not remove %s (error %lu): the spooler may still hold it; remove it after a restart\n",
                    path.c_str(), GetLastError());
     }
+    SayWhatUninstallKeeps(spoolFolder);
     return kExitDone;
 }

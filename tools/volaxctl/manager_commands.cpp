@@ -1,6 +1,7 @@
 #include "manager_commands.h"
 
 #include "commands.h"
+#include "monitor_code.h"
 #include "report.h"
 
 #include "core/manager_control.h"
@@ -60,17 +61,7 @@ std::string When(unsigned long long since) {
     return text;
 }
 
-std::string ReadExePath(const std::string& root) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, root.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
-    char path[MAX_PATH];
-    DWORD type = 0, size = sizeof path - 1;
-    LONG r = RegQueryValueExA(key, MONITOR_VALUE_EXE_PATH, NULL, &type, (BYTE*)path, &size);
-    RegCloseKey(key);
-    if (r != ERROR_SUCCESS || type != REG_SZ) return "";
-    path[size] = 0;
-    return path;
-}
+std::string ReadExePath(const std::string& root) { return JobManagerProgram(root); }
 
 int StartManager(const std::string& root) {
     if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {

@@ -19,6 +19,12 @@ bool UseMonitorKey(const std::string& root) {
     return false;
 }
 
+std::string JobManagerProgram(const std::string& root) {
+    char path[MAX_PATH];
+    if (!UseMonitorKey(root) || !ReadMonitorString(MONITOR_VALUE_EXE_PATH, path, sizeof path)) return "";
+    return path;
+}
+
 bool PortNameTaken(const std::string& name, bool* taken) {
     BOOL found = FALSE;
     SetLastError(0);

@@ -10,6 +10,10 @@
 // per run; false for a root the monitor would not take.
 bool UseMonitorKey(const std::string& root);
 
+// The job manager's program as the monitor reads it from its key `root` ("ExePath"); "" when
+// it is not set (or `root` is no monitor's key).
+std::string JobManagerProgram(const std::string& root);
+
 // Whether `name` is already borne by a printer port of the spooler, a port of this monitor or a
 // destination of the job manager (the monitor's own check for a new port's name). False, with
 // the failure reported, when the spooler could not be asked.
