@@ -13,7 +13,7 @@ namespace {
 
 using namespace jobmanager;
 
-const DWORD kFirstPoll = 50;   // ms before the first Get-Job-Attributes
+const DWORD kFirstPoll = 10;   // ms before the first Get-Job-Attributes; doubling from there
 const DWORD kLongestPoll = 2000;
 
 // The job's name as IPP names are: UTF-8 of at most 255 bytes. Windows programs name their

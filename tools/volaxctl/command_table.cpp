@@ -141,14 +141,15 @@ const std::vector<CommandSPEC> kCommands = {
      "Lists the jobs the job manager received, from the records in its spool folder (its\n"
      "\"SpoolFolder\" setting, else \"spool\" beside the program that \"ExePath\" names, or\n"
      "FOLDER): queued, printing, delivered, failed and cancelled, with the destination, the\n"
-     "size, the attempts and the last error.\n",
+     "size, the attempts and the last error; unconfirmed: an IPP printer took the job but did\n"
+     "not report it printed within ConfirmTimeout (not sent again).\n",
      {}, kTakesRoot, 0, 1, "", JobsCommand},
     {"jobs retry", "jobs retry N", "jobs retry N", "queue a failed job again",
-     "Queues a failed job again, or tries a queued one at once. N is the job's number (12, job-00012\n"
+     "Queues a failed or unconfirmed job again, or tries a queued one at once. N is the job's number (12, job-00012\n"
      "or job-00012.prn).\n",
      {}, 0, 1, 1, "a job number", JobsSteerCommand},
     {"jobs cancel", "jobs cancel N", "jobs cancel N", "cancel a job",
-     "Removes a queued or failed job, or stops its delivery. N is the job's number (12, job-00012\n"
+     "Removes a queued, failed or unconfirmed job, or stops its delivery. N is the job's number (12, job-00012\n"
      "or job-00012.prn).\n",
      {}, 0, 1, 1, "a job number", JobsSteerCommand},
     {"manager start", "manager start", "manager start", "start the job manager",
