@@ -370,6 +370,13 @@ static void PrintJobs() {
     r = RunProgram("volaxctl.exe", "printer print \"Volax NT test\" " + Quoted(bin + "no such file.prn"));
     CHECK_EQ(r.exitCode, 1u);
     CHECK(OutputHas(r, "cannot open " + bin + "no such file.prn"));
+    // An empty file is not sent, and volaxctl says so instead of "printed 0 bytes".
+    std::string empty = bin + "empty job.prn";
+    CloseHandle(CreateFileA(empty.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
+    r = RunProgram("volaxctl.exe", "printer print \"Volax NT test\" " + Quoted(empty));
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "printer print: nothing sent: " + empty + " is empty"));
+    DeleteFileA(empty.c_str());
     RecordOf("", &after);
     CHECK_EQ(after, before);  // neither sent a job
     DeleteFileA(file.c_str());

@@ -96,21 +96,31 @@ static void CheckHelpAndUsage() {
 }
 
 static void CheckInstall() {
-    // A stand-in job manager file: not a program, so that nothing is started should the
-    // monitor ever try.
-    char self[MAX_PATH];
-    GetTempPathA(sizeof self, self);
-    lstrcatA(self, "volaxctl test runhaven.exe");
-    HANDLE stub = CreateFileA(self, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    CloseHandle(stub);
+    // Only a job manager is installed: the program must answer the version switch as one.
+    char stub[MAX_PATH], dir[MAX_PATH];
+    GetTempPathA(sizeof stub, stub);
+    lstrcatA(stub, "volaxctl test runhaven.exe");
+    CloseHandle(CreateFileA(stub, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));  // not a program
+    ProgramDirectory(dir, sizeof dir);
+    const std::string bin = dir;
+    struct {
+        std::string program;
+        const char* message;
+    } refused[] = {
+        {"C:\\missing\\runhaven.exe", "job manager's program was not found"},
+        {stub, "is not a job manager: it cannot be started (error "},
+        {bin + "volaxctl.exe", "volaxctl.exe is not a job manager: started with --version it ended with code 2"},
+    };
+    for (auto& b : refused) {
+        RunRESULT r = Volaxctl(Root() + "install --job-manager \"" + b.program + "\"");
+        CHECK_EQ(r.exitCode, 1u);
+        CHECK(Has(r, b.message));
+        CHECK(!KeyExists(kRoot));
+    }
+    DeleteFileA(stub);
 
-    // A job manager that does not exist installs nothing.
-    RunRESULT r = Volaxctl(Root() + "install --job-manager C:\\missing\\runhaven.exe");
-    CHECK_EQ(r.exitCode, 1u);
-    CHECK(Has(r, "job manager's program was not found"));
-    CHECK(!KeyExists(kRoot));
-
-    r = Volaxctl(Root() + "install --job-manager \"" + self + "\"");
+    std::string self = bin + "runhaven.exe";
+    RunRESULT r = Volaxctl(Root() + "install --job-manager \"" + self + "\"");
     CHECK_EQ(r.exitCode, 0u);
     CHECK(Has(r, "Wine"));  // and so the spooler is not told
     CHECK(KeyExists(Ports()));
@@ -121,9 +131,8 @@ static void CheckInstall() {
     CHECK_EQ(RegQueryValueExA(key, MONITOR_VALUE_EXE_PATH, NULL, &type, (LPBYTE)value, &size), ERROR_SUCCESS);
     RegCloseKey(key);
     CHECK_EQ(type, (DWORD)REG_SZ);
-    CHECK_STREQ(value, self);
-    CHECK_EQ(size, (DWORD)strlen(self) + 1);
-    DeleteFileA(self);
+    CHECK_STREQ(value, self.c_str());
+    CHECK_EQ(size, (DWORD)self.size() + 1);
 }
 
 // The default value of a port's key as bytes; "missing" without one.
@@ -365,6 +374,16 @@ static void CheckPrintAndEnumOnFakeMonitor() {
     CHECK(Has(r, "failed after 131072 bytes"));
     CHECK(Logged(log, "EndDocPort bytes=131072"));
     CHECK(Logged(log, "ClosePort"));
+
+    // An empty file: nothing reaches the monitor, and volaxctl says it sent nothing.
+    std::string empty = std::string(dir) + "volaxctl empty.prn";
+    CloseHandle(CreateFileA(empty.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
+    r = Fake("print FAKE1 \"" + empty + "\"", &log);
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "volaxctl: print: nothing sent: " + empty + " is empty"));
+    CHECK(log.find("OpenPort") == std::string::npos);
+    CHECK(r.output.find("printed 0 bytes") == std::string::npos);
+    DeleteFileA(empty.c_str());
 
     r = Fake("print NOPORT \"" + sample + "\"", &log);
     CHECK_EQ(r.exitCode, 1u);

@@ -145,12 +145,12 @@ const std::vector<CommandSPEC> kCommands = {
      "not report it printed within ConfirmTimeout (not sent again).\n",
      {}, kTakesRoot, 0, 1, "", JobsCommand},
     {"jobs retry", "jobs retry N", "jobs retry N", "queue a failed job again",
-     "Queues a failed or unconfirmed job again, or tries a queued one at once. N is the job's number (12, job-00012\n"
-     "or job-00012.prn).\n",
+     "Queues a failed or unconfirmed job again, or tries a queued one at once. N is the job's\n"
+     "number (12, job-00012 or job-00012.prn).\n",
      {}, 0, 1, 1, "a job number", JobsSteerCommand},
     {"jobs cancel", "jobs cancel N", "jobs cancel N", "cancel a job",
-     "Removes a queued, failed or unconfirmed job, or stops its delivery. N is the job's number (12, job-00012\n"
-     "or job-00012.prn).\n",
+     "Removes a queued, failed or unconfirmed job, or stops its delivery. N is the job's number\n"
+     "(12, job-00012 or job-00012.prn).\n",
      {}, 0, 1, 1, "a job number", JobsSteerCommand},
     {"manager start", "manager start", "manager start", "start the job manager",
      "Runs the job manager that the monitor's \"ExePath\" names, as the monitor would.\n", {}, kTakesRoot, 0, 0, "",

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "core/registry_layout.h"
 #include "core/registry_tree.h"
+#include "manager_check.h"
 #include "manager_commands.h"
 #include "nt_spooler.h"
 #include "report.h"
@@ -65,7 +66,8 @@ bool RegisterWithSpooler(const CommandARGS& args, const std::string& monitorName
     return false;
 }
 
-// The job manager's program as a full path, checked: it exists and the monitor can start it.
+// The job manager's program as a full path, checked: it exists, it answers as a job manager,
+// and the monitor can start it.
 bool JobManagerPath(const CommandARGS& args, std::string* path) {
     std::string given = args.Value("--job-manager");
     char full[MAX_PATH];
@@ -74,6 +76,11 @@ bool JobManagerPath(const CommandARGS& args, std::string* path) {
     DWORD attributes = GetFileAttributesA(jobManager.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ReportError("install: the job manager's program was not found: " + jobManager);
+        return false;
+    }
+    std::string problem = JobManagerProblem(jobManager);
+    if (!problem.empty()) {
+        ReportError("install: " + problem + "; nothing installed");
         return false;
     }
     if (jobManager.size() > kMaxJobManagerPath) {

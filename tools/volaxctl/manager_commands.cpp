@@ -1,6 +1,7 @@
 #include "manager_commands.h"
 
 #include "commands.h"
+#include "manager_check.h"
 #include "monitor_code.h"
 #include "report.h"
 
@@ -73,6 +74,11 @@ int StartManager(const std::string& root) {
         ReportError("manager start: the monitor's \"ExePath\" is not set; install first");
         return kExitFailed;
     }
+    std::string problem = JobManagerProblem(exe);
+    if (!problem.empty()) {
+        ReportError("manager start: " + problem);
+        return kExitFailed;
+    }
     // As the monitor starts it: hidden, and with none of our standard handles.
     std::string line = "\"" + exe + "\" -h";
     STARTUPINFOA startup = {};
@@ -93,8 +99,10 @@ int StartManager(const std::string& root) {
     if (!up) GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
     if (!up) {
+        std::string why = code != STILL_ACTIVE ? JobManagerStartProblem(root) : "";
         ReportError("manager start: " + exe + " did not open its window" +
-                    (code != STILL_ACTIVE ? " (it ended with code " + std::to_string(code) + "; see runhaven.log beside it)" : ""));
+                    (code != STILL_ACTIVE ? " (it ended with code " + std::to_string(code) + ")" : "") +
+                    (why.empty() ? "" : ": " + why));
         return kExitFailed;
     }
     printf("started the job manager (%s)\n", exe.c_str());

@@ -91,6 +91,11 @@ int PrintOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
     DWORD sizeHigh = 0;
     DWORD sizeLow = GetFileSize(file, &sizeHigh);
     unsigned long long size = ((unsigned long long)sizeHigh << 32) | sizeLow;
+    if (size == 0) {
+        CloseHandle(file);
+        ReportEmptyFile("print", path);
+        return kExitFailed;
+    }
     std::vector<BYTE> chunk(chunkSize);
     std::string printer = args.Value("--printer", "volaxctl");
     std::string document = args.Value("--document", FileName(path));

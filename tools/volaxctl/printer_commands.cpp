@@ -211,6 +211,12 @@ int PrinterPrint(const CommandARGS& args) {
         ReportSystemFailure("printer print: cannot open " + path, GetLastError());
         return kExitFailed;
     }
+    DWORD sizeHigh = 0;
+    if (GetFileSize(file, &sizeHigh) == 0 && sizeHigh == 0) {
+        CloseHandle(file);
+        ReportEmptyFile("printer print", path);
+        return kExitFailed;
+    }
     std::wstring printerName = Wide(name);
     HANDLE printer = NULL;
     SetLastError(0);

@@ -1,5 +1,8 @@
 #include "report.h"
 
+#include "core/registry_layout.h"
+#include "manager_check.h"
+
 #include <stdio.h>
 
 struct KnownERROR {
@@ -67,6 +70,13 @@ void ReportEntryFailure(const char* entry, DWORD code) {
         fprintf(stderr, "volaxctl: %s failed (the monitor gave no error code)\n", entry);
     else
         fprintf(stderr, "volaxctl: %s failed: error %s: %s\n", entry, ErrorCode(code).c_str(), ErrorText(code).c_str());
+    // A write fails when the monitor found no job manager to hand the job to: say why it could
+    // not start, as far as can be told from here.
+    if (!reportedRoot.empty() && lstrcmpA(entry, "WritePort") == 0 && HasExePath() &&
+        !FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {
+        std::string problem = JobManagerStartProblem(reportedRoot);
+        if (!problem.empty()) fprintf(stderr, "volaxctl: the job manager could not be started: %s\n", problem.c_str());
+    }
     fflush(stderr);
 }
 
@@ -88,4 +98,9 @@ void ReportPortDialogFailure(const char* entry, const std::string& port, DWORD c
         ReportError("a port of that name exists already: " + outcome);
     else
         ReportEntryFailure(entry, code);
+}
+
+void ReportEmptyFile(const std::string& command, const std::string& path) {
+    ReportError(command + ": nothing sent: " + path + " is empty (an empty document reaches no job manager and no " +
+                "printer, and leaves no record)");
 }
