@@ -6,7 +6,7 @@
 
 namespace {
 
-const OptionSPEC kNt = {"--nt", NULL, "through the system's spooler, for the NT face installed with install --nt"};
+const OptionSPEC kNt = {"--nt", NULL, "the NT face (volaxnt.dll, volaxui.dll), through the system's spooler"};
 
 const std::vector<CommandSPEC> kCommands = {
     {"enum", "enum [1|2]", "enum [1|2]", "list the ports",
@@ -14,18 +14,18 @@ const std::vector<CommandSPEC> kCommands = {
      "gives the port names; level 2 also the monitor name, the description, the port type and the\n"
      "port's destinations (\"-\": no list).\n",
      {}, kTakesDll | kTakesRoot, 0, 1, "", EnumCommand},
-    {"add", "add [--nt]", "add", "add a port through the port dialog",
+    {"add", "add [--nt]", "add [--nt]", "add a port through the port dialog",
      "Adds a port (AddPort): the monitor proposes a free name and shows its port dialog, in which\n"
      "you may change the name and tick the port's destinations. Cancelling the dialog adds nothing\n"
      "and ends with \"cancelled\". With --nt the spooler (AddPortW) has the UI module (volaxui.dll)\n"
      "show the same dialog in this program.\n",
      {kNt}, kTakesDll | kTakesRoot, 0, 0, "", AddCommand},
-    {"configure", "configure PORT [--nt]", "configure PORT", "choose a port's destinations in the port dialog",
+    {"configure", "configure PORT [--nt]", "configure PORT [--nt]", "choose a port's destinations in the port dialog",
      "Shows the port dialog for PORT (ConfigurePort), in which you tick the port's destinations.\n"
      "A port that does not exist is refused before the dialog opens. With --nt through the\n"
      "system's spooler (ConfigurePortW).\n",
      {kNt}, kTakesDll | kTakesRoot, 1, 1, "a port name", ConfigureCommand},
-    {"delete", "delete PORT [--nt]", "delete PORT", "delete a port",
+    {"delete", "delete PORT [--nt]", "delete PORT [--nt]", "delete a port",
      "Deletes PORT (DeletePort). A port that does not exist is refused. With --nt through the\n"
      "system's spooler (DeletePortW).\n",
      {kNt}, kTakesDll | kTakesRoot, 1, 1, "a port name", DeleteCommand},
@@ -50,7 +50,7 @@ const std::vector<CommandSPEC> kCommands = {
      "Shows the destinations stored for PORT, in their order, marking any the port dialog no longer\n"
      "offers.\n",
      {}, kTakesRoot, 1, 1, "a port name", PortShowCommand},
-    {"install", "install --job-manager PATH [--nt]", "install --job-manager PATH",
+    {"install", "install --job-manager PATH [--nt]", "install --job-manager PATH [--nt]",
      "create the monitor's registry entries (and register it)",
      "Creates the monitor's registry key (HKEY_LOCAL_MACHINE\\ROOT) with the value \"ExePath\" set\n"
      "to the job manager's program PATH, and the key's \"Ports\" subkey. On Windows it also copies\n"
@@ -64,7 +64,7 @@ const std::vector<CommandSPEC> kCommands = {
      "registers volaxnt.dll with the spooler (AddMonitor), everywhere.\n",
      {{"--job-manager", "PATH", "the job manager's program, runhaven.exe"}, kNt}, kTakesDll | kTakesRoot, 0, 0, "",
      InstallCommand},
-    {"uninstall", "uninstall [--nt] [--force]", "uninstall", "end the job manager and remove the monitor's entries",
+    {"uninstall", "uninstall [--nt] [--force]", "uninstall [--nt] [--force]", "end the job manager and remove the monitor's entries",
      "Ends the running job manager (runhaven.exe), then removes the monitor's registry key with\n"
      "all its ports. On Windows it first takes the monitor off the spooler (DeleteMonitor). For the\n"
      "NT face (--nt, or the key that install --nt made): DeleteMonitor (under Wine too), the key, and\n"

@@ -2,6 +2,7 @@
 
 #include "core/registry_layout.h"
 #include "manager_check.h"
+#include "monitor_code.h"
 
 #include <stdio.h>
 
@@ -40,15 +41,8 @@ void SetReportedMonitor(const std::string& root) {
     reportedRoot = root;
 }
 
-// Whether the monitor's key holds "ExePath" as a string, as the monitor reads it.
-static bool HasExePath() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, reportedRoot.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    DWORD type = REG_NONE, size = 0;
-    LONG result = RegQueryValueExA(key, "ExePath", NULL, &type, NULL, &size);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && size > 1;
-}
+// Whether the monitor's key holds "ExePath", read as the monitor reads it.
+static bool HasExePath() { return !JobManagerProgram(reportedRoot).empty(); }
 
 // A failure of this monitor that a missing ExePath explains: the port dialog not found (its
 // template lies in a language module beside the job manager), or a write that failed because
