@@ -220,9 +220,10 @@ static void CheckUninstallEndsTheJobManager() {
     CloseHandle(process.hProcess);
 }
 
-// A job the job manager has not delivered stops an uninstall, which says so; --force goes on,
-// leaves the job in the spool folder and says so, and both say what is kept.
-static void CheckUninstallWithJobWaiting(const std::string& spoolFolder) {
+// A job the running job manager is delivering to one of the monitor's ports stops an uninstall,
+// which names it; --force goes on, stops the delivery and says so. Queued jobs stay in the
+// spool folder and are named; both say what is kept.
+static void CheckUninstallWithJobs(const std::string& spoolFolder) {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     const std::string root = std::string("--root \"") + kRoot + "\" ";
@@ -230,14 +231,27 @@ static void CheckUninstallWithJobWaiting(const std::string& spoolFolder) {
     HKEY port;
     CHECK_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str(), &port), ERROR_SUCCESS);
     RegCloseKey(port);
-    CreateDirectoryA(spoolFolder.c_str(), NULL);
-    // Job 42 waits on this monitor's port; job 43 on a port this monitor does not have.
-    for (int number : {42, 43}) {
+    std::string line = std::string("\"") + dir + "runhaven.exe\" -h";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    CHECK(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
+    for (int i = 0; i < 200 && !FindWindowA(MANAGER_WINDOW_CLASS, NULL); ++i) Sleep(50);
+    // Job 42 is being delivered through this monitor's port, 43 through a port it does not
+    // have, 44 waits on this monitor's port.
+    struct {
+        int number;
+        const char* port;
+        jobmanager::JobState state;
+    } jobs[] = {{42, "VOLAX1", jobmanager::JobState::kPrinting},
+                {43, "OTHER9", jobmanager::JobState::kPrinting},
+                {44, "VOLAX1", jobmanager::JobState::kQueued}};
+    for (auto& j : jobs) {
         jobmanager::JobRecord record;
-        std::string stem = "job-000" + std::to_string(number);
+        std::string stem = "job-000" + std::to_string(j.number);
         record.file = stem + ".prn";
-        record.names.port = number == 42 ? "VOLAX1" : "OTHER9";
-        record.state = jobmanager::JobState::kQueued;
+        record.names.port = j.port;
+        record.state = j.state;
         for (const std::string& name : {stem + ".prn", stem + ".txt"}) {
             std::string text = name == stem + ".txt" ? jobmanager::FormatJobRecord(record) : "data";
             HANDLE f = CreateFileA((spoolFolder + "\\" + name).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
@@ -249,16 +263,21 @@ static void CheckUninstallWithJobWaiting(const std::string& spoolFolder) {
     RunRESULT r = Volaxctl(root + "uninstall");
     CHECK_EQ(r.exitCode, 1u);
     CHECK(OutputHas(r, "uninstall: refused: the monitor's ports are in use"));
-    CHECK(OutputHas(r, "job job-00042.prn (queued, port VOLAX1), not yet delivered"));
+    CHECK(OutputHas(r, "job job-00042.prn (port VOLAX1), being delivered now"));
     CHECK(r.output.find("job-00043") == std::string::npos);
     CHECK(KeyExists(kRoot));
+    CHECK(FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL);
     r = Volaxctl(root + "uninstall --force");
     CHECK_EQ(r.exitCode, 0u);
-    CHECK(OutputHas(r, "left job job-00042.prn (queued, port VOLAX1) undelivered in " + spoolFolder));
+    CHECK(OutputHas(r, "stopped the delivery of job job-00042.prn (port VOLAX1); it stays queued in " + spoolFolder));
+    CHECK(OutputHas(r, "kept job job-00044.prn (port VOLAX1) in " + spoolFolder + ", not yet delivered"));
     CHECK(OutputHas(r, "kept: the job manager's destinations and settings (HKEY_LOCAL_MACHINE\\" MANAGER_KEY
                        ") and its spool folder " + spoolFolder));
     CHECK(!KeyExists(kRoot));
-    CHECK(GetFileAttributesA((spoolFolder + "\\job-00042.prn").c_str()) != INVALID_FILE_ATTRIBUTES);
+    CHECK(WaitForSingleObject(process.hProcess, 5000) == WAIT_OBJECT_0);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CHECK(GetFileAttributesA((spoolFolder + "\\job-00044.prn").c_str()) != INVALID_FILE_ATTRIBUTES);
 }
 
 // runhaven's spool folder for this test: a temporary one, removed at the end.
@@ -277,7 +296,7 @@ int main() {
     RegSetValueExA(settings, "SpoolFolder", 0, REG_SZ, (const BYTE*)spoolFolder.c_str(), (DWORD)spoolFolder.size() + 1);
     RegCloseKey(settings);
     CheckUninstallEndsTheJobManager();
-    CheckUninstallWithJobWaiting(spoolFolder);
+    CheckUninstallWithJobs(spoolFolder);
     spool::DeleteFolder(spoolFolder);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
     return winecheck::Finish("volaxctl_delivery_test");

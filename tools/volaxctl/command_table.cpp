@@ -70,11 +70,11 @@ const std::vector<CommandSPEC> kCommands = {
      "NT face (--nt, or the key that install --nt made): DeleteMonitor (under Wine too), the key, and\n"
      "volaxnt.dll and volaxui.dll in the system directory.\n"
      "\n"
-     "While printers of the spooler use the monitor's ports, or the job manager has jobs it has not\n"
-     "delivered, it refuses and lists them; --force deletes those printers and leaves the jobs in\n"
-     "the spool folder, saying so. It keeps the job manager's destinations, its settings and its\n"
-     "spool folder, and says how to remove them.\n",
-     {kNt, {"--force", NULL, "delete the printers on the ports and leave undelivered jobs, instead of refusing"}},
+     "While printers of the spooler use the monitor's ports, or the job manager is delivering a job\n"
+     "of them, it refuses and lists them; --force deletes those printers and stops the delivery (the\n"
+     "job stays queued), saying so. Queued jobs stay in the spool folder and are named. It keeps the\n"
+     "job manager's destinations, its settings and its spool folder, and says how to remove them.\n",
+     {kNt, {"--force", NULL, "delete the printers on the ports and stop deliveries, instead of refusing"}},
      kTakesRoot, 0, 0, "", UninstallCommand},
     {"printer add", "printer add NAME --port PORT [--driver NAME] [--default]", "printer add NAME --port PORT",
      "add a printer on a port, through the system's spooler",

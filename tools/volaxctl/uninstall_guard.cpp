@@ -5,6 +5,7 @@
 #include "report.h"
 
 #include "core/registry_layout.h"
+#include "jobmanager/core/destination_kinds.h"
 #include "jobmanager/win32/spool_files.h"
 #include "monitor/enum_ports.h"
 
@@ -29,18 +30,11 @@ std::vector<std::string> OwnPorts(const std::string& root) {
     return names;
 }
 
-// The port of `ports` among a printer's ports ("VOLAX1" or, pooled, "VOLAX1,VOLAX2"); "" if none.
-std::string PortAmong(const std::string& printerPorts, const std::vector<std::string>& ports) {
-    size_t at = 0;
-    for (;;) {
-        size_t comma = printerPorts.find(',', at);
-        std::string one = printerPorts.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        while (!one.empty() && one[0] == ' ') one.erase(0, 1);
-        for (const std::string& p : ports)
-            if (lstrcmpiA(p.c_str(), one.c_str()) == 0) return one;
-        if (comma == std::string::npos) return "";
-        at = comma + 1;
-    }
+// The port of `ports` that a printer's port list (or a record's port) holds; "" if none.
+std::string PortAmong(const char* printerPorts, const std::vector<std::string>& ports) {
+    for (const std::string& p : ports)
+        if (jobmanager::PortListHas(printerPorts, p)) return p;
+    return "";
 }
 
 }  // namespace
@@ -70,25 +64,33 @@ bool FindPortUses(const std::string& root, PortUseDATA* uses) {
     }
     std::string why;
     if (SpoolFolder(root, &uses->spoolFolder, &why)) {
-        for (const jobmanager::JobRecord& r : runhaven::LoadPendingRecords(uses->spoolFolder))
-            if ((r.state == jobmanager::JobState::kQueued || r.state == jobmanager::JobState::kPrinting) &&
-                !PortAmong(r.names.port, ports).empty())
-                uses->jobs.push_back(r.file + " (" + jobmanager::JobStateText(r.state) + ", port " + r.names.port + ")");
+        bool running = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL;
+        for (const jobmanager::JobRecord& r : runhaven::LoadPendingRecords(uses->spoolFolder)) {
+            if (PortAmong(r.names.port.c_str(), ports).empty()) continue;
+            std::string job = r.file + " (port " + r.names.port + ")";
+            // A job being delivered would be cut off; a queued one waits in the spool folder
+            // for the next start of the job manager (a reinstall).
+            if (r.state == jobmanager::JobState::kPrinting && running) uses->printing.push_back(job);
+            else if (r.state == jobmanager::JobState::kQueued || r.state == jobmanager::JobState::kPrinting)
+                uses->queued.push_back(job);
+        }
     }
     return true;
 }
 
 bool ClearPortUses(const PortUseDATA& uses, bool force) {
-    if (uses.printers.empty() && uses.jobs.empty()) return true;
+    for (const std::string& job : uses.queued) printf("kept job %s in %s, not yet delivered\n", job.c_str(), uses.spoolFolder.c_str());
+    if (uses.printers.empty() && uses.printing.empty()) return true;
     if (!force) {
         ReportError("uninstall: refused: the monitor's ports are in use");
         for (const PortUseDATA::PrinterUSE& p : uses.printers)
-            fprintf(stderr, "  printer \"%s\" on port %s%s\n", p.printer.c_str(), p.port.c_str(),
+            fprintf(stderr, "  printer \"%s\" on %s%s\n", p.printer.c_str(), p.port.c_str(),
                     p.jobs ? (" with " + std::to_string(p.jobs) + " job(s) in its queue").c_str() : "");
-        for (const std::string& job : uses.jobs) fprintf(stderr, "  job %s, not yet delivered\n", job.c_str());
+        for (const std::string& job : uses.printing) fprintf(stderr, "  job %s, being delivered now\n", job.c_str());
         fprintf(stderr,
-                "volaxctl: delete those printers ('volaxctl printer delete NAME') and let the jobs finish ('volaxctl\n"
-                "jobs'), or give --force to delete the printers and leave the jobs undelivered\n");
+                "volaxctl: delete those printers ('volaxctl printer delete NAME') and let the deliveries finish\n"
+                "('volaxctl jobs'), or give --force to delete the printers and stop the deliveries (the jobs stay\n"
+                "queued in the spool folder)\n");
         fflush(stderr);
         return false;
     }
@@ -109,8 +111,8 @@ bool ClearPortUses(const PortUseDATA& uses, bool force) {
             ok = false;
         }
     }
-    for (const std::string& job : uses.jobs)
-        printf("left job %s undelivered in %s\n", job.c_str(), uses.spoolFolder.c_str());
+    for (const std::string& job : uses.printing)
+        printf("stopped the delivery of job %s; it stays queued in %s\n", job.c_str(), uses.spoolFolder.c_str());
     return ok;
 }
 

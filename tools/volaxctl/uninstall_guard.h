@@ -1,6 +1,6 @@
 // What an uninstall would leave broken, and what it keeps: printers of the spooler on this
-// monitor's ports (they would print to ports that no longer exist), jobs the job manager has not
-// delivered yet, and the job manager's destinations, settings and spool folder.
+// monitor's ports (they would print to ports that no longer exist), jobs the job manager is
+// delivering, and the job manager's destinations, settings and spool folder.
 #pragma once
 
 #include <string>
@@ -12,7 +12,8 @@ struct PortUseDATA {
         unsigned jobs;  // in the spooler's queue of that printer
     };
     std::vector<PrinterUSE> printers;
-    std::vector<std::string> jobs;  // the job manager's undelivered jobs, "job-00012.prn (printing)"
+    std::vector<std::string> printing;  // jobs the running job manager delivers now, "job-00012.prn (port VOLAX1)"
+    std::vector<std::string> queued;    // jobs waiting for delivery, kept in the spool folder
     std::string spoolFolder;        // "" when it cannot be told
 };
 
@@ -20,9 +21,10 @@ struct PortUseDATA {
 // False, with the failure reported, when the spooler cannot list its printers.
 bool FindPortUses(const std::string& root, PortUseDATA* uses);
 
-// Without `force`: refuses an uninstall that `uses` forbid, listing them (true: nothing is in
-// the way). With `force`: deletes the printers, saying so, and names the jobs it leaves
-// undelivered; false when a printer could not be deleted.
+// Names the queued jobs that stay in the spool folder. Without `force`: refuses an uninstall
+// while printers use the ports or jobs are being delivered, listing them (true: nothing is in
+// the way). With `force`: deletes the printers, saying so, and names the deliveries it stops
+// (their jobs stay queued); false when a printer could not be deleted.
 bool ClearPortUses(const PortUseDATA& uses, bool force);
 
 // Says what an uninstall keeps and how to remove it.
