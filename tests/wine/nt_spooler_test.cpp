@@ -551,7 +551,7 @@ static void DeletePort() {
     // A printer on the monitor's port stops an uninstall, which names it.
     RunRESULT r = RunProgram("volaxctl.exe", "uninstall");
     CHECK_EQ(r.exitCode, 1u);
-    CHECK(OutputHas(r, "printer \"Volax NT test\" on port VOLAX1"));
+    CHECK(OutputHas(r, "printer \"Volax NT test\" on VOLAX1"));
     CHECK(KeyExists(PortKey(kRoot, "VOLAX1")));
     r = RunProgram("volaxctl.exe", "printer delete \"Volax NT test\"");
     CHECK_EQ(r.exitCode, 0u);
@@ -575,7 +575,7 @@ static void Uninstall() {
     CHECK_EQ(r.exitCode, 0u);
     r = RunProgram("volaxctl.exe", "uninstall");
     CHECK_EQ(r.exitCode, 1u);
-    CHECK(OutputHas(r, "printer \"Volax NT force\" on port VOLAX8"));
+    CHECK(OutputHas(r, "printer \"Volax NT force\" on VOLAX8"));
     CHECK(KeyExists(kRoot));
     r = RunProgram("volaxctl.exe", "uninstall --force");
     CHECK_EQ(r.exitCode, 0u);

@@ -37,6 +37,11 @@ std::string PortAmong(const char* printerPorts, const std::vector<std::string>& 
     return "";
 }
 
+void SayQueued(const PortUseDATA& uses) {
+    for (const std::string& job : uses.queued)
+        printf("kept job %s in %s, not yet delivered\n", job.c_str(), uses.spoolFolder.c_str());
+}
+
 }  // namespace
 
 bool FindPortUses(const std::string& root, PortUseDATA* uses) {
@@ -79,8 +84,10 @@ bool FindPortUses(const std::string& root, PortUseDATA* uses) {
 }
 
 bool ClearPortUses(const PortUseDATA& uses, bool force) {
-    for (const std::string& job : uses.queued) printf("kept job %s in %s, not yet delivered\n", job.c_str(), uses.spoolFolder.c_str());
-    if (uses.printers.empty() && uses.printing.empty()) return true;
+    if (uses.printers.empty() && uses.printing.empty()) {
+        SayQueued(uses);
+        return true;
+    }
     if (!force) {
         ReportError("uninstall: refused: the monitor's ports are in use");
         for (const PortUseDATA::PrinterUSE& p : uses.printers)
@@ -113,6 +120,7 @@ bool ClearPortUses(const PortUseDATA& uses, bool force) {
     }
     for (const std::string& job : uses.printing)
         printf("stopped the delivery of job %s; it stays queued in %s\n", job.c_str(), uses.spoolFolder.c_str());
+    SayQueued(uses);
     return ok;
 }
 
