@@ -54,3 +54,10 @@ target_include_directories(bench_delivery PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SO
 target_link_libraries(bench_delivery PRIVATE wsock32)
 target_link_options(bench_delivery PRIVATE ${VOLAX_PROGRAM_LINK})
 add_dependencies(bench_delivery volaxmon runhaven)
+
+# The pool benchmark (scripts/bench-pool): not a test.
+add_executable(bench_pool ${CMAKE_SOURCE_DIR}/tests/bench/pool_bench.cpp)
+target_include_directories(bench_pool PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/tests/wine)
+target_link_libraries(bench_pool PRIVATE volax_jobmanager_win32)
+target_link_options(bench_pool PRIVATE ${VOLAX_PROGRAM_LINK})
+add_dependencies(bench_pool volaxmon runhaven)

@@ -155,7 +155,8 @@ void Pool::Add(const JobRecord& record, DWORD now) {
     jobs_.push_back(job);
 }
 
-void Pool::Start(Job& job, Member& member, unsigned long long wall) {
+void Pool::Start(Job& job, Member& member, unsigned long long wall, Policy policy) {
+    job.copies = policy == Policy::kCopies;
     job.active.push_back(member.status.name);
     job.record.state = JobState::kPrinting;
     job.record.member = member.status.name;
@@ -206,7 +207,7 @@ bool Pool::Next(DWORD now, unsigned long long wall, const Plans& plans, ASSIGNME
             }
             continue;
         }
-        Start(job, Known(member), wall);
+        Start(job, Known(member), wall, plan.policy);
         out->record = job.record;
         out->member = member;
         return true;
@@ -258,7 +259,7 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         if (!reason.empty()) r.error = reason;  // a note on a delivery that counts
         else r.error.clear();
         if (plan.policy == Policy::kCopies) {
-            r.copies.push_back(delivery.member);
+            if (!Contains(r.copies, delivery.member)) r.copies.push_back(delivery.member);
             bool all = true;
             for (const std::string& name : plan.members) all = all && Contains(r.copies, name);
             if (all && job.active.empty()) {
@@ -329,6 +330,24 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
     if (leaves) jobs_.erase(it);
     jobs_.remove_if([](const Job& j) { return j.record.state == JobState::kFailed && j.active.empty(); });
     return changed;
+}
+
+JobRecord Pool::Sent(const std::string& file, const std::string& member) {
+    for (Job& job : jobs_) {
+        if (job.record.file != file || !Contains(job.active, member)) continue;
+        if (!job.copies) {
+            JobRecord saved = job.record;
+            saved.state = JobState::kDelivered;
+            saved.deliveredTo = member;
+            saved.member.clear();
+            ++saved.attempts;
+            saved.tried.push_back(member + " delivered (all bytes sent; the printer's close not seen yet)");
+            return saved;
+        }
+        if (!Contains(job.record.copies, member)) job.record.copies.push_back(member);
+        return job.record;
+    }
+    return JobRecord();
 }
 
 bool Pool::SetPaused(const std::string& member, bool paused, unsigned long long wall) {

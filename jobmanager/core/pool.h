@@ -86,6 +86,13 @@ public:
     std::vector<JobRecord> Finish(const ASSIGNMENT& delivery, Outcome outcome, const std::string& reason, DWORD now,
                                   unsigned long long wall, const Plans& plans);
 
+    // The delivery of `file` to `member` has sent every byte and ended its stream: from now
+    // on it counts as delivered whatever the close brings. Returns the record to save at once,
+    // so that a kill while the printer is slow to close does not send the job again: delivered
+    // to the member, or under the copies policy the member's copy taken. Empty file when the
+    // delivery is not known.
+    JobRecord Sent(const std::string& file, const std::string& member);
+
     // Steering. A member is known once a plan named it, or Know() did.
     void Know(const std::string& member);
     // false when the member is not known.
@@ -119,6 +126,7 @@ private:
         bool waiting = false;              // `due` applies
         std::vector<std::string> active;   // members it is being sent to
         bool cancel = false;
+        bool copies = false;               // dispatched under the copies policy
     };
 
     Member& Known(const std::string& name);
@@ -131,7 +139,7 @@ private:
     // Milliseconds until a down member of `plan` may be tried; INFINITE when none.
     DWORD Until(const PortPLAN& plan, DWORD now) const;
     bool AllDown(const PortPLAN& plan, DWORD now) const;
-    void Start(Job& job, Member& member, unsigned long long wall);
+    void Start(Job& job, Member& member, unsigned long long wall, Policy policy);
     // Counts a failed round against `job`; true when it reached the limit (the job is failed).
     bool FailRound(Job& job, DWORD now);
 

@@ -65,6 +65,7 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
     auto send = [&stream](const BYTE* data, DWORD size, std::string* e) { return stream.SendAll(data, size, e); };
     if (!StreamDataFile(job, send, error, options.cancel)) return false;
     if (!stream.SendAll("", 1, error)) return false;
+    if (options.streamEnded) options.streamEnded();
     // The whole data file and its end went out: a server that refuses it says so; one that
     // says nothing in time has still been sent the job, which is not sent again.
     unsigned char answer = 0xFF;

@@ -126,11 +126,12 @@ bool NetStream::WaitReadable(DWORD ms) {
     return select(0, &readable, NULL, NULL, &wait) > 0;
 }
 
-bool NetStream::Finish(std::string* error, std::string* unconfirmed) {
+bool NetStream::Finish(std::string* error, std::string* unconfirmed, const std::function<void()>& ended) {
     if (shutdown(socket_, SD_SEND) != 0) {
         *error = "ending the stream to " + peer_ + " failed: " + SocketError(WSAGetLastError());
         return false;
     }
+    if (ended) ended();
     char sink[512];
     for (;;) {
         int n = recv(socket_, sink, sizeof sink, 0);

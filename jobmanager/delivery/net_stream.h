@@ -6,6 +6,7 @@
 
 #include <winsock2.h>
 
+#include <functional>
 #include <string>
 
 namespace runhaven {
@@ -37,7 +38,7 @@ public:
     // side, which confirms that a server that writes as it reads has taken everything. Once
     // the end went out every byte has, so a close that is not seen within the time-out (or a
     // reset) does not fail the delivery: `*unconfirmed` then says so.
-    bool Finish(std::string* error, std::string* unconfirmed);
+    bool Finish(std::string* error, std::string* unconfirmed, const std::function<void()>& ended = nullptr);
     void Close();
     // Ends the stream held in `slot` from another thread: its blocked send or read returns at
     // once with an error.

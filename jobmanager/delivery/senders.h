@@ -35,6 +35,9 @@ struct DeliveryOPTIONS {
     // it forgets it (the attempt failed). Either may be NULL.
     RemoteJOB* remote = NULL;
     std::function<void()> remoteChanged;
+    // Called once every byte and the end of the stream went out, before the wait for the
+    // printer's confirmation: from then on the attempt counts as delivered.
+    std::function<void()> streamEnded;
 };
 
 // How one attempt ended. A new kind of member plugs in as one more sender that says which.

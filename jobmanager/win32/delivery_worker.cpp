@@ -76,15 +76,21 @@ void DeliveryWorker::Log(const std::string& line) { WriteTextFile(PathOf("delive
 
 bool DeliveryWorker::Start() {
     std::string saved;
-    if (ReadTextFile(PathOf(jobmanager::kPoolStateFile), &saved)) pool_.Restore(jobmanager::ParsePoolState(saved));
+    // A state whose replacement a crash cut short between its two steps (Windows 9x) is its
+    // fresh copy.
+    std::string state = PathOf(jobmanager::kPoolStateFile);
+    if (ReadTextFile(state, &saved) || ReadTextFile(state + ".new", &saved)) pool_.Restore(jobmanager::ParsePoolState(saved));
     DWORD now = GetTickCount();
     // In the order of their numbers: the jobs that waited go before any job that comes now.
     for (JobRecord record : LoadPendingRecords(settings_.spoolFolder)) {
-        if (record.state != JobState::kQueued && record.state != JobState::kPrinting) continue;
-        // A job an IPP printer took before runhaven ended: its search starts at that printer,
-        // which goes on with the wait for the same job rather than printing it again.
-        if (record.ippJob != 0 && !record.ippJobAt.empty()) record.destination = record.ippJobAt;
-        pool_.Add(record, now);
+        if (record.state == JobState::kQueued || record.state == JobState::kPrinting) {
+            // A job an IPP printer took before runhaven ended: its search starts at that
+            // printer, which goes on with the wait for the same job rather than printing it again.
+            if (record.ippJob != 0 && !record.ippJobAt.empty()) record.destination = record.ippJobAt;
+            pool_.Add(record, now);
+        }
+        // Delivered while the printer's close was awaited, and ended there: the data may go.
+        else if (record.state == JobState::kDelivered && !settings_.keepDelivered) DeleteFileA(PathOf(record.file).c_str());
     }
     SaveState();
     thread_ = CreateThread(NULL, 0, DispatchThread, this, 0, NULL);
@@ -113,9 +119,12 @@ void DeliveryWorker::Stop() {
         return WaitForSingleObject(thread, left) == WAIT_OBJECT_0;
     };
     bool ended = waitFor(thread_);
+    // Not under the lock: a delivery takes it to record a stream it ended. The list itself
+    // changes only on the dispatcher thread, which has ended (or the list is left alone).
+    if (ended)
+        for (Delivery& d : deliveries_)
+            if (!waitFor(d.thread)) ended = false;
     EnterCriticalSection(&lock_);
-    for (Delivery& d : deliveries_)
-        if (!waitFor(d.thread)) ended = false;
     if (ended) Reap(true);
     LeaveCriticalSection(&lock_);
     if (janitor_ && !waitFor(janitor_)) ended = false;
@@ -185,7 +194,16 @@ void DeliveryWorker::Send(Delivery& d) {
         r.ippJobAt = d.remote.destination;
         r.ippJob = d.remote.id;
         r.ippState = d.remote.state;
+        EnterCriticalSection(&lock_);
         SaveJobRecord(settings_.spoolFolder, r);
+        LeaveCriticalSection(&lock_);
+    };
+    options.streamEnded = [this, &d]() {
+        // Recorded before the wait for the close: a kill from here on does not send it again.
+        EnterCriticalSection(&lock_);
+        JobRecord sent = pool_.Sent(d.assignment.record.file, d.assignment.member);
+        if (!sent.file.empty()) SaveJobRecord(settings_.spoolFolder, sent);
+        LeaveCriticalSection(&lock_);
     };
     d.result = (int)Deliver(jobmanager::ResolveDestination(d.assignment.member), job, options, &d.error, &d.note);
 }

@@ -48,7 +48,7 @@ namespace {
 
 // Puts `fresh` in the place of `path`. The NT family replaces it in one step (MoveFileExA, looked
 // up at run time: Windows 9x exports it only as a stub that fails); the 9x family removes the old
-// file first, and a record caught between the two steps is taken back from `fresh` by
+// file first, and a file caught between the two steps is taken back from `fresh` by
 // LoadPendingRecords.
 bool ReplaceWith(const std::string& fresh, const std::string& path) {
     typedef BOOL(WINAPI * MoveFileExFn)(LPCSTR, LPCSTR, DWORD);
@@ -140,8 +140,8 @@ bool LoadJobRecord(const std::string& folder, unsigned number, jobmanager::JobRe
 }
 
 std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder) {
-    std::vector<jobmanager::JobRecord> records;
     TakeBackHalfReplaced(folder);
+    std::vector<jobmanager::JobRecord> records;
     for (const FoundFILE& data : JobFiles(folder, ".prn")) {
         jobmanager::JobRecord record;
         if (ReadRecord(folder, data.number, &record)) records.push_back(record);

@@ -146,7 +146,7 @@ demo_wait_delivered() {
     local want=$1 i
     delivered=0
     for ((i = 0; i < 600; i++)); do
-        delivered=$(demo_volaxctl jobs | tr -d '\r' | sed -n 's/^[0-9]* queued, \([0-9]*\) delivered.*/\1/p')
+        delivered=$(demo_volaxctl jobs | tr -d '\r' | sed -n 's/^[0-9]* queued, [0-9]* printing, \([0-9]*\) delivered.*/\1/p')
         [ "${delivered:-0}" -ge "$want" ] && return 0
         sleep 0.1
     done

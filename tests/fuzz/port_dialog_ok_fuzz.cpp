@@ -10,6 +10,7 @@
 // record and ticks alone; after OK `selected` is ascending, unique, inside the catalogue and
 // exactly the ticked entries; the stored list is exactly the ticked names in catalogue order,
 // under the confirmed name; everything the run took is given back.
+#include "admin/manager_lists.h"
 #include "admin/port_names.h"
 #include "core/registry_layout.h"
 #include "dialog/check_list.h"

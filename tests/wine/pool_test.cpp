@@ -16,6 +16,7 @@
 #include "jobmanager/core/sha256.h"
 #include "monitor/monitor_table.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -113,6 +114,31 @@ static bool FirstTried(const spool::Record& r, const std::string& start) {
     return !tried.empty() && tried[0].compare(0, start.size(), start) == 0;
 }
 
+// A record says delivered once every byte and the end of the stream went out; the slow
+// printer may still be reading. Waits until each job arrived whole somewhere in `at` (or 60 s
+// passed), then counts.
+static std::vector<int> Arrived(const std::vector<const Job*>& jobs, const std::vector<std::string>& at) {
+    std::vector<int> count;
+    for (int i = 0; i < 600; ++i) {
+        count = Arrivals(jobs, at);
+        if (std::find(count.begin(), count.end(), 0) == count.end()) break;
+        Sleep(100);
+    }
+    Sleep(300);
+    return Arrivals(jobs, at);
+}
+
+// Waits until the pool's state shows no member printing.
+static bool WaitAllIdle(int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        std::string text;
+        spool::ReadWhole(spoolFolder + "\\destinations.txt", &text);
+        if (!text.empty() && text.find("state=printing") == std::string::npos) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
 static std::vector<std::string> PoolStates() {
     std::string text;
     spool::ReadWhole(spoolFolder + "\\destinations.txt", &text);
@@ -136,6 +162,7 @@ static void CheckMembersPrintAtOnce() {
     CHECK(both);
     std::vector<const Job*> all = {&jobs[0], &jobs[1], &jobs[2], &jobs[3]};
     CHECK(WaitDelivered(all, 30));
+    Arrived(all, {"S1", "S2"});
     std::vector<int> s1 = Arrivals(all, {"S1"}), s2 = Arrivals(all, {"S2"});
     int onS1 = 0, onS2 = 0;
     for (size_t j = 0; j < all.size(); ++j) {
@@ -148,9 +175,9 @@ static void CheckMembersPrintAtOnce() {
     std::map<std::string, spool::Record> records = Records();
     CHECK(records["Together 0"]["file"].compare(0, 10, "job-100000") == 0);  // FirstJobNumber
     CHECK(records["Together 3"]["file"] == "job-100003.prn");
+    CHECK(WaitAllIdle(30));
     RunRESULT list = Volaxctl("destination list");
-    CHECK(OutputHas(list, "S1"));
-    CHECK(OutputHas(list, "idle"));
+    CHECK(OutputHas(list, "S1                       idle"));
 }
 
 // A member that never answers costs one connect time-out; the jobs go to the other member and
@@ -163,7 +190,7 @@ static void CheckDeadMemberIsPassedOver() {
     for (const Job& j : jobs) all.push_back(&j);
     for (const Job& j : jobs) CHECK(PrintJob(table, j, "Pool test", 1 << 20));
     CHECK(WaitDelivered(all, 30));
-    std::vector<int> s3 = Arrivals(all, {"S3"});
+    std::vector<int> s3 = Arrived(all, {"S3"});
     int triedDead = 0;
     std::map<std::string, spool::Record> records = Records();
     for (size_t j = 0; j < all.size(); ++j) {
@@ -186,7 +213,7 @@ static void CheckStalledJobGoesOn() {
     Job job = MakeJob("VOLAX3", "Stalled", 6 << 20);
     CHECK(PrintJob(table, job, "Pool test", 1 << 20));
     CHECK(WaitDelivered({&job}, 40));
-    CHECK_EQ(Arrivals({&job}, {"S3"})[0], 1);
+    CHECK_EQ(Arrived({&job}, {"S3"})[0], 1);
     spool::Record r = Records()["Stalled"];
     CHECK(FirstTried(r, "STALL failed"));
     CHECK_STREQ(r["delivered_to"].c_str(), "S3");
@@ -204,7 +231,7 @@ static void CheckSteering() {
     CHECK(PrintJob(table, a, "Pool test", 1 << 20));
     CHECK(PrintJob(table, b, "Pool test", 1 << 20));
     CHECK(WaitDelivered({&a, &b}, 30));
-    std::vector<int> onS2 = Arrivals({&a, &b}, {"S2"});
+    std::vector<int> onS2 = Arrived({&a, &b}, {"S2"});
     CHECK_EQ(onS2[0] + onS2[1], 2);  // the paused member took none
     CHECK_EQ(Volaxctl("destination pause NOBODY").exitCode, 1u);
     CHECK_EQ(Volaxctl("destination resume S1").exitCode, 0u);
@@ -236,7 +263,7 @@ static void CheckSteering() {
     SetDestinations("VOLAX5", {"S1"});
     CHECK_EQ(Volaxctl("jobs retry " + std::to_string(Number(Records()["Retried"]))).exitCode, 0u);
     CHECK(WaitDelivered({&d}, 30));
-    CHECK_EQ(Arrivals({&d}, {"S1"})[0], 1);
+    CHECK_EQ(Arrived({&d}, {"S1"})[0], 1);
 }
 
 static bool StartJobManager() {
@@ -249,7 +276,8 @@ static void CheckRestartWithJobsInFlight() {
     SetDestinations("VOLAX4", {"S1", "S2", "S3"});
     std::vector<Job> jobs;
     std::vector<const Job*> all;
-    for (int i = 0; i < 6; ++i) jobs.push_back(MakeJob("VOLAX4", "Restart " + std::to_string(i), 1 << 20));
+    // Large enough that the kill finds each of the three in the middle of its stream.
+    for (int i = 0; i < 6; ++i) jobs.push_back(MakeJob("VOLAX4", "Restart " + std::to_string(i), 6 << 20));
     for (const Job& j : jobs) all.push_back(&j);
     for (const Job& j : jobs) CHECK(PrintJob(table, j, "Pool test", 1 << 20));
     bool three = false;
@@ -272,11 +300,55 @@ static void CheckRestartWithJobsInFlight() {
     }
     Sleep(500);
     CHECK(StartJobManager());
-    CHECK(WaitDelivered(all, 60));
-    Sleep(500);
-    std::vector<int> count = Arrivals(all, {"S1", "S2", "S3"});
-    for (size_t j = 0; j < all.size(); ++j) CHECK_EQ(count[j], 1);
+    CHECK(WaitDelivered(all, 90));
+    std::vector<int> count = Arrived(all, {"S1", "S2", "S3"});
+    std::map<std::string, spool::Record> records = Records();
+    for (size_t j = 0; j < all.size(); ++j) {
+        CHECK_EQ(count[j], 1);
+        if (count[j] == 1) continue;
+        printf("  %s arrived whole %d times; its attempts:", all[j]->document.c_str(), count[j]);
+        for (const std::string& t : Tried(records[all[j]->document])) printf(" [%s]", t.c_str());
+        printf("\n");
+    }
     CHECK(OutputHas(Volaxctl("manager status"), "is running"));
+}
+
+// A printer that reads the whole job but closes late: the job counts as delivered after
+// IoTimeout with the close noted, once; and runhaven killed while it waits for that close
+// does not send the job again after its restart.
+static void CheckCloseNotSeen() {
+    SetDestinations("VOLAX6", {"LATE"});
+    Job job = MakeJob("VOLAX6", "Late close", 100000);
+    CHECK(PrintJob(table, job, "Pool test", 1 << 20));
+    CHECK(WaitDelivered({&job}, 30));
+    CHECK(WaitAllIdle(30));
+    spool::Record r = Records()["Late close"];
+    CHECK(r["error"].find("was not seen") != std::string::npos);
+    CHECK(r["attempts"] == "1");
+
+    Job killed = MakeJob("VOLAX6", "Killed in the close", 100000);
+    CHECK(PrintJob(table, killed, "Pool test", 1 << 20));
+    CHECK(WaitDelivered({&killed}, 30));  // written as soon as the stream ended
+    bool waiting = false;
+    for (const std::string& line : PoolStates()) waiting = waiting || line == "state=printing";
+    CHECK(waiting);  // still waiting for the close
+    HWND w = FindWindowA(kClass, NULL);
+    DWORD pid = 0;
+    if (w) GetWindowThreadProcessId(w, &pid);
+    HANDLE process = pid ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid) : NULL;
+    if (process) {
+        TerminateProcess(process, 9);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
+    CHECK(Volaxctl("manager start").exitCode == 0);
+    std::vector<int> late = Arrived({&job, &killed}, {"LATE"});
+    Sleep(8000);  // the late printer's close, and time for a (wrong) second delivery
+    late = Arrivals({&job, &killed}, {"LATE"});
+    CHECK_EQ(late[0], 1);
+    CHECK_EQ(late[1], 1);
+    CHECK(GetFileAttributesA((spoolFolder + "\\" + Records()["Killed in the close"]["file"]).c_str()) ==
+          INVALID_FILE_ATTRIBUTES);  // its data went at the restart
 }
 
 int main() {
@@ -292,14 +364,15 @@ int main() {
     std::string rate = std::to_string(kRate);
     unsigned s1 = servers.Start("S1", "sink " + rate), s2 = servers.Start("S2", "sink " + rate),
              s3 = servers.Start("S3", "sink " + rate), dead = servers.Start("DEAD", "dead"),
-             stall = servers.Start("STALL", "stall " + rate + " 65536");
-    CHECK(s1 && s2 && s3 && dead && stall);
-    if (s1 && s2 && s3 && dead && stall) {
+             stall = servers.Start("STALL", "stall " + rate + " 65536"), late = servers.Start("LATE", "noclose " + rate + " 5");
+    CHECK(s1 && s2 && s3 && dead && stall && late);
+    if (s1 && s2 && s3 && dead && stall && late) {
         AddRaw("S1", s1);
         AddRaw("S2", s2);
         AddRaw("S3", s3);
         AddRaw("DEAD", dead);
         AddRaw("STALL", stall);
+        AddRaw("LATE", late);
         SetString(kRoot, MONITOR_VALUE_EXE_PATH, bin + "runhaven.exe");
         SetString(kSettings, SETTING_SPOOL_FOLDER, spoolFolder);
         SetDword(kSettings, SETTING_RETRY_PAUSE, 20000);
@@ -317,13 +390,14 @@ int main() {
             CheckStalledJobGoesOn();
             CheckSteering();
             CheckRestartWithJobsInFlight();
+            CheckCloseNotSeen();
         }
         CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
         CHECK(!FindWindowA(kClass, NULL));
         if (dll) FreeLibrary(dll);
-        for (const char* name : {"S1", "S2", "S3", "DEAD", "STALL"})
+        for (const char* name : {"S1", "S2", "S3", "DEAD", "STALL", "LATE"})
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kManager) + "\\" CATEGORY_RAW "\\" + name).c_str());
-        for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5"})
+        for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6"})
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);

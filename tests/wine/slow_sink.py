@@ -6,6 +6,7 @@ DIR/NAME.N.bin and their SHA-256 to DIR/NAME.N.sha (written when the connection 
   slow_sink.py DIR NAME sink RATE         a working printer
   slow_sink.py DIR NAME dead              a listener whose accept queue is full: connects time out
   slow_sink.py DIR NAME stall RATE BYTES  reads BYTES of each job, then stops reading for good
+  slow_sink.py DIR NAME noclose RATE SECS reads each job whole, but closes SECS after its end
 
 It writes its port to DIR/NAME.port and its PID to DIR/NAME.pid once it listens; the tests
 stop it by that PID."""
@@ -66,6 +67,8 @@ def main():
                 except OSError:
                     break
                 if not data:
+                    if mode == "noclose":
+                        time.sleep(stall_at)
                     break
                 out.write(data)
                 digest.update(data)

@@ -284,6 +284,32 @@ TEST_F(PoolTest, CancelAndRetry) {
     EXPECT_FALSE(pool.Retry("gone", now, Plans()));
 }
 
+TEST_F(PoolTest, AStreamThatWentOutWholeIsRecordedAsDeliveredBeforeTheClose) {
+    plans["P"].members = {"A"};
+    plans["C"].members = {"A", "B"};
+    plans["C"].policy = Policy::kCopies;
+    Add("j", "P", "A");
+    Add("c", "C", "A");
+    EXPECT_EQ(Next(), "j>A");
+    JobRecord saved = pool.Sent("j", "A");
+    EXPECT_EQ(saved.state, JobState::kDelivered) << "what a restart finds: not to be sent again";
+    EXPECT_EQ(saved.deliveredTo, "A");
+    EXPECT_TRUE(pool.Sent("j", "B").file.empty()) << "no delivery of j to B";
+    std::vector<JobRecord> changed = End("j>A", Outcome::kDelivered, "the close was not seen");
+    EXPECT_EQ(changed[0].state, JobState::kDelivered);
+    EXPECT_EQ(changed[0].error, "the close was not seen");
+
+    EXPECT_EQ(Next(), "c>A");
+    EXPECT_EQ(Next(), "c>B");
+    saved = pool.Sent("c", "B");
+    EXPECT_EQ(saved.state, JobState::kPrinting) << "a copy is not the whole job";
+    EXPECT_EQ(saved.copies, std::vector<std::string>{"B"});
+    End("c>B", Outcome::kDelivered);
+    changed = End("c>A", Outcome::kDelivered);
+    EXPECT_EQ(changed[0].state, JobState::kDelivered);
+    EXPECT_EQ(changed[0].copies, (std::vector<std::string>{"B", "A"})) << "each member once";
+}
+
 TEST_F(PoolTest, RestoredStateKeepsPausesAndCounts) {
     MemberSTATUS saved;
     saved.name = "A";
