@@ -170,10 +170,13 @@ static void RunCases(const std::string& bin, RealServers& servers) {
     CHECK(Print(wait2));
     Sleep(1500);
     records = Records();
+    // The first job tries the destinations again as their pauses end; the second waits behind
+    // it without spending time on destinations known to be down. Both say why they wait.
+    CHECK(strtoul(records[wait1.document]["attempts"].c_str(), NULL, 10) >= 4);  // two destinations, two rounds or more
     for (const Job* j : {&wait1, &wait2}) {
         spool::Record& r = records[j->document];
-        CHECK_STREQ(r["state"].c_str(), "queued");
-        CHECK(strtoul(r["attempts"].c_str(), NULL, 10) >= 4);  // two destinations, two rounds or more
+        CHECK(r["state"] == "queued" || r["state"] == "printing");
+        CHECK(strtoul(r["rounds"].c_str(), NULL, 10) >= 1);
         CHECK(r["error"].find("cannot connect") != std::string::npos);
         printf("  %s waits: %s attempts, last error: %s\n", j->document.c_str(), r["attempts"].c_str(), r["error"].c_str());
     }
@@ -209,7 +212,8 @@ static void RunCases(const std::string& bin, RealServers& servers) {
     spool::ReadWhole(servers.RawOutput(), &before);
     printf("  killed runhaven.exe after %u of %u bytes had reached RAW\n", (unsigned)(before.size() - rawSeen),
            (unsigned)killed.data.size());
-    CHECK_STREQ(Records()[killed.document]["state"].c_str(), "queued");
+    // Killed while sending: the record says so, and the next start takes it as queued.
+    CHECK_STREQ(Records()[killed.document]["state"].c_str(), "printing");
     // Under Wine the killed process's socket can stay open in the wineserver, and p910nd, which
     // serves one connection at a time, would wait on it for ever (a real printer drops such a
     // connection after a while). Restarting the server on its port ends that connection; what
