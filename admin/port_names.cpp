@@ -25,7 +25,10 @@ static BOOL IsOwnPortKey(LPCSTR name) {
 }
 
 BOOL PortNameExists(LPCSTR name, BOOL* taken) {
-    if (!name || !name[0] || !taken) return FALSE;
+    if (!name || !name[0] || !taken) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
 
     HGLOBAL block;
     DWORD count;

@@ -8,9 +8,9 @@
 
 // TRUE when the check could be made, and then *taken says whether a printer port (of any
 // monitor, unfiltered), a key below the monitor's ports key or a job manager port bears `name`,
-// compared without case. FALSE for an empty name, when no memory can be had (last error
-// ERROR_NOT_ENOUGH_MEMORY) or when the spooler cannot list its ports; *taken is then left as it
-// was.
+// compared without case. FALSE for an empty name (ERROR_INVALID_PARAMETER), when no memory can
+// be had (ERROR_NOT_ENOUGH_MEMORY) or when the spooler cannot list its ports (its code); *taken
+// is then left as it was.
 BOOL PortNameExists(LPCSTR name, BOOL* taken);
 
 // Writes into `name` (PORT_NAME_SIZE bytes) the lowest of VOLAX1 … VOLAX1023 that no entry of

@@ -169,7 +169,8 @@ static DWORD MeasurePorts(HKEY key, const AnswerDATA& answer, PortNamesDATA* nam
         LONG result = RegEnumKeyA(key, i, name, kPortNameSize);
         if (result == ERROR_MORE_DATA) continue;
         if (result != ERROR_SUCCESS) break;
-        int length = lstrlenA(name);
+        int length = 0;  // below kPortNameSize: the buffer held the name and its NUL
+        while (name[length]) ++length;
         needed += answer.fixedBytes + NameBytes<wide>(name, length);
         if (names->kept) {
             names->bytes[names->used] = (BYTE)length;

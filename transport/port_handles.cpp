@@ -1,5 +1,5 @@
-// The port handle entries: OpenPort, StartDocPort, ReadPort, EndDocPort, ClosePort and
-// SetPortTimeOuts, and the reset of a record between jobs.
+// The port handle entries: OpenPort, StartDocPort, ReadPort, EndDocPort and ClosePort, and the
+// reset of a record between jobs.
 #include "transport/port_entries.h"
 #include "transport/port_job.h"
 

@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     if (server || (level != 1 && level != 2)) {
         FUZZ_CHECK(!ok && needed == 0 && returned == 0);
-        FUZZ_CHECK(error == (server ? 4321u : (DWORD)ERROR_INVALID_LEVEL));
+        FUZZ_CHECK(error == (server ? (DWORD)ERROR_NOT_SUPPORTED : (DWORD)ERROR_INVALID_LEVEL));
     } else if (keyMissing) {
         FUZZ_CHECK(ok && needed == 0 && returned == 0);
     } else if (!ok) {

@@ -30,7 +30,7 @@ static const char kManager[] = MANAGER_KEY;
 static const char kClass[] = MANAGER_WINDOW_CLASS;
 static const char kBoxCaption[] = "Velmora FWP Port";
 // The last-error code before every call: a failure that sets no code leaves it.
-static const DWORD kNoCode = 0x0BADC0DE;
+static const DWORD kNoCode = 0x0BADC0DE;  // the code before each call: a failure replaces it
 // A call that takes longer waits for a job manager that does not come: the run ends.
 static const DWORD kCallLimitMs = 60000;
 // runhaven's fault rates, in jobs per thousand.
@@ -87,7 +87,6 @@ struct Job {
     bool failed = false;        // a call failed
     size_t failedCall = 0;
     DWORD failedError = 0;
-    bool failedStarting = false;  // the failed call started the job manager
     bool ended = false;
     bool completed = false;     // every write TRUE with its full count, EndDocPort TRUE
     Cause cause = kNoCause;
@@ -281,7 +280,6 @@ static void Step(Slot& slot, std::vector<Slot>& slots, spool::FaultLog& faults, 
         }
     }
     DWORD written = 0xDEAD;
-    bool starting = !FindWindowA(kClass, NULL);  // this call must start the job manager
     BeginCall();
     SetLastError(kNoCode);
     BOOL ok = end ? table.pfnEndDocPort(slot.handle) : table.pfnWritePort(slot.handle, buffer.data(), size, &written);
@@ -304,8 +302,8 @@ static void Step(Slot& slot, std::vector<Slot>& slots, spool::FaultLog& faults, 
     if (!ok && !end && written != 0) Problem(job, std::string(what) + " failed with the count " + std::to_string(written));
 
     if (job.failed) {
-        // After a failure: every write fails at once without a code; EndDocPort succeeds.
-        if (!end && (ok || error != kNoCode))
+        // After a failure: every write fails at once, the job cancelled; EndDocPort succeeds.
+        if (!end && (ok || error != ERROR_PRINT_CANCELLED))
             Problem(job, std::string(what) + " after the failure: " + (ok ? "TRUE" : "error " + std::to_string(error)));
         if (end && !ok) Problem(job, "EndDocPort of a failed job fails, error " + std::to_string(error));
     } else if (good) {
@@ -321,7 +319,6 @@ static void Step(Slot& slot, std::vector<Slot>& slots, spool::FaultLog& faults, 
         job.streaming = false;
         job.failedCall = call;
         job.failedError = error;
-        job.failedStarting = starting && !end;
     }
     if (end) {
         job.ended = true;
@@ -469,11 +466,9 @@ static unsigned Verify(std::vector<Job>& jobs, const std::string& folder, unsign
             }
             size_t expectedCall = job.causeCall;
             if (job.cause == kRestartOwn && job.causeMessage == "data") ++expectedCall;  // that write went through
-            // No code: the caller's stays, unless starting the job manager cleared it (WinExec
-            // does on success).
-            DWORD expectedError = job.cause == PACKET_REFUSED ? kNoCode : (DWORD)ERROR_PRINT_CANCELLED;
-            bool cleared = job.cause == PACKET_REFUSED && job.failedStarting && job.failedError == NO_ERROR;
-            if (job.failedCall != expectedCall || (job.failedError != expectedError && !cleared))
+            // A refused job, like every other failure, says the job is cancelled.
+            DWORD expectedError = ERROR_PRINT_CANCELLED;
+            if (job.failedCall != expectedCall || job.failedError != expectedError)
                 Problem(job, std::string(kCauseNames[job.cause]) + " on " + job.causeMessage + " at call " +
                                  std::to_string(job.causeCall) + ": failed at call " + std::to_string(job.failedCall) +
                                  " with error " + std::to_string(job.failedError) + ", expected call " +

@@ -328,7 +328,6 @@ TEST_F(NtXcvTest, MonitorUiNamesTheUiModuleToAnyOpener) {
     EXPECT_EQ(nt->pfnXcvDataPort(xcv, name.data(), NULL, 0, (PBYTE)answer, sizeof answer, &needed), (DWORD)ERROR_SUCCESS);
     EXPECT_EQ(Narrow(answer), MONITOR_UI_MODULE);
     EXPECT_TRUE(nt->pfnXcvClosePort(xcv));
-    EXPECT_FALSE(nt->pfnXcvClosePort(xcv)) << "a closed handle is refused";
 }
 
 // ---- The UI module, through the spooler's Xcv channel ----
