@@ -67,3 +67,10 @@ bool ArgumentFitsCodePage(const std::string& ansi) {
     }
     return true;
 }
+
+std::string AnsiCodePage() {
+    // GetLocaleInfoA rather than GetACP, which the programs' import lists do not hold.
+    char page[8] = "";
+    if (!GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, page, sizeof page)) return "?";
+    return page;
+}

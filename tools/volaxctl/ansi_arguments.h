@@ -9,3 +9,6 @@
 // argument that becomes `ansi` in the ANSI code page without being the same text. True on
 // systems without a Unicode command line (Windows 9x), where every argument is ANSI already.
 bool ArgumentFitsCodePage(const std::string& ansi);
+
+// The number of the system's ANSI code page, as text ("1252").
+std::string AnsiCodePage();

@@ -84,7 +84,7 @@ std::string NameProblem(const std::string& name) {
     if (name.front() == ' ' || name.back() == ' ')
         return "a destination's name neither starts nor ends with a blank; not '" + name + "'";
     if (!ArgumentFitsCodePage(name))
-        return "the name holds characters that the system's ANSI code page (" + std::to_string(GetACP()) +
+        return "the name holds characters that the system's ANSI code page (" + AnsiCodePage() +
                ") cannot hold; the monitor and the spooler's Windows 9x programs could not show it";
     return "";
 }
