@@ -71,9 +71,10 @@ const std::vector<CommandSPEC> kCommands = {
      "volaxnt.dll and volaxui.dll in the system directory.\n"
      "\n"
      "While printers of the spooler use the monitor's ports, or the job manager is delivering a job\n"
-     "of them, it refuses and lists them; --force deletes those printers and stops the delivery (the\n"
-     "job stays queued), saying so. Queued jobs stay in the spool folder and are named. It keeps the\n"
-     "job manager's destinations, its settings and its spool folder, and says how to remove them.\n",
+     "of them (for more than 5 s), it refuses and lists them; --force deletes those printers and\n"
+     "stops the delivery (the job stays queued), saying so. Queued jobs stay in the spool folder and\n"
+     "are named. It keeps the job manager's destinations, its settings and its spool folder, and\n"
+     "says how to remove them.\n",
      {kNt, {"--force", NULL, "delete the printers on the ports and stop deliveries, instead of refusing"}},
      kTakesRoot, 0, 0, "", UninstallCommand},
     {"printer add", "printer add NAME --port PORT [--driver NAME] [--default]", "printer add NAME --port PORT",

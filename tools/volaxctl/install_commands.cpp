@@ -176,11 +176,23 @@ static bool NtFaceInstalled(const std::string& root) {
     return lstrcmpiA(LastPathPart(driver).c_str(), kNtMonitorDll) == 0;
 }
 
-// Refuses an uninstall while printers use the ports or jobs wait for delivery, unless --force;
+// How long an uninstall waits for deliveries under way to finish, in ms.
+static const DWORD kDeliveryWait = 5000;
+
+// Refuses an uninstall while printers use the ports or jobs are being delivered, unless --force;
 // `spoolFolder` gets the job manager's spool folder for the closing words.
 static bool MayUninstall(const CommandARGS& args, std::string* spoolFolder) {
     PortUseDATA uses;
-    if (!FindPortUses(args.root, &uses) || !ClearPortUses(uses, args.Has("--force"))) return false;
+    if (!FindPortUses(args.root, &uses)) return false;
+    // A delivery under way may be a moment's attempt (a retry against a printer that is down):
+    // it gets a few seconds to finish before it counts against the uninstall.
+    bool force = args.Has("--force");
+    for (DWORD waited = 0; !force && uses.printers.empty() && !uses.printing.empty() && waited < kDeliveryWait;
+         waited += 250) {
+        Sleep(250);
+        if (!FindPortUses(args.root, &uses)) return false;
+    }
+    if (!ClearPortUses(uses, force)) return false;
     *spoolFolder = uses.spoolFolder;
     return true;
 }
