@@ -149,6 +149,16 @@ std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder)
     return records;
 }
 
+std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder) {
+    std::vector<jobmanager::JobRecord> records;
+    TakeBackHalfReplaced(folder);
+    for (const FoundFILE& file : JobFiles(folder, ".txt")) {
+        jobmanager::JobRecord record;
+        if (ReadRecord(folder, file.number, &record)) records.push_back(record);
+    }
+    return records;
+}
+
 unsigned LoadNextJobNumber(const std::string& folder) {
     std::string text;
     if (ReadTextFile(folder + "\\next-job.txt", &text)) {

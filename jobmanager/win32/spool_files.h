@@ -21,6 +21,9 @@ bool SaveJobRecord(const std::string& folder, const jobmanager::JobRecord& recor
 // delivery), in the order of their job numbers. Only the data files are listed and only their
 // records read, so a folder with many records of delivered jobs starts as fast as an empty one.
 std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder);
+// Every record of `folder`, whether its job's data is there or not, in the order of the job
+// numbers: what a listing of the jobs shows.
+std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder);
 // The record of job `number`; false when it has none that reads.
 bool LoadJobRecord(const std::string& folder, unsigned number, jobmanager::JobRecord* record);
 // "job-NNNNN.txt" for "job-NNNNN.prn"; NNNNN as a number (0 when the name has none).
