@@ -140,8 +140,15 @@ static void RunCases(const std::string& bin, RealServers& servers) {
     std::vector<Job> turn;
     const size_t sizes[] = {1000, 70000, 3, 300000};
     for (size_t i = 0; i < 4; ++i) turn.push_back({"VOLAX1", "Turn " + std::to_string(i + 1), Pattern(sizes[i], ++seed)});
-    for (const Job& j : turn) CHECK(Print(j));
-    CHECK(WaitForState({&turn[0], &turn[1], &turn[2], &turn[3]}, "delivered", 20));
+    // Each job is printed once the one before it is done (delivered, and its data file gone with
+    // the server's close), so that it finds both members idle: the turn alone picks its member.
+    // (A job whose member is still busy goes to the first free one; the pool tests cover that.)
+    for (const Job& j : turn) {
+        CHECK(Print(j));
+        CHECK(WaitForState({&j}, "delivered", 20));
+        std::string path = spoolFolder + "\\" + Records()[j.document]["file"];
+        for (int wait = 0; wait < 200 && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; ++wait) Sleep(50);
+    }
     std::map<std::string, spool::Record> records = Records();
     for (size_t i = 0; i < turn.size(); ++i) {
         CHECK_STREQ(records[turn[i].document]["delivered_to"].c_str(), i % 2 == 0 ? "RAWT" : "LPRT");

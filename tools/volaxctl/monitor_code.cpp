@@ -36,16 +36,21 @@ bool PortNameTaken(const std::string& name, bool* taken) {
     return true;
 }
 
+// The destinations the port dialog offers, from the monitor's own catalogue; false, with the
+// reason reported, when it offers none.
+static bool GatherOffered(EnumPortDATA* catalogue) {
+    SetLastError(0);
+    if (GatherDestinations(catalogue)) return true;
+    DWORD error = GetLastError();
+    if (error) ReportSystemFailure("cannot list the destinations the port dialog offers", error);
+    else ReportError("the port dialog offers no destinations (the spooler lists no printer ports)");
+    return false;
+}
+
 bool OfferedDestinations(std::vector<std::string>* names) {
     names->clear();
     EnumPortDATA catalogue;
-    SetLastError(0);
-    if (!GatherDestinations(&catalogue)) {
-        DWORD error = GetLastError();
-        if (error) ReportSystemFailure("cannot list the destinations the port dialog offers", error);
-        else ReportError("the port dialog offers no destinations (the spooler lists no printer ports)");
-        return false;
-    }
+    if (!GatherOffered(&catalogue)) return false;
     for (int i = 0; i < catalogue.count; ++i) names->push_back(catalogue.ports[i].pPortName);
     return true;
 }
@@ -81,13 +86,7 @@ int StorePortDestinations(const std::string& port, const std::vector<std::string
                           std::vector<std::string>* stored) {
     stored->clear();
     EnumPortDATA catalogue;
-    SetLastError(0);
-    if (!GatherDestinations(&catalogue)) {
-        DWORD error = GetLastError();
-        if (error) ReportSystemFailure("cannot list the destinations the port dialog offers", error);
-        else ReportError("the port dialog offers no destinations (the spooler lists no printer ports)");
-        return kExitFailed;
-    }
+    if (!GatherOffered(&catalogue)) return kExitFailed;
     std::vector<int> selection;
     std::string missing;
     for (const std::string& name : names) {
