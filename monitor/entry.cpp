@@ -4,6 +4,7 @@
 
 #include "core/call_result.h"
 #include "core/trace.h"
+#include "transport/spooler_entries.h"
 
 BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
                              LPDWORD pcReturned) {
@@ -35,32 +36,6 @@ BOOL WINAPI MonitorStartDocPort(HANDLE hPort, LPSTR pPrinterName, DWORD JobId, D
     return ReportResult(TraceFailure("StartDocPort", StartPortJob(hPort, pPrinterName, document, printer, JobId)));
 }
 
-BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
-    TraceNumber("WritePort bytes", cbBuf);
-    return ReportResult(TraceFailure("WritePort", WritePortJob(hPort, pBuffer, cbBuf, pcbWritten)));
-}
-
-BOOL WINAPI MonitorReadPort(HANDLE hPort, LPBYTE, DWORD, LPDWORD pcbRead) {
-    TraceText("ReadPort", "");
-    return ReportResult(TraceFailure("ReadPort", ReadPortJob(hPort, pcbRead)));
-}
-
-BOOL WINAPI MonitorEndDocPort(HANDLE hPort) {
-    TraceText("EndDocPort", "");
-    return ReportResult(TraceFailure("EndDocPort", EndPortJob(hPort)));
-}
-
-BOOL WINAPI MonitorClosePort(HANDLE hPort) {
-    TraceText("ClosePort", "");
-    ClosePortJob(hPort);
-    return TRUE;
-}
-
-BOOL WINAPI MonitorSetPortTimeOuts(HANDLE, LPCOMMTIMEOUTS, DWORD) {
-    TraceText("SetPortTimeOuts", "");
-    return TRUE;
-}
-
 BOOL WINAPI MonitorAddPort(LPSTR pName, HWND hWnd, LPSTR) {
     TraceText("AddPort", "");
     return ReportResult(TraceFailure("AddPort", pName ? ERROR_NOT_SUPPORTED : AddPortWithDialog(hWnd)));
@@ -86,14 +61,14 @@ extern "C" BOOL WINAPI InitializeMonitorEx(LPSTR pRegistryRoot, LPMONITOR pMonit
     pMonitor->pfnOpenPort = MonitorOpenPort;
     pMonitor->pfnOpenPortEx = NULL;
     pMonitor->pfnStartDocPort = MonitorStartDocPort;
-    pMonitor->pfnWritePort = MonitorWritePort;
-    pMonitor->pfnReadPort = MonitorReadPort;
-    pMonitor->pfnEndDocPort = MonitorEndDocPort;
-    pMonitor->pfnClosePort = MonitorClosePort;
+    pMonitor->pfnWritePort = SharedWritePort;
+    pMonitor->pfnReadPort = SharedReadPort;
+    pMonitor->pfnEndDocPort = SharedEndDocPort;
+    pMonitor->pfnClosePort = SharedClosePort;
     pMonitor->pfnAddPort = MonitorAddPort;
     pMonitor->pfnConfigurePort = MonitorConfigurePort;
     pMonitor->pfnDeletePort = MonitorDeletePort;
     pMonitor->pfnGetPrinterDataFromPort = NULL;
-    pMonitor->pfnSetPortTimeOuts = MonitorSetPortTimeOuts;
+    pMonitor->pfnSetPortTimeOuts = SharedSetPortTimeOuts;
     return TRUE;
 }

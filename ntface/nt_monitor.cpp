@@ -4,6 +4,7 @@
 #include "core/face_rules.h"
 #include "core/monitor_key.h"
 #include "core/trace.h"
+#include "transport/spooler_entries.h"
 #include "ntface/failure_log.h"
 #include "transport/port_job.h"
 
@@ -47,15 +48,15 @@ extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, 
     table->pfnEnumPorts = NtEnumPorts;
     table->pfnOpenPort = NtOpenPort;
     table->pfnStartDocPort = NtStartDocPort;
-    table->pfnWritePort = NtWritePort;
-    table->pfnReadPort = NtReadPort;
-    table->pfnEndDocPort = NtEndDocPort;
-    table->pfnClosePort = NtClosePort;
+    table->pfnWritePort = SharedWritePort;
+    table->pfnReadPort = SharedReadPort;
+    table->pfnEndDocPort = SharedEndDocPort;
+    table->pfnClosePort = SharedClosePort;
     // Ports are added, configured and deleted by the UI module through Xcv.
     table->pfnAddPort = NULL;
     table->pfnConfigurePort = NULL;
     table->pfnDeletePort = NULL;
-    table->pfnSetPortTimeOuts = NtSetPortTimeOuts;
+    table->pfnSetPortTimeOuts = SharedSetPortTimeOuts;
     table->pfnXcvOpenPort = NtXcvOpenPort;
     table->pfnXcvDataPort = NtXcvDataPort;
     table->pfnXcvClosePort = NtXcvClosePort;

@@ -47,29 +47,3 @@ BOOL WINAPI NtStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD
     }
     return ReportResult(TraceFailure("StartDocPort", StartPortJob(hPort, printer, named ? document : NULL, spoolerPrinter, JobId)));
 }
-
-BOOL WINAPI NtWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
-    TraceNumber("WritePort bytes", cbBuf);
-    return ReportResult(TraceFailure("WritePort", WritePortJob(hPort, pBuffer, cbBuf, pcbWritten)));
-}
-
-BOOL WINAPI NtReadPort(HANDLE hPort, LPBYTE, DWORD, LPDWORD pcbRead) {
-    TraceText("ReadPort", "");
-    return ReportResult(TraceFailure("ReadPort", ReadPortJob(hPort, pcbRead)));
-}
-
-BOOL WINAPI NtEndDocPort(HANDLE hPort) {
-    TraceText("EndDocPort", "");
-    return ReportResult(TraceFailure("EndDocPort", EndPortJob(hPort)));
-}
-
-BOOL WINAPI NtClosePort(HANDLE hPort) {
-    TraceText("ClosePort", "");
-    ClosePortJob(hPort);
-    return TRUE;
-}
-
-BOOL WINAPI NtSetPortTimeOuts(HANDLE, LPCOMMTIMEOUTS, DWORD) {
-    TraceText("SetPortTimeOuts", "");
-    return TRUE;
-}

@@ -1,6 +1,7 @@
 // The monitor's front door: entry routine, InitializeMonitorEx and ReadMonitorValue.
 #include "host_fixture.h"
 #include "core/registry_layout.h"
+#include "transport/spooler_entries.h"
 
 #include <string>
 
@@ -30,15 +31,15 @@ TEST_F(EntryTest, FillsElevenSlotsAndLeavesTwoNull) {
     EXPECT_EQ(table.pfnOpenPort, &MonitorOpenPort);
     EXPECT_EQ(table.pfnOpenPortEx, nullptr);
     EXPECT_EQ(table.pfnStartDocPort, &MonitorStartDocPort);
-    EXPECT_EQ(table.pfnWritePort, &MonitorWritePort);
-    EXPECT_EQ(table.pfnReadPort, &MonitorReadPort);
-    EXPECT_EQ(table.pfnEndDocPort, &MonitorEndDocPort);
-    EXPECT_EQ(table.pfnClosePort, &MonitorClosePort);
+    EXPECT_EQ(table.pfnWritePort, &SharedWritePort);
+    EXPECT_EQ(table.pfnReadPort, &SharedReadPort);
+    EXPECT_EQ(table.pfnEndDocPort, &SharedEndDocPort);
+    EXPECT_EQ(table.pfnClosePort, &SharedClosePort);
     EXPECT_EQ(table.pfnAddPort, &MonitorAddPort);
     EXPECT_EQ(table.pfnConfigurePort, &MonitorConfigurePort);
     EXPECT_EQ(table.pfnDeletePort, &MonitorDeletePort);
     EXPECT_EQ(table.pfnGetPrinterDataFromPort, nullptr);
-    EXPECT_EQ(table.pfnSetPortTimeOuts, &MonitorSetPortTimeOuts);
+    EXPECT_EQ(table.pfnSetPortTimeOuts, &SharedSetPortTimeOuts);
     EXPECT_STREQ(moduleState.registryRoot, kRoot);
     EXPECT_EQ(std::string(moduleState.portsKey), std::string(kRoot) + "\\" PORTS_SUBKEY);
 }
