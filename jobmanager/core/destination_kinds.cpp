@@ -1,5 +1,7 @@
 #include "jobmanager/core/destination_kinds.h"
 
+#include <ctype.h>
+
 namespace jobmanager {
 
 namespace {
@@ -92,6 +94,23 @@ DestinationDATA ResolveDestination(const std::string& name) {
         return d;
     }
     return d;
+}
+
+bool PortListHas(const char* ports, const std::string& port) {
+    if (!ports) return false;
+    const char* p = ports;
+    while (*p) {
+        while (*p == ' ' || *p == ',') ++p;
+        const char* start = p;
+        while (*p && *p != ',') ++p;
+        const char* end = p;
+        while (end > start && end[-1] == ' ') --end;
+        if ((size_t)(end - start) != port.size()) continue;
+        size_t i = 0;
+        while (i < port.size() && tolower((unsigned char)start[i]) == tolower((unsigned char)port[i])) ++i;
+        if (i == port.size()) return true;
+    }
+    return false;
 }
 
 }  // namespace jobmanager

@@ -44,4 +44,8 @@ const char* CategoryName(DestinationKind kind);
 // an address, or with a port number outside 1 to 65535, is returned with `problem` set.
 DestinationDATA ResolveDestination(const std::string& name);
 
+// Whether a printer's port list, as the spooler gives it (names separated by commas, with or
+// without spaces; one name on the Windows 9x family), holds `port`, in any letter case.
+bool PortListHas(const char* ports, const std::string& port);
+
 }  // namespace jobmanager

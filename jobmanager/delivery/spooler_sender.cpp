@@ -12,21 +12,6 @@ namespace runhaven {
 
 namespace {
 
-// Whether the printer's port list (names separated by commas) holds `port`.
-bool UsesPort(const char* ports, const std::string& port) {
-    if (!ports) return false;
-    const char* p = ports;
-    while (*p) {
-        while (*p == ' ' || *p == ',') ++p;
-        const char* start = p;
-        while (*p && *p != ',') ++p;
-        const char* end = p;
-        while (end > start && end[-1] == ' ') --end;
-        if ((size_t)(end - start) == port.size() && _strnicmp(start, port.c_str(), port.size()) == 0) return true;
-    }
-    return false;
-}
-
 // The first local printer that uses `port`; "" when none does.
 std::string PrinterOnPort(const std::string& port, std::string* error) {
     DWORD needed = 0, count = 0;
@@ -39,7 +24,7 @@ std::string PrinterOnPort(const std::string& port, std::string* error) {
     }
     const PRINTER_INFO_2A* printers = (const PRINTER_INFO_2A*)buffer.data();
     for (DWORD i = 0; i < count; ++i)
-        if (printers[i].pPrinterName && UsesPort(printers[i].pPortName, port)) return printers[i].pPrinterName;
+        if (printers[i].pPrinterName && jobmanager::PortListHas(printers[i].pPortName, port)) return printers[i].pPrinterName;
     return "";
 }
 

@@ -10,8 +10,12 @@
 #                                  raw_port, lpr_port, lpr_queue; demo_servers_stop stops them
 #   demo_stage                     after wine_start: the folders an installer leaves (app, tools,
 #                                  spool; each also as *_win), runhaven.exe and the languages in app
+#   demo_setup_install             after demo_stage: scripts/package, then volax-setup.exe /S in
+#                                  the prefix (programs in app, the NT face registered)
+#   demo_setup_uninstall           uninstall.exe /S, waited for; fails when anything is left
 #   demo_sample PATH PAGES         a PostScript sample of PAGES pages, CRLF lines
-#   demo_volaxctl ARGS...          the staged volaxctl, ended after 300 s (a message box would wait)
+#   demo_volaxctl ARGS...          the staged volaxctl (or demo_volaxctl_win, the installed one),
+#                                  ended after 300 s (a message box would wait)
 #   demo_wait_delivered COUNT      until volaxctl jobs says COUNT delivered (60 s at most)
 #   demo_show_logs                 runhaven's job and delivery logs
 #   demo_check_received JOBS SUM KIND=DEST... [--postscript DOC]
@@ -83,6 +87,31 @@ demo_stage() {
     cp "$bin/runhaven.exe" "$bin"/VOLAX.* "$app/"
 }
 
+# The setup program (scripts/package) run silently in the prefix, after demo_stage; its log shown.
+demo_setup_install() {
+    scripts/package || return
+    cp build/package/volax-setup.exe "$tools/" || return
+    timeout 120 wine "$tools_win\\volax-setup.exe" /S || { echo "demo: the setup failed" >&2; return 1; }
+    tr -d '\r' <"$app/setup.log" | sed 's/^/  /'
+}
+
+# The silent uninstall. It works on from a copy of itself and removes its uninstall entry last,
+# so the entry's going says it is done; then nothing of it may be left.
+demo_setup_uninstall() {
+    local entry='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora Fanweave Port'
+    local monitor='HKLM\System\CurrentControlSet\Control\Print\Monitors\Velmora Fanweave Port' i
+    timeout 60 wine "$app_win\\uninstall.exe" /S || return
+    for ((i = 0; i < 300; i++)); do
+        wine reg query "$entry" >/dev/null 2>&1 || break
+        sleep 0.2
+    done
+    if wine reg query "$entry" >/dev/null 2>&1 || wine reg query "$monitor" >/dev/null 2>&1 || [ -e "$app/runhaven.exe" ]; then
+        echo "demo: the uninstall left the monitor, its files or its uninstall entry" >&2
+        return 1
+    fi
+    echo "uninstalled: no monitor, no program files, no uninstall entry"
+}
+
 demo_sample() {
     python3 - "$1" "$2" <<'PY'
 import sys
@@ -99,7 +128,7 @@ open(sys.argv[1], "w", newline="\r\n").write("\n".join(lines) + "\n")
 PY
 }
 
-demo_volaxctl() { timeout 300 wine "$tools_win\\volaxctl.exe" "$@"; }
+demo_volaxctl() { timeout 300 wine "${demo_volaxctl_win:-$tools_win\\volaxctl.exe}" "$@"; }
 
 demo_wait_delivered() {
     local want=$1 i

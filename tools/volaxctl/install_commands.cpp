@@ -9,6 +9,9 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
+
+#include "jobmanager/core/destination_kinds.h"
 
 namespace {
 
@@ -134,6 +137,49 @@ bool EndJobManager() {
     return ended;
 }
 
+namespace {
+
+// Refuses to take the monitor away while a printer prints to one of its ports (the keys below
+// its "Ports"): the printer would be left on a port that nobody serves. TRUE when it refused,
+// with the printers named; also when the spooler cannot say which printers there are.
+bool RefusePortsInUse(const std::string& root) {
+    std::vector<std::string> ports;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (root + "\\" PORTS_SUBKEY).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        char name[256];
+        for (DWORD i = 0; RegEnumKeyA(key, i, name, sizeof name) == ERROR_SUCCESS; ++i) ports.push_back(name);
+        RegCloseKey(key);
+    }
+    if (ports.empty()) return false;
+
+    DWORD needed = 0, count = 0;
+    SetLastError(0);
+    if (!EnumPrintersA(PRINTER_ENUM_LOCAL, NULL, 2, NULL, 0, &needed, &count) &&
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        ReportSystemFailure("uninstall: the spooler cannot list its printers, so it is not known whether one still "
+                            "prints to the monitor's ports (EnumPrinters)", GetLastError());
+        return true;
+    }
+    if (needed == 0) return false;
+    std::vector<BYTE> buffer(needed);
+    if (!EnumPrintersA(PRINTER_ENUM_LOCAL, NULL, 2, buffer.data(), needed, &needed, &count)) {
+        ReportSystemFailure("uninstall: the spooler cannot list its printers (EnumPrinters)", GetLastError());
+        return true;
+    }
+    std::string inUse;
+    const PRINTER_INFO_2A* printers = (const PRINTER_INFO_2A*)buffer.data();
+    for (DWORD i = 0; i < count; ++i)
+        for (const std::string& port : ports)
+            if (printers[i].pPrinterName && jobmanager::PortListHas(printers[i].pPortName, port))
+                inUse += std::string(inUse.empty() ? "" : ", ") + "\"" + printers[i].pPrinterName + "\" on " + port;
+    if (inUse.empty()) return false;
+    ReportError("uninstall: printers still print to the monitor's ports: " + inUse +
+                "; delete them or give them another port, then uninstall again (nothing was changed)");
+    return true;
+}
+
+}  // namespace
+
 int InstallNtCommand(const OptionsDATA& options);
 int UninstallNtCommand(const OptionsDATA& options);
 
@@ -175,6 +221,7 @@ int UninstallCommand(const OptionsDATA& options) {
         }
     }
 
+    if (present && RefusePortsInUse(root)) return kExitFailed;
     if (!EndJobManager()) return kExitFailed;
     if (!RunningUnderWine()) {
         SetLastError(0);
@@ -272,6 +319,7 @@ int UninstallNtCommand(const OptionsDATA& options) {
     const std::string& root = options.root;
     std::string monitorName = LastPathPart(root);
     std::wstring name(monitorName.begin(), monitorName.end());
+    if (RefusePortsInUse(root)) return kExitFailed;
     if (!EndJobManager()) return kExitFailed;
     SetLastError(0);
     if (NtSpooler()->DeleteMonitorW(NULL, NULL, &name[0])) {

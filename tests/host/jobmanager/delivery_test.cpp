@@ -169,6 +169,28 @@ TEST(DestinationKindTest, EachCategoryWithItsValuesAndDefaults) {
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
 }
 
+TEST(DestinationKindTest, PrinterPortListsMatchWholeNamesInAnyCase) {
+    struct Case {
+        const char* ports;
+        const char* port;
+        bool has;
+    };
+    const Case cases[] = {
+        {"VOLAX1", "VOLAX1", true},
+        {"volax1", "VOLAX1", true},
+        {"LPT1:,VOLAX1", "VOLAX1", true},      // a pool of ports, as NT lists it
+        {"LPT1:, VOLAX1 ,COM1:", "VOLAX1", true},
+        {"VOLAX10", "VOLAX1", false},          // a longer name is another port
+        {"XVOLAX1", "VOLAX1", false},
+        {"VOLAX1", "VOLAX10", false},
+        {"LPT1:,,", "VOLAX1", false},
+        {"", "VOLAX1", false},
+        {NULL, "VOLAX1", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PortListHas(c.ports, c.port), c.has) << (c.ports ? c.ports : "(null)") << " / " << c.port;
+}
+
 TEST(LprJobTest, ControlFileCarriesSafeNamesOnly) {
     LprJobDATA job;
     job.host = "WIN98-PC_Office";

@@ -1,0 +1,89 @@
+// spooler_probe.exe: what the setup's test asks of the system's spooler and of the running job
+// manager, as any program would, from inside the Wine prefix the setup installed into.
+//
+//   spooler_probe monitors              each monitor the spooler knows: "name<TAB>dll"
+//   spooler_probe add-port PORT [DEST]... the monitor's XcvData "AddPort": PORT with that list
+//   spooler_probe manager               "running PID" or "not running" (runhaven's window)
+//
+// Exit code 0 when the request succeeded, 1 when it failed (with the reason on stderr).
+#include <windows.h>
+#include <winspool.h>
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+#include "core/registry_layout.h"
+
+namespace {
+
+std::wstring Wide(const char* text) {
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, NULL, 0);
+    std::wstring wide(n > 0 ? n : 1, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
+    wide.resize(wide.size() - 1);  // without the NUL
+    return wide;
+}
+
+int Monitors() {
+    DWORD needed = 0, count = 0;
+    EnumMonitorsA(NULL, 2, NULL, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed + sizeof(MONITOR_INFO_2A));
+    if (!EnumMonitorsA(NULL, 2, buffer.data(), (DWORD)buffer.size(), &needed, &count)) {
+        fprintf(stderr, "spooler_probe: EnumMonitors failed: error %lu\n", GetLastError());
+        return 1;
+    }
+    const MONITOR_INFO_2A* monitors = (const MONITOR_INFO_2A*)buffer.data();
+    for (DWORD i = 0; i < count; ++i)
+        printf("%s\t%s\n", monitors[i].pName ? monitors[i].pName : "", monitors[i].pDLLName ? monitors[i].pDLLName : "");
+    return 0;
+}
+
+// The request's data: the port name, each destination, each with its NUL, and a final NUL.
+int AddPort(int argc, char** argv) {
+    std::wstring data;
+    for (int i = 0; i < argc; ++i) {
+        data += Wide(argv[i]);
+        data += L'\0';
+    }
+    data += L'\0';
+    PRINTER_DEFAULTSW defaults = {};
+    defaults.DesiredAccess = SERVER_ACCESS_ADMINISTER;
+    HANDLE xcv = NULL;
+    std::wstring name = Wide(XCV_MONITOR_NAME);
+    if (!OpenPrinterW(&name[0], &xcv, &defaults)) {
+        fprintf(stderr, "spooler_probe: OpenPrinter(\"%s\") failed: error %lu\n", XCV_MONITOR_NAME, GetLastError());
+        return 1;
+    }
+    DWORD needed = 0, status = 0xFFFFFFFF;
+    BOOL called = XcvDataW(xcv, L"AddPort", (PBYTE)data.data(), (DWORD)(data.size() * sizeof(WCHAR)), NULL, 0, &needed,
+                           &status);
+    DWORD error = called ? status : GetLastError();
+    ClosePrinter(xcv);
+    if (error != ERROR_SUCCESS) {
+        fprintf(stderr, "spooler_probe: XcvData AddPort %s failed: error %lu\n", argv[0], error);
+        return 1;
+    }
+    printf("port %s added\n", argv[0]);
+    return 0;
+}
+
+int Manager() {
+    HWND window = FindWindowA(MANAGER_WINDOW_CLASS, NULL);
+    DWORD pid = 0;
+    if (window) GetWindowThreadProcessId(window, &pid);
+    if (window) printf("running %lu\n", pid);
+    else printf("not running\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string command = argc > 1 ? argv[1] : "";
+    if (command == "monitors" && argc == 2) return Monitors();
+    if (command == "add-port" && argc >= 3) return AddPort(argc - 2, argv + 2);
+    if (command == "manager" && argc == 2) return Manager();
+    fprintf(stderr, "usage: spooler_probe monitors | add-port PORT [DESTINATION]... | manager\n");
+    return 2;
+}
