@@ -9,10 +9,16 @@ target_compile_options(volax_jobmanager_win32 PRIVATE -Wall -Wextra -Wno-unused-
 target_link_libraries(volax_jobmanager_win32 PUBLIC user32 advapi32)
 
 file(GLOB VOLAX_RUNHAVEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jobmanager/win32/*.cpp
-     ${CMAKE_SOURCE_DIR}/jobmanager/delivery/*.cpp)
+     ${CMAKE_SOURCE_DIR}/jobmanager/delivery/*.cpp ${CMAKE_SOURCE_DIR}/jobmanager/window/*.cpp)
+# runhaven's window takes its texts from the language modules; the English one is also linked
+# into runhaven itself (the object lang.cmake compiles), for a runhaven without its modules.
+set(VOLAX_RUNHAVEN_OWN_TEXTS ${CMAKE_BINARY_DIR}/lang/volax_enu.res.o)
+set_source_files_properties(${VOLAX_RUNHAVEN_OWN_TEXTS} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+list(APPEND VOLAX_RUNHAVEN_SOURCES ${VOLAX_RUNHAVEN_OWN_TEXTS})
 add_executable(runhaven WIN32 ${VOLAX_RUNHAVEN_SOURCES} ${VOLAX_SHIPPED_PROGRAM_SOURCES})
 # Winsock 1.1 (WSOCK32.dll, in every Windows 95) for RAW and LPR, the spooler for printer ports.
-target_link_libraries(runhaven PRIVATE volax_jobmanager_win32 wsock32 winspool)
+# Common controls and the notification icon as Windows 95 has them, for its window.
+target_link_libraries(runhaven PRIVATE volax_jobmanager_win32 wsock32 winspool comctl32 shell32)
 target_compile_options(runhaven PRIVATE -Wall -Wextra -Wno-unused-parameter)
 # Under Wine a window procedure runs on a stack that must also hold the message's data: a
 # WM_COPYDATA packet larger than the free stack ends the process before it is handled. The
@@ -23,7 +29,7 @@ target_link_options(runhaven PRIVATE ${VOLAX_SHIPPED_PROGRAM_LINK} -Wl,--stack,6
 # test only. Never shipped.
 add_executable(runhaven_faults WIN32 ${VOLAX_RUNHAVEN_SOURCES})
 target_compile_definitions(runhaven_faults PRIVATE RUNHAVEN_FAULT_BUILD)
-target_link_libraries(runhaven_faults PRIVATE volax_jobmanager_win32 ws2_32 winspool)
+target_link_libraries(runhaven_faults PRIVATE volax_jobmanager_win32 ws2_32 winspool comctl32 shell32)
 target_compile_options(runhaven_faults PRIVATE -Wall -Wextra -Wno-unused-parameter)
 target_link_options(runhaven_faults PRIVATE ${VOLAX_PROGRAM_LINK} -Wl,--stack,67108864)
 

@@ -1,6 +1,7 @@
 // runhaven.exe: the job manager. It owns the window the port monitor sends its jobs to,
 // writes every job to its spool folder and delivers it to the printers of its port's pool
-// from threads of its own. Started with "-h" (as the monitor starts it) it shows no window;
+// from threads of its own. It shows the queue and the pool in a window of its own; started
+// with "-h" (as the monitor starts it) that window hides behind a notification-area icon;
 // with "--version" alone it only proves what it is. WM_CLOSE to its window, or the control
 // message "stop", ends it. Why it ended, or could not start, goes to runhaven.log beside it
 // (and, started by hand, to the screen).
@@ -14,6 +15,7 @@
 #include "jobmanager/win32/manager_log.h"
 #include "jobmanager/win32/settings.h"
 #include "jobmanager/win32/spool_writer.h"
+#include "jobmanager/window/queue_window.h"
 
 #include <windows.h>
 
@@ -121,7 +123,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     }
     if (!manager.Create(instance, false))
         return End(1, "the job manager's window cannot be created (error " + std::to_string(GetLastError()) + ")", hidden);
-    if (!hidden) ShowWindow(manager.Window(), show);
+    // The queue's window: shown, or hidden behind its notification icon when started with -h.
+    // The job manager's own window, which the monitor talks to, stays hidden.
+    runhaven::QueueWindow view(instance, &worker, settings.spoolFolder, manager.Window(), hidden);
+    if (!view.Create(show)) runhaven::ManagerLog("the queue window cannot be created (error " + std::to_string(GetLastError()) + ")");
     runhaven::Trace("started, spool folder " + settings.spoolFolder);
 
     MSG msg;
@@ -132,6 +137,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     // Unfinished jobs stay behind as bare .prn files, which no record marks complete; jobs
     // not yet delivered stay queued in their records.
     if (abrupt) TerminateProcess(GetCurrentProcess(), 3);
+    view.Destroy();
     worker.Stop();
     runhaven::ManagerLog("ended: its window was closed");
     if (single) CloseHandle(single);

@@ -149,6 +149,26 @@ std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder)
     return records;
 }
 
+unsigned long long UnixTime(const FILETIME& time) {
+    unsigned long long ticks = ((unsigned long long)time.dwHighDateTime << 32) | time.dwLowDateTime;
+    const unsigned long long kEpoch = 116444736000000000ull;  // 1970-01-01 in 100-ns ticks since 1601
+    return ticks > kEpoch ? (ticks - kEpoch) / 10000000ull : 0;
+}
+
+std::vector<RecordFILE> LoadAllRecords(const std::string& folder) {
+    std::vector<RecordFILE> records;
+    std::vector<FoundFILE> files = JobFiles(folder, ".txt");
+    records.reserve(files.size());
+    for (const FoundFILE& f : files) {
+        RecordFILE r;
+        if (!ReadRecord(folder, f.number, &r.record)) continue;
+        r.number = f.number;
+        r.written = UnixTime(f.written);
+        records.push_back(r);
+    }
+    return records;
+}
+
 unsigned LoadNextJobNumber(const std::string& folder) {
     std::string text;
     if (ReadTextFile(folder + "\\next-job.txt", &text)) {

@@ -21,6 +21,16 @@ bool SaveJobRecord(const std::string& folder, const jobmanager::JobRecord& recor
 // delivery), in the order of their job numbers. Only the data files are listed and only their
 // records read, so a folder with many records of delivered jobs starts as fast as an empty one.
 std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder);
+// Every record of `folder`, finished or not, with its job number and the time it was last
+// written (seconds since 1970, UTC); in no particular order.
+struct RecordFILE {
+    jobmanager::JobRecord record;
+    unsigned number = 0;
+    unsigned long long written = 0;
+};
+std::vector<RecordFILE> LoadAllRecords(const std::string& folder);
+// Seconds since 1970 (UTC) of a file time.
+unsigned long long UnixTime(const FILETIME& time);
 // The record of job `number`; false when it has none that reads.
 bool LoadJobRecord(const std::string& folder, unsigned number, jobmanager::JobRecord* record);
 // "job-NNNNN.txt" for "job-NNNNN.prn"; NNNNN as a number (0 when the name has none).
