@@ -66,3 +66,7 @@ target_include_directories(bench_pool PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE
 target_link_libraries(bench_pool PRIVATE volax_jobmanager_win32)
 target_link_options(bench_pool PRIVATE ${VOLAX_PROGRAM_LINK})
 add_dependencies(bench_pool volaxmon runhaven)
+
+# The window test reads the records and the pool's state with the core, and needs runhaven and
+# its language modules beside it.
+set(VOLAX_WINE_TEST_LIBRARIES_runhaven_window_test volax_jobmanager_win32 comctl32 gdi32)
