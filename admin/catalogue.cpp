@@ -71,6 +71,7 @@ static BOOL NoDestinations(EnumPortDATA* list) {
     list->count = 0;
     list->ports = NULL;
     ShowNoDestinationsMessage();
+    SetLastError(ERROR_NO_MORE_ITEMS);  // after the box, which may leave a code of its own
     return FALSE;
 }
 

@@ -1,7 +1,6 @@
 // The destination list store: read, build and write each port's list of destination ports.
 #include "admin/destination_store.h"
 
-#include "admin/stored_list.h"
 #include "core/monitor_key.h"
 #include "transport/port_entries.h"
 
@@ -42,39 +41,24 @@ BOOL ReadDestinationList(LPCSTR portName, int count, const PORT_INFO_2A* ports, 
                          int** selected) {
     *selectedCount = 0;
     *selected = NULL;
-    char path[PORT_KEY_PATH_SIZE];
-    if (!BuildPortKeyPath(path, portName)) return FALSE;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return FALSE;
-
-    BOOL result = FALSE;
-    DWORD longest = 0;
-    if (RegQueryInfoKeyA(key, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, &longest, NULL, NULL) == ERROR_SUCCESS) {
-        // One byte more than the longest value, for a NUL after whatever is read.
-        LPSTR data = (LPSTR)HeapAlloc(GetProcessHeap(), 0, longest + 1);
-        if (data) {
-            DWORD size = longest;
-            if (RegQueryValueExA(key, NULL, NULL, NULL, (LPBYTE)data, &size) == ERROR_SUCCESS && size <= longest) {
-                data[size] = 0;
-                SelectionDATA selection = {count, ports, selectedCount, selected};
-                result = SplitStoredList(data, size, SelectStoredName, &selection);
-            }
-            HeapFree(GetProcessHeap(), 0, data);
-        }
-    }
-    RegCloseKey(key);
-    if (!result && *selected) {
-        HeapFree(GetProcessHeap(), 0, *selected);
-        *selected = NULL;
-        *selectedCount = 0;
-    }
-    return result;
+    SelectionDATA selection = {count, ports, selectedCount, selected};
+    DWORD error = ReadStoredList(moduleState.registryRoot, portName, SelectStoredName, &selection);
+    if (error == ERROR_SUCCESS) return TRUE;
+    if (error == ERROR_CANCELLED) error = ERROR_NOT_ENOUGH_MEMORY;  // the selection could not grow
+    if (*selected) HeapFree(GetProcessHeap(), 0, *selected);
+    *selected = NULL;
+    *selectedCount = 0;
+    SetLastError(error);
+    return FALSE;
 }
 
 LPBYTE BuildDestinationList(const PORT_INFO_2A* ports, int selectedCount, const int* selected, int* length) {
     *length = 0;
     LPBYTE block = (LPBYTE)HeapAlloc(GetProcessHeap(), 0, DESTINATION_BLOCK_SIZE);
-    if (!block) return NULL;
+    if (!block) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return NULL;
+    }
     int position = 0;
     for (int i = 0; i < selectedCount; ++i) {
         LPCSTR name = ports[selected[i]].pPortName;
@@ -100,21 +84,36 @@ static BOOL ValidBlock(const BYTE* block, int length) {
     return block && length >= 1 && length <= DESTINATION_BLOCK_SIZE;
 }
 
-BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length) {
-    BOOL result = FALSE;
+// Stores the block as the list of the port's key, created when `create` is set and the key is
+// missing; ERROR_SUCCESS or why not. A key made here for a list that could not be written goes
+// again: it would be a port without a list.
+static DWORD StoreList(LPCSTR portName, const BYTE* block, int length, BOOL create) {
     char path[PORT_KEY_PATH_SIZE];
+    if (!ValidBlock(block, length)) return ERROR_INVALID_PARAMETER;
+    if (!BuildPortKeyPath(path, portName)) return ERROR_INVALID_NAME;
     HKEY key;
-    DWORD disposition = 0;
-    if (ValidBlock(block, length) && BuildPortKeyPath(path, portName) &&
-        RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &key,
-                        &disposition) == ERROR_SUCCESS) {
-        result = RegSetValueExA(key, NULL, 0, REG_MULTI_SZ, block, (DWORD)length) == ERROR_SUCCESS;
-        RegCloseKey(key);
-        // A key made for a list that could not be written would be a port without a list.
-        if (!result && disposition == REG_CREATED_NEW_KEY) RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
-    }
+    DWORD disposition = REG_OPENED_EXISTING_KEY;
+    LONG result = create ? RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                           NULL, &key, &disposition)
+                         : RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_SET_VALUE, &key);
+    if (result != ERROR_SUCCESS) return (DWORD)result;
+    result = RegSetValueExA(key, NULL, 0, REG_MULTI_SZ, block, (DWORD)length);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY) RegDeleteKeyA(HKEY_LOCAL_MACHINE, path);
+    return (DWORD)result;
+}
+
+BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length) {
+    DWORD error = StoreList(portName, block, length, TRUE);
     ReleaseDestinationList(block);
-    return result;
+    if (error != ERROR_SUCCESS) SetLastError(error);
+    return error == ERROR_SUCCESS;
+}
+
+BOOL UpdateDestinationList(LPCSTR portName, const BYTE* block, int length) {
+    DWORD error = StoreList(portName, block, length, FALSE);
+    if (error != ERROR_SUCCESS) SetLastError(error);
+    return error == ERROR_SUCCESS;
 }
 
 BOOL CreatePortKey(LPCSTR portName, const BYTE* block, int length) {

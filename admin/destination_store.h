@@ -3,16 +3,13 @@
 // an empty list is a single NUL. In memory a list is a selection: indices into one catalogue.
 #pragma once
 
-#include "admin/stored_list.h"
-#include "winapi.h"
-
-#define DESTINATION_BLOCK_SIZE 5120  // the longest list that can be built, final NUL included
+#include "core/stored_list.h"
 
 // Reads the port's stored list as a selection: for each of the first 256 stored names, the index
 // of the first catalogue entry of exactly that name (case counts); a name without one is dropped.
-// The selection is emptied first. TRUE when the stored value could be read; FALSE when the key,
-// its information or its default value cannot be read, or no memory can be had (the selection is
-// then empty). The array comes from the process heap; release it with HeapFree.
+// The selection is emptied first. TRUE when the stored value could be read; FALSE with the code
+// of ReadStoredList when the key, its information or its default value cannot be read, or no
+// memory can be had (the selection is then empty). The array comes from the process heap; release it with HeapFree.
 BOOL ReadDestinationList(LPCSTR portName, int count, const PORT_INFO_2A* ports, int* selectedCount,
                          int** selected);
 
@@ -25,8 +22,15 @@ void ReleaseDestinationList(LPBYTE block);
 
 // Stores the block as the port's list, creating the port's key when it is missing. Takes the
 // block over and releases it in every case. TRUE when the value was written; when it was not,
-// a key that this call created is removed again.
+// FALSE with the registry's code (ERROR_INVALID_PARAMETER for a block of no stored layout,
+// ERROR_INVALID_NAME for a name that is no port's), and a key that this call created is
+// removed again.
 BOOL WriteDestinationList(LPCSTR portName, LPBYTE block, int length);
+
+// Stores the block as the list of an existing port; creates nothing. The block stays the
+// caller's. FALSE with ERROR_FILE_NOT_FOUND when the port has no key, otherwise as
+// WriteDestinationList.
+BOOL UpdateDestinationList(LPCSTR portName, const BYTE* block, int length);
 
 // Creates the port's key below the monitor's key and, when a block is given, stores it as the
 // port's list; the block stays the caller's. Forgets the cached port name first, whatever

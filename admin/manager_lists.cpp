@@ -1,5 +1,5 @@
 // The job manager's port lists: five category keys below its own key, one subkey per port.
-#include "admin/catalogue.h"
+#include "admin/manager_lists.h"
 
 #include "core/heap_block.h"
 #include "core/registry_layout.h"
@@ -19,9 +19,7 @@ BOOL OpenManagerList(ManagerScanDATA* scan, DWORD category) {
     char path[sizeof MANAGER_KEY + 16];  // the longest suffix is 15 characters
     lstrcpyA(path, MANAGER_KEY);
     lstrcatA(path, managerCategories[category].suffix);
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
-                        &scan->listKey, NULL) != ERROR_SUCCESS)
-        return FALSE;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &scan->listKey) != ERROR_SUCCESS) return FALSE;
     scan->nextIndex = 0;
     scan->category = category;
     return TRUE;
@@ -30,7 +28,7 @@ BOOL OpenManagerList(ManagerScanDATA* scan, DWORD category) {
 // TRUE when the subkey `name` of the open category is a port the catalogue offers.
 static BOOL Accepted(const ManagerScanDATA* scan, LPCSTR name) {
     HKEY port;
-    if (RegOpenKeyExA(scan->listKey, name, 0, KEY_ALL_ACCESS, &port) != ERROR_SUCCESS) return FALSE;
+    if (RegOpenKeyExA(scan->listKey, name, 0, KEY_READ, &port) != ERROR_SUCCESS) return FALSE;
     BOOL accepted = TRUE;
     if (managerCategories[scan->category].needsAddress &&
         RegQueryValueExA(port, kAddressValue, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)

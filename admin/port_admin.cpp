@@ -1,31 +1,49 @@
-// The port administration entries: AddPort proposes the lowest free name VOLAX1 … VOLAX1023 and
-// runs the port dialog for it; ConfigurePort runs it for an existing port, its name fixed;
-// DeletePort removes the port's key below the ports key, which is all a port of this monitor is.
+// The port entries: AddPort proposes the lowest free name VOLAX1 … VOLAX1023 and runs the port
+// dialog for it; ConfigurePort runs it for an existing port, its name fixed; the store entries
+// add, reconfigure and delete a port's key below the ports key, which is all a port of this
+// monitor is.
 #include "admin/port_admin.h"
 
+#include "admin/destination_store.h"
 #include "admin/port_dialog_run.h"
+#include "admin/port_names.h"
+#include "core/call_result.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 #include "transport/port_entries.h"
 
-BOOL WINAPI MonitorAddPort(LPSTR pName, HWND hWnd, LPSTR) {
-    if (pName) return FALSE;  // only the local machine is served
-
-    char name[PORT_NAME_SIZE];
-    if (!ProposePortName(name)) return FALSE;
-
+// One run of the dialog with the language module held; the code of a failed run. (Every way a
+// run fails sets its code; the fallback only guards against a call that left none.)
+static DWORD RunDialog(HWND parent, UINT titleId, LPCSTR portName, int create) {
     BOOL held = LoadResourceModule();
-    BOOL added = RunPortDialog(hWnd, ResourceModule(), IDS_ADD_TITLE, name, MONITOR_NAME, 1);
+    BOOL stored = RunPortDialog(parent, ResourceModule(), titleId, portName, MONITOR_NAME, create);
+    DWORD error = stored ? ERROR_SUCCESS : LastErrorOr(ERROR_CAN_NOT_COMPLETE);
     if (held) FreeResourceModule();
-    return added;
+    return error;
 }
 
-BOOL WINAPI MonitorConfigurePort(LPSTR pName, HWND hWnd, LPSTR pPortName) {
-    if (pName) return FALSE;  // only the local machine is served
-    BOOL held = LoadResourceModule();
-    BOOL configured = RunPortDialog(hWnd, ResourceModule(), IDS_CONFIGURE_TITLE, pPortName, MONITOR_NAME, 0);
-    if (held) FreeResourceModule();
-    return configured;
+DWORD AddPortWithDialog(HWND parent) {
+    char name[PORT_NAME_SIZE];
+    if (!ProposePortName(name)) return LastErrorOr(ERROR_NO_MORE_ITEMS);
+    return RunDialog(parent, IDS_ADD_TITLE, name, 1);
+}
+
+DWORD ConfigurePortWithDialog(HWND parent, LPCSTR portName) {
+    return RunDialog(parent, IDS_CONFIGURE_TITLE, portName, 0);
+}
+
+DWORD AddPortEntry(LPCSTR portName, const BYTE* list, int length) {
+    if (!IsPortKeyName(portName)) return ERROR_INVALID_NAME;
+    // Another monitor's port of the same name (LPT1:) would be a second port the spooler cannot
+    // tell from the first; a job manager destination of that name a second entry in the dialog.
+    BOOL taken = FALSE;
+    if (!PortNameExists(portName, &taken)) return LastErrorOr(ERROR_CAN_NOT_COMPLETE);
+    if (taken) return ERROR_ALREADY_EXISTS;
+    return CreatePortKey(portName, list, length) ? ERROR_SUCCESS : LastErrorOr(ERROR_CAN_NOT_COMPLETE);
+}
+
+DWORD ConfigurePortEntry(LPCSTR portName, const BYTE* list, int length) {
+    return UpdateDestinationList(portName, list, length) ? ERROR_SUCCESS : LastErrorOr(ERROR_CAN_NOT_COMPLETE);
 }
 
 // REGDB_E_KEYMISSING: what the spooler is told when the ports key cannot be opened.
@@ -52,26 +70,22 @@ static LONG DeleteKeyTree(HKEY parent, LPCSTR name, int depth) {
     return RegDeleteKeyA(parent, name);
 }
 
-BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND, LPSTR pPortName) {
-    if (pName) return FALSE;  // only the local machine is served
-    ForgetPortName();  // the next OpenPort looks in the registry again
-
+DWORD DeletePortEntry(LPCSTR portName) {
     // An empty name or one with a backslash would delete the ports key's own subtree or keys
     // below another port; no port of this monitor is named so.
-    if (!IsPortKeyName(pPortName)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
+    if (!IsPortKeyName(portName)) return ERROR_INVALID_NAME;
 
     HKEY ports;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.portsKey, 0, KEY_ALL_ACCESS, &ports) != ERROR_SUCCESS) {
-        SetLastError(kPortsKeyMissing);
-        return FALSE;
+        ForgetPortName();
+        return kPortsKeyMissing;
     }
-    LONG result = DeleteKeyTree(ports, pPortName, 0);
+    LONG result = DeleteKeyTree(ports, portName, 0);
     RegCloseKey(ports);
+    // Only now that the key is gone: an OpenPort of the port that came in between would have
+    // cached its name again.
+    ForgetPortName();
     // A port that is not there is deleted all the same; one that stays is a failure.
-    if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) return TRUE;
-    SetLastError((DWORD)result);
-    return FALSE;
+    if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    return (DWORD)result;
 }

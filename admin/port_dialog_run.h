@@ -1,10 +1,7 @@
-// One run of the port dialog for AddPort or ConfigurePort, and the free-name search of AddPort.
+// One run of the port dialog for AddPort or ConfigurePort.
 #pragma once
 
 #include "core/monitor_key.h"
-
-#define FIRST_PORT_NUMBER 1
-#define LAST_PORT_NUMBER 1023
 
 // What the user chose in one run of the port dialog: the port's name as confirmed and its
 // destination list in the stored layout (BuildDestinationList). The list is the record's own;
@@ -35,13 +32,3 @@ BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR 
 // is 0) and releases its list.
 BOOL StorePortChoice(PortChoiceDATA* choice, int create);
 void ReleasePortChoice(PortChoiceDATA* choice);
-
-// Writes into `name` (PORT_NAME_SIZE bytes) the lowest of VOLAX1 … VOLAX1023 that no entry of
-// either list bears (compared without case) and that no key below the monitor's ports key
-// bears (any case). FALSE when all are taken. Reads each list, and the ports key, once.
-BOOL FindFreePortName(const PORT_INFO_2A* printers, int printerCount, const PORT_INFO_2A* managerPorts,
-                      int managerCount, LPSTR name);
-// The name AddPort proposes: FindFreePortName over the spooler's whole port list and the job
-// manager's ports. FALSE when the spooler's list cannot be had (its error, or
-// ERROR_NOT_ENOUGH_MEMORY) or every name is taken (no code).
-BOOL ProposePortName(LPSTR name);

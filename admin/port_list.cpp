@@ -1,4 +1,5 @@
-#include "admin/catalogue.h"
+// Lists of port names and the spooler's printer port list.
+#include "admin/port_list.h"
 
 void ReleasePortList(EnumPortDATA* list) {
     if (list->ports) HeapFree(GetProcessHeap(), 0, list->ports);

@@ -15,8 +15,14 @@ add_library(volax_platform STATIC ${VOLAX_PLATFORM_SOURCES})
 target_include_directories(volax_platform PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_compile_options(volax_platform PRIVATE -Wall -Wextra -Wno-unused-parameter)
 
-add_library(volax_system STATIC ${VOLAX_SYSTEM_SOURCES})
-target_link_libraries(volax_system PUBLIC volax_platform)
+add_library(volax_core STATIC ${VOLAX_CORE_SOURCES})
+target_link_libraries(volax_core PUBLIC volax_platform)
+target_compile_options(volax_core PRIVATE ${VOLAX_SYSTEM_FLAGS})
+
+set(VOLAX_SYSTEM_ONLY ${VOLAX_SYSTEM_SOURCES})
+list(REMOVE_ITEM VOLAX_SYSTEM_ONLY ${VOLAX_CORE_SOURCES})
+add_library(volax_system STATIC ${VOLAX_SYSTEM_ONLY})
+target_link_libraries(volax_system PUBLIC volax_core)
 target_compile_options(volax_system PRIVATE ${VOLAX_SYSTEM_FLAGS})
 
 # Peers and tools add their portable cores here as they come.

@@ -3,7 +3,11 @@ set(VOLAX_BIN ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${VOLAX_BIN})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${VOLAX_BIN})
 
-add_library(volaxmon SHARED ${VOLAX_SYSTEM_SOURCES} monitor/dll/runtime.cpp monitor/dll/volaxmon.def)
+# The Windows 9x face has no Unicode text and no Xcv requests: the core's files of the NT face
+# stay out, and their imports with them.
+set(VOLAX_9X_SOURCES ${VOLAX_SYSTEM_SOURCES})
+list(FILTER VOLAX_9X_SOURCES EXCLUDE REGEX "/core/(wide_text|xcv_request)\\.cpp$")
+add_library(volaxmon SHARED ${VOLAX_9X_SOURCES} monitor/dll/runtime.cpp monitor/dll/volaxmon.def)
 set_target_properties(volaxmon PROPERTIES PREFIX "" OUTPUT_NAME volaxmon SUFFIX ".dll")
 target_include_directories(volaxmon PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_compile_options(volaxmon PRIVATE ${VOLAX_SYSTEM_FLAGS} -Os -fno-asynchronous-unwind-tables
@@ -16,6 +20,12 @@ target_link_options(volaxmon PRIVATE -nostdlib -nostartfiles -Wl,-e,_DllEntryPoi
     -Wl,--enable-stdcall-fixup
     -Wl,--major-subsystem-version,4,--minor-subsystem-version,0,--major-os-version,4,--minor-os-version,0)
 target_link_libraries(volaxmon PRIVATE kernel32 user32 gdi32 advapi32 winspool gcc)
+
+# The core as an ordinary static library, for the programs that share it (the job manager).
+add_library(volax_core_win32 STATIC ${VOLAX_CORE_SOURCES})
+target_include_directories(volax_core_win32 PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_compile_options(volax_core_win32 PRIVATE ${VOLAX_SYSTEM_FLAGS})
+target_link_libraries(volax_core_win32 PUBLIC advapi32)
 
 # Programs (the job manager, tools, Wine tests) are ordinary Windows programs, linked statically.
 set(VOLAX_PROGRAM_LINK -static -static-libgcc -static-libstdc++)

@@ -27,8 +27,9 @@ struct ModuleSTATE {
 // Zero at load, before the entry routine runs.
 extern ModuleSTATE moduleState;
 
-// Called by a face's entry routine on process attach and detach: record the instance and make
-// the lock ready, or delete it.
+// The module's entry routine (core/module_entry.cpp), one for every face: on process attach it
+// records the instance and makes the lock ready (AttachModule), on detach it deletes the lock.
+extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID reserved);
 void AttachModule(HINSTANCE instance);
 void DetachModule();
 

@@ -12,9 +12,17 @@ struct EnumPortsSTATE {
 
 extern EnumPortsSTATE enumPortsState;
 
-// EnumPorts: lists the subkeys of the ports key as PORT_INFO_1 or PORT_INFO_2 entries, at the
-// start of the caller's buffer with their strings downward from its end. A key whose name is
-// too long for a port is passed over. One enumeration sizes the answer and, when it fits,
-// writes it; a failed call leaves the buffer as it was.
-BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
-                             LPDWORD pcReturned);
+// The text an answer's strings are in: the Windows 9x spooler's ANSI or the NT spooler's UTF-16
+// (converted in the ANSI code page). The entries have the same layout either way.
+enum PortTextKIND { PORT_TEXT_ANSI, PORT_TEXT_WIDE };
+
+// Lists the subkeys of the ports key as PORT_INFO_1 or PORT_INFO_2 entries (level 1 or 2), at
+// the start of `buffer` with their strings downward from its end (wide strings from its last
+// even byte). A key whose name is too long for a port is passed over. One enumeration sizes the
+// answer and, when it fits, writes it. *needed is the answer's size and *returned its entries;
+// both 0 unless said otherwise. Returns:
+//   ERROR_SUCCESS              the answer is written (no ports key: no ports, 0 bytes);
+//   ERROR_INVALID_LEVEL        a level other than 1 or 2;
+//   ERROR_INSUFFICIENT_BUFFER  no buffer, or `size` is less than *needed.
+// A failed call leaves the buffer as it was.
+DWORD EnumeratePorts(DWORD level, PortTextKIND text, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);

@@ -27,6 +27,22 @@ typedef struct _MONITOR {
 
 static_assert(sizeof(MONITOR) == 13 * 4, "the Windows 9x MONITOR table is thirteen pointers");
 
-// The module's exports.
-extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID reserved);
+// The entries of the table: each calls the face-neutral function of the same subject and turns
+// its code into the spooler's BOOL and last error. Their names carry the prefix "Monitor"
+// because the spooler's client header already uses some of the plain names as macros. A
+// non-null server name is refused with ERROR_NOT_SUPPORTED: only the local machine is served.
+BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
+                             LPDWORD pcReturned);
+BOOL WINAPI MonitorOpenPort(LPSTR pName, PHANDLE pHandle);
+BOOL WINAPI MonitorStartDocPort(HANDLE hPort, LPSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo);
+BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten);
+BOOL WINAPI MonitorReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead);
+BOOL WINAPI MonitorEndDocPort(HANDLE hPort);
+BOOL WINAPI MonitorClosePort(HANDLE hPort);
+BOOL WINAPI MonitorSetPortTimeOuts(HANDLE hPort, LPCOMMTIMEOUTS lpCTO, DWORD reserved);
+BOOL WINAPI MonitorAddPort(LPSTR pName, HWND hWnd, LPSTR pMonitorName);
+BOOL WINAPI MonitorConfigurePort(LPSTR pName, HWND hWnd, LPSTR pPortName);
+BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND hWnd, LPSTR pPortName);
+
+// The module's exports: DllEntryPoint (core/monitor_key.h) and this.
 extern "C" BOOL WINAPI InitializeMonitorEx(LPSTR pRegistryRoot, LPMONITOR pMonitor);

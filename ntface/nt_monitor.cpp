@@ -2,7 +2,6 @@
 #include "ntface/nt_monitor.h"
 
 #include "core/monitor_key.h"
-#include "ntface/nt_module.h"
 
 static_assert(MONITOR2_SIZE_WIN2K == 4 + 18 * 4, "the Windows 2000 MONITOR2: a size word and 18 entries");
 
@@ -26,7 +25,9 @@ extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, 
         SetLastError(ERROR_NOT_SUPPORTED);
         return NULL;
     }
-    UseMonitorRoot();
+    // The NT spooler keeps the monitor's key by its name. Its own registry handle is not kept:
+    // Wine closes it right after initialisation, and the core opens its keys by name.
+    SetMonitorRoot(MONITOR_KEY);
 
     MONITOR2* table = &monitorTable;
     ZeroMemory(table, sizeof *table);

@@ -4,7 +4,7 @@
 
 #include "winapi.h"
 
-#include <winsplp.h>
+#include "winspool_nt.h"
 
 BOOL WINAPI NtEnumPorts(HANDLE hMonitor, LPWSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
                         LPDWORD pcReturned);

@@ -3,12 +3,9 @@
 // which the spooler learns the UI module's name.
 #include "ntface/nt_monitor.h"
 
-#include "admin/destination_store.h"
-#include "admin/port_dialog_run.h"
 #include "admin/port_admin.h"
-#include "monitor/enum_ports.h"
-#include "transport/port_entries.h"
-#include "ntface/xcv_request.h"
+#include "core/monitor_key.h"
+#include "core/xcv_request.h"
 
 #define XCV_MARK 0x5643584CUL
 
@@ -51,62 +48,42 @@ BOOL WINAPI NtXcvClosePort(HANDLE hXcv) {
     return TRUE;
 }
 
-static BOOL SameName(LPCWSTR a, LPCWSTR b) {
-    return lstrcmpW(a, b) == 0;
+// TRUE when the request's name is `ascii` (the request names are ASCII).
+static BOOL SameName(LPCWSTR name, LPCSTR ascii) {
+    for (;; ++name, ++ascii) {
+        if (*name != (WCHAR)(BYTE)*ascii) return FALSE;
+        if (!*ascii) return TRUE;
+    }
 }
 
+// The UI module's file name, in UTF-16 with its NUL.
 static DWORD AnswerMonitorUI(PBYTE out, DWORD size, PDWORD needed) {
-    DWORD bytes = (DWORD)(lstrlenW(MONITOR_UI_MODULE) + 1) * sizeof(WCHAR);
+    DWORD bytes = (DWORD)sizeof MONITOR_UI_MODULE * sizeof(WCHAR);
     *needed = bytes;
     if (!out || size < bytes) return ERROR_INSUFFICIENT_BUFFER;
-    CopyMemory(out, MONITOR_UI_MODULE, bytes);
+    for (DWORD i = 0; i < sizeof MONITOR_UI_MODULE; ++i) ((LPWSTR)out)[i] = (WCHAR)(BYTE)MONITOR_UI_MODULE[i];
     return ERROR_SUCCESS;
 }
 
-static BOOL PortKeyExists(LPCSTR portName) {
-    char path[PORT_KEY_PATH_SIZE];
-    HKEY key;
-    if (!BuildPortKeyPath(path, portName) || RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return FALSE;
-    RegCloseKey(key);
-    return TRUE;
-}
-
-// The code the core left for a failed store, or a general one when it left none.
-static DWORD StoreFailure() {
-    DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? error : ERROR_CAN_NOT_COMPLETE;
-}
-
-// "AddPort" and "ConfigurePort": the port name and its destination list, stored as the
-// Windows 9x face's dialog stores them. A port that exists already is not added again, so
-// that a second program adding the same name cannot replace the first one's list.
+// "AddPort" and "ConfigurePort": the port name and its destination list. A new port may bear
+// no name that a port of any monitor of the spooler, or a job manager destination, bears
+// already; a configured one must exist.
 static DWORD StorePort(const BYTE* data, DWORD size, BOOL add) {
     char portName[PORT_NAME_SIZE];
     LPBYTE list = NULL;
     int length = 0;
     DWORD error = ParsePortRequest(data, size, TRUE, portName, &list, &length);
     if (error != ERROR_SUCCESS) return error;
-    if (add) {
-        if (PortKeyExists(portName)) {
-            ReleaseDestinationList(list);
-            return ERROR_ALREADY_EXISTS;
-        }
-        SetLastError(ERROR_SUCCESS);
-        BOOL stored = CreatePortKey(portName, list, length);
-        ReleaseDestinationList(list);
-        return stored ? ERROR_SUCCESS : StoreFailure();
-    }
-    SetLastError(ERROR_SUCCESS);
-    return WriteDestinationList(portName, list, length) ? ERROR_SUCCESS : StoreFailure();  // takes the list
+    error = add ? AddPortEntry(portName, list, length) : ConfigurePortEntry(portName, list, length);
+    HeapFree(GetProcessHeap(), 0, list);
+    return error;
 }
 
 static DWORD DeletePort(const BYTE* data, DWORD size) {
     char portName[PORT_NAME_SIZE];
     DWORD error = ParsePortRequest(data, size, FALSE, portName, NULL, NULL);
     if (error != ERROR_SUCCESS) return error;
-    SetLastError(ERROR_SUCCESS);
-    return MonitorDeletePort(NULL, NULL, portName) ? ERROR_SUCCESS : StoreFailure();
+    return DeletePortEntry(portName);
 }
 
 DWORD WINAPI NtXcvDataPort(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,

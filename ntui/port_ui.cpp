@@ -3,15 +3,15 @@
 // core's, run here; what the user chose goes to the monitor in the spooler through XcvData, so
 // that only the monitor writes its ports.
 #include "admin/port_dialog_run.h"
+#include "admin/port_names.h"
 #include "core/monitor_key.h"
-#include "ntface/nt_module.h"
-#include "ntface/wide_text.h"
-#include "ntface/xcv_request.h"
+#include "core/wide_text.h"
+#include "core/xcv_request.h"
 #include "ntui/xcv_client.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 
-#include <winsplp.h>
+#include "winspool_nt.h"
 
 // Only the local machine is served: the dialog offers this machine's ports as destinations.
 static BOOL LocalServer(PCWSTR server) {
@@ -23,7 +23,7 @@ static BOOL LocalServer(PCWSTR server) {
 }
 
 // Runs the dialog for `portName` and sends what the user chose as `request`.
-static BOOL ChooseAndSend(HWND parent, UINT titleId, LPCSTR portName, int create, LPCWSTR request) {
+static BOOL ChooseAndSend(HWND parent, UINT titleId, LPCSTR portName, int create, LPCSTR request) {
     BOOL held = LoadResourceModule();
     PortChoiceDATA choice;
     SetLastError(ERROR_SUCCESS);
@@ -62,11 +62,7 @@ static BOOL WINAPI UiAddPort(PCWSTR pszServer, HWND hWnd, PCWSTR, PWSTR* ppszPor
     if (ppszPortNameOut) *ppszPortNameOut = NULL;  // the new port's name is not handed back
     if (!LocalServer(pszServer) || !HasParent(hWnd)) return FALSE;
     char name[PORT_NAME_SIZE];
-    SetLastError(ERROR_SUCCESS);
-    if (!ProposePortName(name)) {
-        if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_NO_MORE_ITEMS);  // VOLAX1 … VOLAX1023 taken
-        return FALSE;
-    }
+    if (!ProposePortName(name)) return FALSE;  // its code says why
     return ChooseAndSend(hWnd, IDS_ADD_TITLE, name, 1, XCV_ADD_PORT);
 }
 
@@ -98,7 +94,9 @@ static BOOL WINAPI UiDeletePort(PCWSTR pszServer, HWND, PCWSTR pszPortName) {
 static MONITORUI uiTable;
 
 extern "C" PMONITORUI WINAPI InitializePrintMonitorUI() {
-    UseMonitorRoot();  // the language module and the stored lists are found through the key
+    // The NT spooler keeps the monitor's key by its name; the language module and the stored
+    // lists are found through it.
+    SetMonitorRoot(MONITOR_KEY);
     uiTable.dwMonitorUISize = sizeof uiTable;
     uiTable.pfnAddPortUI = UiAddPort;
     uiTable.pfnConfigurePortUI = UiConfigurePort;

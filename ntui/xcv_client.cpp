@@ -1,16 +1,24 @@
 // Requests to the monitor through the spooler's Xcv channel.
 #include "ntui/xcv_client.h"
+
+#include "winspool_nt.h"
+
 #include "core/registry_layout.h"
+#include "core/wide_text.h"
 
-static WCHAR kXcvMonitor[] = L"" XCV_MONITOR_NAME;
-
-BOOL SendMonitorRequest(LPCWSTR request, LPBYTE data, DWORD size) {
+BOOL SendMonitorRequest(LPCSTR request, LPBYTE data, DWORD size) {
+    WCHAR object[sizeof XCV_MONITOR_NAME];
+    WCHAR name[32];
+    if (!AnsiToWide(XCV_MONITOR_NAME, object, sizeof XCV_MONITOR_NAME) || !AnsiToWide(request, name, 32)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     PRINTER_DEFAULTSW defaults = {};
     defaults.DesiredAccess = SERVER_ACCESS_ADMINISTER;
     HANDLE xcv = NULL;
-    if (!OpenPrinterW(kXcvMonitor, &xcv, &defaults)) return FALSE;
+    if (!OpenPrinterW(object, &xcv, &defaults)) return FALSE;
     DWORD needed = 0, status = ERROR_SUCCESS;
-    BOOL called = XcvDataW(xcv, request, data, size, NULL, 0, &needed, &status);
+    BOOL called = XcvDataW(xcv, name, data, size, NULL, 0, &needed, &status);
     DWORD error = called ? status : GetLastError();
     ClosePrinter(xcv);
     if (error != ERROR_SUCCESS) {

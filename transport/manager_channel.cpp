@@ -94,55 +94,62 @@ static BOOL LaunchManager(LPSTR command, HANDLE* process) {
 // Waits for the window of the job manager just started: until it appears, the process ends
 // without one, or MANAGER_START_TIMEOUT has passed. The process is looked at before each look
 // for the window, so a window made just before the process ended (a second start that found
-// the first one's window and quit) is still found.
-static BOOL AwaitManagerWindow(PortJobDATA* job, HANDLE process) {
+// the first one's window and quit) is still found. ERROR_SUCCESS when the window came,
+// ERROR_PROCESS_ABORTED when the process ended without one, ERROR_TIMEOUT when the time is up.
+static DWORD AwaitManagerWindow(PortJobDATA* job, HANDLE process) {
     DWORD launched = GetTickCount();
     BOOL ended = FALSE;
     for (;;) {
-        if (ended || (DWORD)(GetTickCount() - launched) > MANAGER_START_TIMEOUT) return FALSE;
+        if (ended) return ERROR_PROCESS_ABORTED;
+        if ((DWORD)(GetTickCount() - launched) > MANAGER_START_TIMEOUT) return ERROR_TIMEOUT;
         Sleep(10);
         PumpMessages();
         ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
         FindManagerWindow(job);
-        if (job->managerWindow) return TRUE;
+        if (job->managerWindow) return ERROR_SUCCESS;
     }
 }
 
-// Finds the window or starts the job manager and waits for it. FALSE (after a message box)
-// when it cannot be had.
-static BOOL ReachManager(PortJobDATA* job) {
+// Finds the window or starts the job manager and waits for it. ERROR_SUCCESS, or (after a
+// message box) why it cannot be had: ERROR_FILE_NOT_FOUND when no usable "ExePath" names it,
+// the code of the failed start, ERROR_PROCESS_ABORTED when it ended without a window, or
+// ERROR_TIMEOUT when no window came in time.
+static DWORD ReachManager(PortJobDATA* job) {
     FindManagerWindow(job);
     if (job->managerWindow) {
         PumpMessages();
-        return TRUE;
+        return ERROR_SUCCESS;
     }
     char command[EXE_PATH_MAX_LENGTH + 6];  // quotes, " -h" and the end
     if (!BuildLaunchCommand(command)) {
         MessageBoxA(NULL, kNotInstalled, kCaption, MB_OK);
-        return FALSE;
+        return ERROR_FILE_NOT_FOUND;
     }
     HANDLE process = NULL;
-    BOOL found = LaunchManager(command, &process) && AwaitManagerWindow(job, process);
+    DWORD error = ERROR_SUCCESS;
+    if (!LaunchManager(command, &process)) error = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_FILE_NOT_FOUND;
+    else error = AwaitManagerWindow(job, process);
     if (process) CloseHandle(process);
-    if (!found) {
+    if (error != ERROR_SUCCESS) {
         job->managerWindow = NULL;
         MessageBoxA(NULL, kCannotLoad, kCaption, MB_OK);
     }
-    return found;
+    return error;
 }
 
-ConnectRESULT ConnectManager(PortJobDATA* job) {
+DWORD ConnectManager(PortJobDATA* job) {
     job->messageTimeout = MessageTimeout();
-    if (!ReachManager(job)) return MANAGER_UNREACHABLE;
+    DWORD error = ReachManager(job);
+    if (error != ERROR_SUCCESS) return error;
     DWORD answer = 0;
     if (!SendPortCommand(job, CMD_OPEN_CHANNEL, &answer)) {
         // No channel number came back, so no channel is known to abort or close; the job's old
         // number may belong to another job by now.
         job->managerWindow = NULL;
-        return MANAGER_SILENT;
+        return ERROR_PRINT_CANCELLED;
     }
     job->channel = (BYTE)(answer & 0xFF);
-    return MANAGER_CONNECTED;
+    return ERROR_SUCCESS;
 }
 
 BOOL SendPacket(PortJobDATA* job, BYTE kind, DWORD count, LPVOID bytes, LPDWORD written) {

@@ -1,26 +1,46 @@
-// The port handle entries that both faces hand to their spooler, and the one piece of state
-// that all ports share here: the name of the port whose key OpenPort found last.
+// The port handle entries, face-neutral: plain functions that return the code of their
+// failure (ERROR_SUCCESS when there is none), which both faces hand to their spooler through
+// thin tables; and the one piece of state that all ports share here, the name of the port
+// whose key OpenPort found last.
 #pragma once
 
 #include "core/monitor_key.h"
 
-// Their names carry the prefix "Monitor" because the spooler's client header already uses some
-// of the plain names as macros.
-BOOL WINAPI MonitorOpenPort(LPSTR pName, PHANDLE pHandle);
-BOOL WINAPI MonitorStartDocPort(HANDLE hPort, LPSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo);
-BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten);
-BOOL WINAPI MonitorReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead);
-BOOL WINAPI MonitorEndDocPort(HANDLE hPort);
-BOOL WINAPI MonitorClosePort(HANDLE hPort);
-BOOL WINAPI MonitorSetPortTimeOuts(HANDLE hPort, LPCOMMTIMEOUTS lpCTO, DWORD reserved);
+// OpenPort: the port's key must exist below the ports key (the one found last is not looked up
+// again); a name ending in ".TPL" is looked up with ":" in its place. The new record's handle
+// goes to *handle. ERROR_INVALID_PARAMETER for a null name or place, ERROR_INVALID_NAME for a
+// name that is no port of this monitor, the registry's code when the key cannot be opened,
+// ERROR_NOT_ENOUGH_MEMORY.
+DWORD OpenPortJob(LPCSTR name, PHANDLE handle);
+// StartDocPort: starts a job on the handle (closing a channel an unfinished one left) with the
+// printer's name (null: empty) and the document's (null: "Noname"), each cut to its field.
+// ERROR_INVALID_HANDLE for a handle that leads to no record.
+DWORD StartPortJob(HANDLE port, LPCSTR printerName, LPCSTR documentName);
+// WritePort: hands `size` bytes to the job manager as one packet, after connecting and sending
+// the job header on the job's first write; all or nothing. *written is `size` on success, 0
+// otherwise. ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER (no bytes but a size),
+// ERROR_PRINT_CANCELLED (the job failed: refused, a message unanswered, bytes lost), or why the
+// job manager could not be reached.
+DWORD WritePortJob(HANDLE port, const BYTE* data, DWORD size, LPDWORD written);
+// ReadPort: a port of this monitor has nothing to read; waits 10 ms and gives 0 bytes.
+// ERROR_INVALID_HANDLE for a handle that leads to no record.
+DWORD ReadPortJob(HANDLE port, LPDWORD read);
+// EndDocPort: ends the job at the job manager (EndJob, unless it failed) and closes its channel.
+// ERROR_INVALID_HANDLE; ERROR_PRINT_CANCELLED when EndJob went unanswered (the job is aborted).
+DWORD EndPortJob(HANDLE port);
+// ClosePort: frees the record; a channel still held by an unfinished job is not closed. A handle
+// that leads to no record of ours is left alone.
+void ClosePortJob(HANDLE port);
 
 // OpenPort skips the registry for the name it found last. Guarded by the module lock.
 struct TransportSTATE {
     char lastPortName[PORT_NAME_SIZE];
+    DWORD generation;  // counts ForgetPortName calls, so that a look-up they overtook caches nothing
 };
 
 extern TransportSTATE transportState;
 
 // Empties the cache, so that the next OpenPort looks in the registry again: after a port key
-// was deleted or created, and when the monitor's key changes.
+// was deleted or created, and when the monitor's key changes. An OpenPort that looked its key
+// up before this call does not fill the cache afterwards.
 void ForgetPortName();

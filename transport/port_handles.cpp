@@ -1,5 +1,5 @@
-// The port handle entries: OpenPort, StartDocPort, ReadPort, EndDocPort, ClosePort and
-// SetPortTimeOuts, and the reset of a record between jobs.
+// The port handle entries: OpenPort, StartDocPort, ReadPort, EndDocPort and ClosePort, and the
+// reset of a record between jobs.
 #include "transport/port_entries.h"
 #include "transport/port_job.h"
 
@@ -23,20 +23,27 @@ void ResetPortJob(PortJobDATA* job) {
 void ForgetPortName() {
     LockModuleState();
     transportState.lastPortName[0] = 0;
+    ++transportState.generation;
     UnlockModuleState();
 }
 
-// TRUE when `name` is the port whose key OpenPort found last.
-static BOOL IsCachedPortName(LPCSTR name) {
+// TRUE when `name` is the port whose key OpenPort found last. Otherwise the cache is emptied
+// (until this name's key is found) and its generation goes to *generation, for CachePortName.
+static BOOL IsCachedPortName(LPCSTR name, DWORD* generation) {
     LockModuleState();
     BOOL same = SameText(name, transportState.lastPortName);
+    if (!same) transportState.lastPortName[0] = 0;
+    *generation = transportState.generation;
     UnlockModuleState();
     return same;
 }
 
-static void CachePortName(LPCSTR name) {
+// Caches `name`, whose key was found, unless the cache was emptied since the look-up began
+// (the key may be gone by now: DeletePort forgets the name after it deleted the key).
+static void CachePortName(LPCSTR name, DWORD generation) {
     LockModuleState();
-    lstrcpynA(transportState.lastPortName, name, sizeof transportState.lastPortName);
+    if (generation == transportState.generation)
+        lstrcpynA(transportState.lastPortName, name, sizeof transportState.lastPortName);
     UnlockModuleState();
 }
 
@@ -52,104 +59,75 @@ static BOOL BuildOpenPortKeyPath(LPCSTR name, LPSTR path) {
     return TRUE;
 }
 
-BOOL WINAPI MonitorOpenPort(LPSTR pName, PHANDLE pHandle) {
-    if (!pName || !pHandle) return FALSE;
+DWORD OpenPortJob(LPCSTR name, PHANDLE handle) {
+    if (!name || !handle) return ERROR_INVALID_PARAMETER;
     // The name becomes a registry path and the header's port name: one key below the ports key
     // (no backslash), and no longer than any port name.
     char path[PORT_KEY_PATH_SIZE];
-    if (!BuildOpenPortKeyPath(pName, path)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
+    if (!BuildOpenPortKeyPath(name, path)) return ERROR_INVALID_NAME;
 
-    if (!IsCachedPortName(pName)) {
-        ForgetPortName();
+    DWORD generation = 0;
+    if (!IsCachedPortName(name, &generation)) {
         HKEY key;
         LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
-        if (opened != ERROR_SUCCESS) {
-            SetLastError((DWORD)opened);  // the caller's code says nothing about this port
-            return FALSE;
-        }
+        if (opened != ERROR_SUCCESS) return (DWORD)opened;
         RegCloseKey(key);
-        CachePortName(pName);
+        CachePortName(name, generation);
     }
 
     HGLOBAL block = AllocPortJob();
     PortJobDATA* job = block ? LockPortJob(block) : NULL;
     if (!job) {
         if (block) GlobalFree(block);
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
+        return ERROR_NOT_ENOUGH_MEMORY;
     }
     ResetPortJob(job);
-    lstrcpynA(job->header.portName, pName, sizeof job->header.portName);
+    lstrcpynA(job->header.portName, name, sizeof job->header.portName);
     UnlockPortJob(block);
-    *pHandle = block;
-    return TRUE;
+    *handle = block;
+    return ERROR_SUCCESS;
 }
 
-BOOL WINAPI MonitorStartDocPort(HANDLE hPort, LPSTR pPrinterName, DWORD, DWORD Level, LPBYTE pDocInfo) {
-    PortJobDATA* job = LockPortJob(hPort);
-    if (!job) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+DWORD StartPortJob(HANDLE port, LPCSTR printerName, LPCSTR documentName) {
+    PortJobDATA* job = LockPortJob(port);
+    if (!job) return ERROR_INVALID_HANDLE;
     ResetPortJob(job);
 
     // Names longer than their fields are cut, never overrun.
-    lstrcpynA(job->header.printerName, pPrinterName ? pPrinterName : "", sizeof job->header.printerName);
-    LPCSTR document = NULL;
-    if ((Level == 1 || Level == 2) && pDocInfo) document = ((DOC_INFO_1*)pDocInfo)->pDocName;
-    lstrcpynA(job->header.documentName, document ? document : "Noname", sizeof job->header.documentName);
+    lstrcpynA(job->header.printerName, printerName ? printerName : "", sizeof job->header.printerName);
+    lstrcpynA(job->header.documentName, documentName ? documentName : "Noname", sizeof job->header.documentName);
 
     job->managerWindow = NULL;
     job->jobFailed = FALSE;
     job->firstWrite = TRUE;
-    UnlockPortJob(hPort);
-    return TRUE;
+    UnlockPortJob(port);
+    return ERROR_SUCCESS;
 }
 
-BOOL WINAPI MonitorReadPort(HANDLE hPort, LPBYTE, DWORD, LPDWORD pcbRead) {
-    if (pcbRead) *pcbRead = 0;
-    if (!LockPortJob(hPort)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+DWORD ReadPortJob(HANDLE port, LPDWORD read) {
+    if (read) *read = 0;
+    if (!LockPortJob(port)) return ERROR_INVALID_HANDLE;
     Sleep(10);
-    UnlockPortJob(hPort);
-    return TRUE;
+    UnlockPortJob(port);
+    return ERROR_SUCCESS;
 }
 
-BOOL WINAPI MonitorEndDocPort(HANDLE hPort) {
-    PortJobDATA* job = LockPortJob(hPort);
-    if (!job) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+DWORD EndPortJob(HANDLE port) {
+    PortJobDATA* job = LockPortJob(port);
+    if (!job) return ERROR_INVALID_HANDLE;
     // EndJob's answer means nothing, but an EndJob that went unanswered (the job manager went
     // away after the last write, or stopped answering) cannot pass as printed: the job is
     // aborted and fails.
-    BOOL lost = FALSE;
+    DWORD error = ERROR_SUCCESS;
     if (!job->jobFailed && job->managerWindow && !SendPortCommand(job, CMD_END_JOB, NULL)) {
-        lost = TRUE;
+        error = ERROR_PRINT_CANCELLED;
         AbortManagerJob(job);
     }
     ResetPortJob(job);
-    UnlockPortJob(hPort);
-    if (lost) {
-        SetLastError(ERROR_PRINT_CANCELLED);
-        return FALSE;
-    }
-    return TRUE;
+    UnlockPortJob(port);
+    return error;
 }
 
-// Frees the record; a channel still held by an unfinished job is not closed. A handle that
-// leads to no record of ours is left alone.
-BOOL WINAPI MonitorClosePort(HANDLE hPort) {
-    if (hPort) FreePortJob(hPort);
-    return TRUE;
-}
-
-BOOL WINAPI MonitorSetPortTimeOuts(HANDLE, LPCOMMTIMEOUTS, DWORD) {
-    return TRUE;
+void ClosePortJob(HANDLE port) {
+    if (port) FreePortJob(port);
 }

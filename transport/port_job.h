@@ -51,15 +51,14 @@ void AbortManagerJob(PortJobDATA* job);
 // Dispatches every message waiting in the calling thread's queue.
 void PumpMessages();
 
-// How ConnectManager ended.
-enum ConnectRESULT {
-    MANAGER_CONNECTED,    // the window is held and the job's channel open
-    MANAGER_UNREACHABLE,  // not installed, not startable, or no window came (a message box said so)
-    MANAGER_SILENT,       // the window did not answer OpenChannel in time: no channel is held
-};
 // Reads the message time-out, finds the job manager's window, starting the job manager when it
-// is missing, and opens the job's channel. `managerWindow` is null unless MANAGER_CONNECTED.
-ConnectRESULT ConnectManager(PortJobDATA* job);
+// is missing, and opens the job's channel. ERROR_SUCCESS with the window held and the channel
+// open; otherwise `managerWindow` is null and the code says why: the job manager could not be
+// reached (not installed: ERROR_FILE_NOT_FOUND; not startable: the start's code; ended
+// without a window: ERROR_PROCESS_ABORTED; no window in time: ERROR_TIMEOUT; a message box
+// said so), or it did not answer OpenChannel in time
+// (ERROR_PRINT_CANCELLED; no channel is held).
+DWORD ConnectManager(PortJobDATA* job);
 // Sends one packet; TRUE when the job manager acknowledged it in time, with `*written` set to
 // `count`. Otherwise the job is failed and aborted.
 BOOL SendPacket(PortJobDATA* job, BYTE kind, DWORD count, LPVOID bytes, LPDWORD written);

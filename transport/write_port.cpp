@@ -4,32 +4,24 @@
 #include "transport/port_entries.h"
 #include "transport/port_job.h"
 
-// How the start of a job ended.
-enum JobStartRESULT {
-    JOB_STARTED,    // the header was acknowledged: the job may stream
-    JOB_NOT_BEGUN,  // the job manager could not be reached (a message box said so) or refused
-                    // the job; the write fails without a code of its own
-    JOB_CANCELLED,  // the header was not acknowledged, or a message went unanswered:
-                    // ERROR_PRINT_CANCELLED
-};
-
 // Starts the job on its first write: connect, BeginJob, the pauses the job manager asks for,
-// the header. Every way but JOB_STARTED leaves the job failed; a message that went unanswered
-// also aborts it.
-static JobStartRESULT StartJob(PortJobDATA* job) {
+// the header. ERROR_SUCCESS when the header was acknowledged and the job may stream. Every
+// other way leaves the job failed, with the code of why: the job manager could not be reached
+// (ConnectManager's code), refused the job, or left a message unanswered (ERROR_PRINT_CANCELLED;
+// the job is then aborted as well).
+static DWORD StartJob(PortJobDATA* job) {
     job->jobFailed = TRUE;  // until the header is through
     if (!job->managerWindow) {
-        ConnectRESULT connect = ConnectManager(job);
-        if (connect == MANAGER_UNREACHABLE) return JOB_NOT_BEGUN;
-        if (connect == MANAGER_SILENT) return JOB_CANCELLED;
+        DWORD error = ConnectManager(job);
+        if (error != ERROR_SUCCESS) return error;
     }
     job->firstWrite = FALSE;
     DWORD answer = 0;
     if (!SendPortCommand(job, CMD_BEGIN_JOB, &answer)) {
         AbortManagerJob(job);
-        return JOB_CANCELLED;
+        return ERROR_PRINT_CANCELLED;
     }
-    if ((LONG)answer == -1) return JOB_NOT_BEGUN;
+    if ((LONG)answer == -1) return ERROR_PRINT_CANCELLED;  // the job manager refused the job
 
     job->header.magic = JOB_HEADER_MAGIC;
     for (int i = 0; i < 3; ++i) job->header.reserved[i] = 0;
@@ -38,7 +30,7 @@ static JobStartRESULT StartJob(PortJobDATA* job) {
     for (int i = 0; i < MAX_WAIT_QUERIES; ++i) {
         if (!SendPortCommand(job, CMD_QUERY_WAIT, &answer)) {
             AbortManagerJob(job);
-            return JOB_CANCELLED;
+            return ERROR_PRINT_CANCELLED;
         }
         if ((LONG)answer <= 0) break;
         Sleep(answer);
@@ -49,62 +41,37 @@ static JobStartRESULT StartJob(PortJobDATA* job) {
     DWORD written = 0;
     if (!SendPacket(job, PACKET_HEADER, sizeof job->header, &job->header, &written)) {
         job->jobFailed = TRUE;
-        return JOB_CANCELLED;
+        return ERROR_PRINT_CANCELLED;
     }
-    return JOB_STARTED;
+    return ERROR_SUCCESS;
 }
 
-BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
+DWORD WritePortJob(HANDLE port, const BYTE* data, DWORD size, LPDWORD written) {
     DWORD ignored;
-    if (!pcbWritten) pcbWritten = &ignored;
-    *pcbWritten = 0;
+    if (!written) written = &ignored;
+    *written = 0;
 
-    PortJobDATA* job = LockPortJob(hPort);
-    if (!job) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    PortJobDATA* job = LockPortJob(port);
+    if (!job) return ERROR_INVALID_HANDLE;
     // No bytes to send: refused before anything reaches the job manager, and the job goes on.
-    if (!pBuffer && cbBuf) {
-        UnlockPortJob(hPort);
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (job->jobFailed) {
-        UnlockPortJob(hPort);
-        return FALSE;
-    }
+    DWORD error = ERROR_SUCCESS;
+    if (!data && size) error = ERROR_INVALID_PARAMETER;
+    else if (job->jobFailed) error = ERROR_PRINT_CANCELLED;  // an earlier write failed the job
+    else if (job->firstWrite) error = StartJob(job);
 
-    // The last-error code is set after every send and the unlock, which can overwrite it. A
-    // failure without a code of its own (the message box was the report) leaves the caller's,
-    // not one that a look for the window or a launch left behind.
-    DWORD error = GetLastError();
-    BOOL failed = FALSE;
-    if (job->firstWrite) {
-        JobStartRESULT start = StartJob(job);
-        failed = start != JOB_STARTED;
-        if (start == JOB_CANCELLED) error = ERROR_PRINT_CANCELLED;
-    }
-
-    if (!failed) {
+    if (error == ERROR_SUCCESS) {
         DWORD received = 0;
         if (!SendPortCommand(job, CMD_QUERY_RECEIVED, &received) || received != job->bytesSent) {
             AbortManagerJob(job);
-            failed = TRUE;
             error = ERROR_PRINT_CANCELLED;
-        } else if (SendPacket(job, PACKET_DATA, cbBuf, pBuffer, pcbWritten)) {
-            job->bytesSent += *pcbWritten;
+        } else if (SendPacket(job, PACKET_DATA, size, (LPVOID)data, written)) {
+            job->bytesSent += *written;
         } else {
-            failed = TRUE;
             error = ERROR_PRINT_CANCELLED;
         }
     }
 
-    UnlockPortJob(hPort);
-    if (failed) {
-        *pcbWritten = 0;
-        SetLastError(error);
-        return FALSE;
-    }
-    return TRUE;
+    UnlockPortJob(port);
+    if (error != ERROR_SUCCESS) *written = 0;
+    return error;
 }

@@ -1,12 +1,18 @@
 # The reference job manager: its portable core as a library (also for Wine tests and the
 # transport benchmark), and runhaven.exe around it.
 file(GLOB VOLAX_JOBMANAGER_CORE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jobmanager/core/*.cpp)
-# The job manager splits stored destination lists with the monitor's own function.
-list(APPEND VOLAX_JOBMANAGER_CORE ${CMAKE_SOURCE_DIR}/admin/stored_list.cpp)
 add_library(volax_jobmanager_win32 STATIC ${VOLAX_JOBMANAGER_CORE})
 target_include_directories(volax_jobmanager_win32 PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_compile_options(volax_jobmanager_win32 PRIVATE -Wall -Wextra -Wno-unused-parameter)
-target_link_libraries(volax_jobmanager_win32 PUBLIC user32 advapi32)
+# It reads the ports' stored destination lists with the core's reader.
+target_link_libraries(volax_jobmanager_win32 PUBLIC volax_core_win32 user32 advapi32)
+
+# The tests' job manager (scripted answers, a trace, injected faults), for Wine tests and the
+# fault build.
+file(GLOB VOLAX_MANAGER_DOUBLE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/manager_double/*.cpp)
+add_library(volax_manager_double_win32 STATIC ${VOLAX_MANAGER_DOUBLE})
+target_link_libraries(volax_manager_double_win32 PUBLIC volax_jobmanager_win32)
+target_compile_options(volax_manager_double_win32 PRIVATE -Wall -Wextra -Wno-unused-parameter)
 
 file(GLOB VOLAX_RUNHAVEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jobmanager/win32/*.cpp
      ${CMAKE_SOURCE_DIR}/jobmanager/delivery/*.cpp ${CMAKE_SOURCE_DIR}/jobmanager/window/*.cpp)
@@ -29,7 +35,7 @@ target_link_options(runhaven PRIVATE ${VOLAX_SHIPPED_PROGRAM_LINK} -Wl,--stack,6
 # test only. Never shipped.
 add_executable(runhaven_faults WIN32 ${VOLAX_RUNHAVEN_SOURCES})
 target_compile_definitions(runhaven_faults PRIVATE RUNHAVEN_FAULT_BUILD)
-target_link_libraries(runhaven_faults PRIVATE volax_jobmanager_win32 ws2_32 winspool comctl32 shell32)
+target_link_libraries(runhaven_faults PRIVATE volax_manager_double_win32 volax_jobmanager_win32 wsock32 winspool comctl32 shell32)
 target_compile_options(runhaven_faults PRIVATE -Wall -Wextra -Wno-unused-parameter)
 target_link_options(runhaven_faults PRIVATE ${VOLAX_PROGRAM_LINK} -Wl,--stack,67108864)
 

@@ -1,12 +1,10 @@
 # The NT face: volaxnt.dll (the monitor, InitializePrintMonitor2) and volaxui.dll (its UI
 # module, InitializePrintMonitorUI), each the monitor's code with the face around it. Like
-# volaxmon.dll they link no C runtime; the entry routine is the face's DllEntryPoint. Code that
+# volaxmon.dll they link no C runtime; the entry routine is the core's DllEntryPoint. Code that
 # a module never calls (the dialog in the spooler's module) is dropped.
 set(VOLAX_NT_FLAGS ${VOLAX_SYSTEM_FLAGS} -Os -fno-asynchronous-unwind-tables -fno-stack-protector -fno-ident
     -ffunction-sections -fdata-sections)
 set(VOLAX_NT_LINK -nostdlib -nostartfiles -Wl,-e,_DllEntryPoint@12 -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup)
-set(VOLAX_NT_SHARED ${CMAKE_SOURCE_DIR}/ntface/wide_text.cpp ${CMAKE_SOURCE_DIR}/ntface/xcv_request.cpp
-    ${CMAKE_SOURCE_DIR}/ntface/nt_module.cpp)
 # The core without the Windows 9x face's entry routine and table.
 set(VOLAX_NT_CORE ${VOLAX_SYSTEM_SOURCES})
 list(FILTER VOLAX_NT_CORE EXCLUDE REGEX "/monitor/entry\\.cpp$")
@@ -17,7 +15,6 @@ foreach(module volaxnt volaxui)
         set(def ${CMAKE_SOURCE_DIR}/ntface/volaxnt.def)
     else()
         file(GLOB face CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ntui/*.cpp)
-        set(face ${face} ${VOLAX_NT_SHARED})
         set(def ${CMAKE_SOURCE_DIR}/ntui/volaxui.def)
     endif()
     add_library(${module} SHARED ${VOLAX_NT_CORE} ${face} ${CMAKE_SOURCE_DIR}/monitor/dll/runtime.cpp ${def})

@@ -1,9 +1,11 @@
 # The monitor's code as an ordinary static library, for Wine tests that call it directly
 # against the real Win32 API.
-add_library(volax_system_win32 STATIC ${VOLAX_SYSTEM_SOURCES})
+set(VOLAX_SYSTEM_ONLY ${VOLAX_SYSTEM_SOURCES})
+list(REMOVE_ITEM VOLAX_SYSTEM_ONLY ${VOLAX_CORE_SOURCES})
+add_library(volax_system_win32 STATIC ${VOLAX_SYSTEM_ONLY})
 target_include_directories(volax_system_win32 PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_compile_options(volax_system_win32 PRIVATE ${VOLAX_SYSTEM_FLAGS})
-target_link_libraries(volax_system_win32 PUBLIC user32 gdi32 advapi32 winspool)
+target_link_libraries(volax_system_win32 PUBLIC volax_core_win32 user32 gdi32 advapi32 winspool)
 
 # Each tests/wine/*_test.cpp is one test program, wine_<name>.exe.
 file(GLOB VOLAX_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/*_test.cpp)

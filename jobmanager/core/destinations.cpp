@@ -1,6 +1,6 @@
 #include "jobmanager/core/destinations.h"
 
-#include "admin/stored_list.h"
+#include "core/stored_list.h"
 
 #include <ctype.h>
 #include "core/registry_layout.h"
@@ -8,10 +8,6 @@
 namespace jobmanager {
 
 namespace {
-
-bool PlainKeyName(const std::string& name) {
-    return !name.empty() && name.size() < 256 && name.find('\\') == std::string::npos;
-}
 
 BOOL KeepName(LPCSTR name, void* context) {
     if (*name) static_cast<std::vector<std::string>*>(context)->push_back(name);  // "" names no port
@@ -22,22 +18,7 @@ BOOL KeepName(LPCSTR name, void* context) {
 
 std::vector<std::string> ReadDestinationList(const std::string& monitorRoot, const std::string& port) {
     std::vector<std::string> list;
-    if (!PlainKeyName(port)) return list;
-    std::string path = monitorRoot + "\\" PORTS_SUBKEY "\\" + port;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return list;
-    // As the monitor's store reads it: the default value whatever its type, in a buffer as
-    // long as the key's longest value, with a NUL after what was read.
-    DWORD longest = 0;
-    if (RegQueryInfoKeyA(key, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, &longest, NULL, NULL) == ERROR_SUCCESS) {
-        std::vector<char> data(longest + 1, 0);
-        DWORD size = longest;
-        if (RegQueryValueExA(key, NULL, NULL, NULL, (LPBYTE)data.data(), &size) == ERROR_SUCCESS && size <= longest) {
-            data[size] = 0;
-            SplitStoredList(data.data(), size, KeepName, &list);
-        }
-    }
-    RegCloseKey(key);
+    ReadStoredList(monitorRoot.c_str(), port.c_str(), KeepName, &list);
     return list;
 }
 

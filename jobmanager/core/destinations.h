@@ -15,9 +15,8 @@ namespace jobmanager {
 const char kDefaultMonitorRoot[] = MONITOR_KEY;
 
 // The destination list of `port` below `monitorRoot` (relative to HKEY_LOCAL_MACHINE), read
-// and split exactly as the monitor's list store does (any value type, at most 256 names),
-// less empty names. Empty when the port name is not a plain key name, or the key or its
-// default value is missing.
+// with the monitor's own reader (any value type, at most 256 names), less empty names. Empty
+// when the name is no port name of the monitor, or the key or its default value is missing.
 std::vector<std::string> ReadDestinationList(const std::string& monitorRoot, const std::string& port);
 
 // The order in which a job tries the destinations of `list`: from `first` (its destination in

@@ -4,9 +4,7 @@
 
 namespace jobmanager {
 
-namespace {
-
-const char* CommandName(WORD command) {
+const char* JobManager::CommandName(WORD command) {
     switch (command) {
     case CMD_BEGIN_JOB: return "BeginJob";
     case CMD_QUERY_RECEIVED: return "QueryReceived";
@@ -18,6 +16,8 @@ const char* CommandName(WORD command) {
     default: return "unknown";
     }
 }
+
+namespace {
 
 std::string FieldText(const BYTE* field, DWORD size) {
     DWORD n = 0;
@@ -88,10 +88,10 @@ LRESULT CALLBACK JobManager::WindowProc(HWND window, UINT message, WPARAM wParam
         } else {
             entry.answer = self->OnPacket(entry, (const COPYDATASTRUCT*)lParam);
         }
+        self->Handled(entry);
         DWORD answer = entry.answer;
-        self->Record(entry);
-        if (self->restartPending_) {
-            self->restartPending_ = false;
+        if (self->vanishPending_) {
+            self->vanishPending_ = false;
             self->Vanish();  // the answer still goes back; every later send reaches nobody
         }
         return (LRESULT)answer;
@@ -105,14 +105,13 @@ LRESULT CALLBACK JobManager::WindowProc(HWND window, UINT message, WPARAM wParam
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void JobManager::Record(TraceEntry& entry) {
-    std::function<void(const TraceEntry&)> after = behaviour.afterMessage;
-    if (behaviour.keepTrace) {
-        trace_.push_back(std::move(entry));
-        if (after) after(trace_.back());
-    } else if (after) {
-        after(entry);
-    }
+bool JobManager::ChannelState(BYTE channel, ChannelVIEW* view) const {
+    auto it = channels_.find(channel);
+    if (it == channels_.end()) return false;
+    view->started = it->second.started;
+    view->received = it->second.received;
+    view->names = it->second.names;
+    return true;
 }
 
 BYTE JobManager::NewChannel() {
@@ -141,56 +140,6 @@ BYTE JobManager::NewChannel() {
 void JobManager::Drop(Channel& channel, BYTE number) {
     if (channel.started && !channel.finished && events.dropped) events.dropped(number);
     channel.finished = true;
-    channel.data.clear();
-}
-
-bool JobManager::Inject(Channel& channel, BYTE number, bool packet, WORD command, const char* message, DWORD* answer) {
-    FaultInjector* faults = behaviour.faults;
-    if (!faults) return false;
-    ++channel.messages;
-    if (packet) ++channel.packets;
-    if (!packet && command == CMD_QUERY_RECEIVED) ++channel.queries;
-    if (channel.injected != Fault::kNone) return false;
-
-    const FaultPlan& plan = channel.plan;
-    bool replaces = false;
-    bool falls = false;
-    switch (plan.fault) {
-    case Fault::kRefuseJob:
-        falls = replaces = !packet && command == CMD_BEGIN_JOB;
-        if (falls) *answer = 0xFFFFFFFFUL;
-        break;
-    case Fault::kWrongAck:
-        falls = replaces = packet && channel.packets == plan.at;
-        if (falls) *answer = faults->WrongAck(number);
-        break;
-    case Fault::kWrongCount:
-        falls = replaces = !packet && command == CMD_QUERY_RECEIVED && channel.queries == plan.at;
-        if (falls) *answer = faults->WrongCount(channel.received);
-        break;
-    case Fault::kRestart:
-        falls = channel.messages == plan.at || (!packet && command == CMD_CLOSE_CHANNEL);
-        break;
-    default:
-        break;
-    }
-    if (!falls) return false;
-
-    channel.injected = plan.fault;
-    if (plan.fault == Fault::kRestart) restartPending_ = true;
-    if (events.faulted) {
-        FaultEvent event;
-        event.channel = number;
-        event.fault = plan.fault;
-        event.message = message;
-        event.received = channel.received;
-        event.answer = replaces ? *answer : 0;
-        event.abrupt = plan.fault == Fault::kRestart && plan.abrupt;
-        event.started = channel.started;
-        event.names = channel.names;
-        events.faulted(event);
-    }
-    return replaces;
 }
 
 DWORD JobManager::OnCommand(TraceEntry& entry) {
@@ -201,16 +150,13 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
     if (channel) channel->lastUsed = GetTickCount();
     if (channel && entry.command != CMD_OPEN_CHANNEL) {
         DWORD answer = 0;
-        if (Inject(*channel, entry.channel, false, entry.command, CommandName(entry.command), &answer)) return answer;
+        if (Intercept(entry.channel, false, entry.command, CommandName(entry.command), &answer)) return answer;
     }
 
     switch (entry.command) {
     case CMD_OPEN_CHANNEL: {
         DWORD answer;
-        if (!behaviour.openChannelAnswers.empty()) {
-            answer = behaviour.openChannelAnswers.front();
-            behaviour.openChannelAnswers.pop_front();
-        } else {
+        if (!ScriptedAnswer(CMD_OPEN_CHANNEL, &answer)) {
             answer = NewChannel();
             if (answer == 0) return 0;  // none free: the job fails at its first packet
         }
@@ -223,36 +169,23 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
         Channel& opened = channels_[number];
         opened = Channel();
         opened.lastUsed = GetTickCount();
-        if (behaviour.faults) {
-            opened.plan = behaviour.faults->PlanJob();
-            DWORD ignored = 0;
-            Inject(opened, number, false, CMD_OPEN_CHANNEL, CommandName(CMD_OPEN_CHANNEL), &ignored);
-        }
+        Opened(number);
         return answer;
     }
     case CMD_BEGIN_JOB: {
         DWORD answer = channel && !channel->begun ? 0 : 0xFFFFFFFFUL;
-        if (!behaviour.beginJobAnswers.empty()) {
-            answer = behaviour.beginJobAnswers.front();
-            behaviour.beginJobAnswers.pop_front();
-        }
+        ScriptedAnswer(CMD_BEGIN_JOB, &answer);
         if (channel && answer != 0xFFFFFFFFUL) channel->begun = true;
         return answer;
     }
     case CMD_QUERY_WAIT: {
-        LONG answer = 0;
-        if (!behaviour.queryWaitAnswers.empty()) {
-            answer = behaviour.queryWaitAnswers.front();
-            behaviour.queryWaitAnswers.pop_front();
-        }
-        return (DWORD)answer;
+        DWORD answer = 0;
+        ScriptedAnswer(CMD_QUERY_WAIT, &answer);
+        return answer;
     }
     case CMD_QUERY_RECEIVED: {
         DWORD answer = channel ? channel->received : 0;
-        if (!behaviour.queryReceivedAnswers.empty()) {
-            answer = behaviour.queryReceivedAnswers.front();
-            behaviour.queryReceivedAnswers.pop_front();
-        }
+        ScriptedAnswer(CMD_QUERY_RECEIVED, &answer);
         return answer;
     }
     case CMD_ABORT_JOB:
@@ -262,13 +195,10 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
         if (channel && channel->started && !channel->finished) {
             channel->finished = true;
             ++jobsEnded_;
-            FinishedJob job;
-            job.channel = entry.channel;
-            job.names = channel->names;
-            job.size = channel->size;
-            job.data.swap(channel->data);
-            if (events.ended) events.ended(entry.channel, job.names, job.size);
-            jobs_.push_back(std::move(job));
+            HeaderNames names = channel->names;
+            unsigned long long size = channel->size;
+            Ended(entry.channel, names, size);
+            if (events.ended) events.ended(entry.channel, names, size);
         }
         return 0;
     case CMD_CLOSE_CHANNEL:
@@ -283,7 +213,6 @@ DWORD JobManager::OnCommand(TraceEntry& entry) {
 }
 
 DWORD JobManager::OnPacket(TraceEntry& entry, const COPYDATASTRUCT* packet) {
-    ++packets_;
     DWORD answer = PACKET_REFUSED;
     if (packet) {
         entry.dwData = packet->dwData;
@@ -293,12 +222,11 @@ DWORD JobManager::OnPacket(TraceEntry& entry, const COPYDATASTRUCT* packet) {
         entry.channel = (BYTE)((packet->dwData >> 8) & 0xFF);
         entry.checkWordValid = CheckWordValid(packet->dwData);
         const BYTE* bytes = (const BYTE*)packet->lpData;
-        if (behaviour.keepBytes && bytes && packet->cbData) entry.bytes.assign(bytes, bytes + packet->cbData);
 
         auto it = channels_.find(entry.channel);
         Channel* channel = it == channels_.end() || !entry.checkWordValid ? nullptr : &it->second;
         if (channel) channel->lastUsed = GetTickCount();
-        if (channel && Inject(*channel, entry.channel, true, 0, entry.kind == PACKET_HEADER ? "header" : "data", &answer)) {
+        if (channel && Intercept(entry.channel, true, 0, entry.kind == PACKET_HEADER ? "header" : "data", &answer)) {
             // the fault's answer stands; the packet is not taken
         } else if (channel && entry.kind == PACKET_HEADER && channel->begun && !channel->started) {
             HeaderNames names;
@@ -313,13 +241,10 @@ DWORD JobManager::OnPacket(TraceEntry& entry, const COPYDATASTRUCT* packet) {
             if (!events.data || events.data(entry.channel, bytes, packet->cbData)) {
                 channel->received += packet->cbData;
                 channel->size += packet->cbData;
-                if (behaviour.keepBytes && packet->cbData) channel->data.insert(channel->data.end(), bytes, bytes + packet->cbData);
                 answer = PacketAcknowledgement(entry.channel);
             }
         }
     }
-    auto scripted = behaviour.packetAnswers.find(packets_);
-    if (scripted != behaviour.packetAnswers.end()) answer = scripted->second;
     return answer;
 }
 

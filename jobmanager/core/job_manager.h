@@ -1,13 +1,12 @@
 // The job manager's window and channels: it answers the port monitor's commands, checks and
 // acknowledges its packets, counts each job's bytes, and hands the jobs on through callbacks.
-// Tests script its answers and read a trace of everything it received; runhaven.exe wraps it.
+// runhaven.exe wraps it. A test double (tests/manager_double) derives from it to script its
+// answers, keep a trace and inject faults, through the protected hooks below.
 #pragma once
 
-#include "jobmanager/core/faults.h"
 #include "core/job_protocol.h"
 #include "core/manager_control.h"
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -36,36 +35,8 @@ struct TraceEntry {
     const void* lpData = 0;   // packets: the sender's address, as received
     BYTE kind = 0;            // packets: low byte of dwData
     bool checkWordValid = false;
-    std::vector<BYTE> bytes;  // packets, when Behaviour::keepBytes
+    std::vector<BYTE> bytes;  // packets: filled by a test double that keeps them
     DWORD answer = 0;
-};
-
-// Scripted behaviour. Each queue gives the next answers of its command; an empty queue gives
-// the normal answer.
-struct Behaviour {
-    std::deque<DWORD> openChannelAnswers;    // raw answers; the low 8 bits become the channel
-    std::deque<DWORD> beginJobAnswers;       // 0xFFFFFFFF refuses the job
-    std::deque<LONG> queryWaitAnswers;       // normal: 0
-    std::deque<DWORD> queryReceivedAnswers;  // normal: the job's data bytes received
-    std::map<unsigned, DWORD> packetAnswers; // by packet number, counted from 1 over the run
-    // Called after each message is handled and traced, before its answer goes back.
-    std::function<void(const TraceEntry&)> afterMessage;
-    bool keepTrace = true;
-    bool keepBytes = true;  // packet bytes in the trace and in Jobs()
-    // Random faults, one plan per job (null: none). Not owned.
-    FaultInjector* faults = nullptr;
-};
-
-// A fault injected into a job, reported before the message it falls on is handled.
-struct FaultEvent {
-    BYTE channel = 0;
-    Fault fault = Fault::kNone;
-    const char* message = "";  // the command's name, "header" or "data"
-    DWORD received = 0;        // the job's data bytes received before this message
-    DWORD answer = 0;          // the wrong answer given; 0 for a restart
-    bool abrupt = false;       // a restart that ends the process without cleaning up
-    bool started = false;      // the header was received: `names` holds its names
-    HeaderNames names;
 };
 
 // What becomes of the jobs. Every callback may be left empty.
@@ -84,23 +55,12 @@ struct JobEvents {
     std::function<DWORD(const ControlCOMMAND& command)> control;
     // The window was destroyed (WM_CLOSE, or Vanish).
     std::function<void()> destroyed;
-    // A fault of Behaviour::faults falls on a job. For a restart the message is then handled
-    // as usual and the window destroyed before its answer goes back.
-    std::function<void(const FaultEvent& event)> faulted;
-};
-
-// A job that reached EndJob.
-struct FinishedJob {
-    BYTE channel = 0;
-    HeaderNames names;
-    unsigned long long size = 0;
-    std::vector<BYTE> data;  // when Behaviour::keepBytes
 };
 
 class JobManager {
 public:
     JobManager() = default;
-    ~JobManager();
+    virtual ~JobManager();
     JobManager(const JobManager&) = delete;
     JobManager& operator=(const JobManager&) = delete;
 
@@ -111,16 +71,42 @@ public:
     void Vanish();
     HWND Window() const { return window_; }
 
-    Behaviour behaviour;
     JobEvents events;
 
-    const std::vector<TraceEntry>& Trace() const { return trace_; }
-    void ClearTrace() { trace_.clear(); }
-    const std::vector<FinishedJob>& Jobs() const { return jobs_; }
     unsigned long long JobsEnded() const { return jobsEnded_; }
     size_t OpenChannels() const { return channels_.size(); }
     // Channels taken back from abandoned jobs because all 255 were open.
     unsigned long ChannelsReclaimed() const { return reclaimed_; }
+
+    static const char* CommandName(WORD command);
+
+protected:
+    // Hooks for a test double; the product's defaults do nothing.
+    // An answer to `command` (OpenChannel: the raw answer, whose low 8 bits become the
+    // channel; BeginJob, QueryWait, QueryReceived) in place of the normal one: true when given.
+    virtual bool ScriptedAnswer(WORD /*command*/, DWORD* /*answer*/) { return false; }
+    // Before a message of an open channel is handled (a packet, or any command but
+    // OpenChannel): true when `*answer` is its answer instead and the message is not taken.
+    virtual bool Intercept(BYTE /*channel*/, bool /*packet*/, WORD /*command*/, const char* /*what*/, DWORD* /*answer*/) {
+        return false;
+    }
+    // A channel was opened, anew.
+    virtual void Opened(BYTE /*channel*/) {}
+    // A job reached EndJob.
+    virtual void Ended(BYTE /*channel*/, const HeaderNames& /*names*/, unsigned long long /*size*/) {}
+    // Every message of the monitor once handled; `entry.answer` may be changed, and is what
+    // goes back.
+    virtual void Handled(TraceEntry& /*entry*/) {}
+
+    struct ChannelVIEW {
+        bool started = false;  // the header was received
+        DWORD received = 0;    // data bytes, as the monitor counts them
+        HeaderNames names;
+    };
+    // What a double may read of an open channel; false when it is not open.
+    bool ChannelState(BYTE channel, ChannelVIEW* view) const;
+    // The window goes once the answer of the message being handled went back.
+    void VanishAfterAnswer() { vanishPending_ = true; }
 
 private:
     struct Channel {
@@ -130,10 +116,6 @@ private:
         HeaderNames names;
         DWORD received = 0;    // data bytes, as the monitor counts them (32 bits)
         unsigned long long size = 0;
-        std::vector<BYTE> data;
-        FaultPlan plan;
-        Fault injected = Fault::kNone;  // at most one fault per job
-        unsigned messages = 0, packets = 0, queries = 0;
         DWORD lastUsed = 0;    // GetTickCount of the channel's last message
     };
 
@@ -142,19 +124,11 @@ private:
     DWORD OnPacket(TraceEntry& entry, const COPYDATASTRUCT* packet);
     BYTE NewChannel();
     void Drop(Channel& channel, BYTE number);
-    void Record(TraceEntry& entry);
-    // Applies the channel's fault plan to one of its messages, a packet or the command
-    // `command`. true when the fault takes the place of handling the message, with `*answer`
-    // as its answer; a restart only marks the window to go once the message is handled.
-    bool Inject(Channel& channel, BYTE number, bool packet, WORD command, const char* message, DWORD* answer);
 
     HWND window_ = NULL;
     std::map<BYTE, Channel> channels_;
     BYTE lastChannel_ = 0;
-    unsigned packets_ = 0;
-    bool restartPending_ = false;
-    std::vector<TraceEntry> trace_;
-    std::vector<FinishedJob> jobs_;
+    bool vanishPending_ = false;
     unsigned long long jobsEnded_ = 0;
     unsigned long reclaimed_ = 0;
 };

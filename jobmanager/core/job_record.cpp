@@ -136,15 +136,4 @@ std::string FormatLogLine(const JobRecord& record) {
            std::to_string(record.size) + " bytes \"" + EscapeText(record.names.document) + "\"\r\n";
 }
 
-std::string FormatFaultLine(const FaultEvent& event, const std::string& file) {
-    char numbers[96];
-    snprintf(numbers, sizeof numbers, " channel=%u received=%lu answer=0x%08lX", (unsigned)event.channel,
-             (unsigned long)event.received, (unsigned long)event.answer);
-    std::string out = std::string("fault=") + FaultName(event.fault) + " message=" + EscapeText(event.message) + numbers;
-    if (event.fault == Fault::kRestart) out += event.abrupt ? " exit=abrupt" : " exit=clean";
-    out += " job=" + (file.empty() ? std::string("-") : EscapeText(file));
-    out += " document=\"" + (event.started ? EscapeText(event.names.document) : std::string()) + "\"\r\n";
-    return out;
-}
-
 }  // namespace jobmanager

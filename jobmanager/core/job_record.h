@@ -66,9 +66,5 @@ std::string FormatJobRecord(const JobRecord& record);
 std::string FormatLogLine(const JobRecord& record);
 std::string EscapeText(const std::string& text);
 std::string UnescapeText(const std::string& text);
-// One line of the fault log: the fault, the message it fell on, the channel, the bytes
-// received before it, the wrong answer, how a restart ends, the job's file ("-" before its
-// header) and document.
-std::string FormatFaultLine(const FaultEvent& event, const std::string& file);
 
 }  // namespace jobmanager

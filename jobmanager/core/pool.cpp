@@ -323,6 +323,8 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
     }
     changed.push_back(r);
     for (Job* other : roundOver) {
+        // A job that waited says why: the failure that ended the round of its port.
+        if (other != &job) other->record.error = r.error;
         if (FailRound(*other, now)) other->record.member.clear();
         if (other != &job) changed.push_back(other->record);
         else changed[0] = other->record;

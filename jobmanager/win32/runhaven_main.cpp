@@ -14,8 +14,12 @@
 #include "jobmanager/core/job_manager.h"
 #include "jobmanager/win32/manager_log.h"
 #include "jobmanager/win32/settings.h"
+#include "jobmanager/win32/spool_files.h"
 #include "jobmanager/win32/spool_writer.h"
 #include "jobmanager/window/queue_window.h"
+#ifdef RUNHAVEN_FAULT_BUILD
+#include "tests/manager_double/scripted_job_manager.h"
+#endif
 
 #include <windows.h>
 
@@ -76,8 +80,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
 
 #ifdef RUNHAVEN_FAULT_BUILD
     const bool obeyFaults = true;
+    jobmanager::ScriptedJobManager manager;
+    manager.behaviour.keepTrace = false;
+    manager.behaviour.keepBytes = false;
 #else
     const bool obeyFaults = false;
+    jobmanager::JobManager manager;
 #endif
     runhaven::Settings settings = runhaven::LoadSettings(obeyFaults);
     runhaven::SetTrace(settings.trace);
@@ -86,9 +94,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
         return End(2, "the spool folder " + settings.spoolFolder + " cannot be created (error " +
                           std::to_string(GetLastError()) + ")", hidden);
 
-    jobmanager::JobManager manager;
-    manager.behaviour.keepTrace = false;
-    manager.behaviour.keepBytes = false;
     // Deliveries run on their own threads; jobs left queued by an earlier run go first.
     runhaven::DeliveryWorker worker(settings);
     if (!worker.Start()) return End(1, "the delivery thread cannot start (error " + std::to_string(GetLastError()) + ")", hidden);
@@ -110,17 +115,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
         return CONTROL_ANSWER(code);
     };
 
-    jobmanager::FaultInjector faults(settings.faults);
     bool abrupt = false;  // an injected restart that ends the process as a crash would
-    if (obeyFaults && settings.faults.Any()) {
+#ifdef RUNHAVEN_FAULT_BUILD
+    jobmanager::FaultInjector faults(settings.faults);
+    if (settings.faults.Any()) {
         runhaven::StoreFaultSeed(jobmanager::FaultInjector::NextSeed(settings.faults.seed));
         manager.behaviour.faults = &faults;
-        auto logFault = manager.events.faulted;
-        manager.events.faulted = [&abrupt, logFault](const jobmanager::FaultEvent& event) {
-            logFault(event);
+        manager.faulted = [&abrupt, &writer, &settings](const jobmanager::FaultEvent& event) {
+            std::string file = writer.NoteFault(event.channel, jobmanager::FaultName(event.fault));
+            // Written before the fault takes effect, so that the line is there whatever follows.
+            runhaven::WriteTextFile(settings.spoolFolder + "\\faults.log", jobmanager::FormatFaultLine(event, file), true);
             if (event.fault == jobmanager::Fault::kRestart && event.abrupt) abrupt = true;
         };
     }
+#endif
     if (!manager.Create(instance, false))
         return End(1, "the job manager's window cannot be created (error " + std::to_string(GetLastError()) + ")", hidden);
     // The queue's window: shown, or hidden behind its notification icon when started with -h.

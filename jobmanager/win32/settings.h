@@ -3,7 +3,8 @@
 // spool folder and the monitor's key only at the start).
 #pragma once
 
-#include "jobmanager/core/faults.h"
+#include "winapi.h"
+#include "jobmanager/core/fault_rates.h"
 #include "jobmanager/core/pool.h"
 
 #include <string>

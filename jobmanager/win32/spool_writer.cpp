@@ -28,7 +28,6 @@ void SpoolWriter::Attach(jobmanager::JobManager& manager) {
         Ended(ch, names, size);
     };
     manager.events.dropped = [this](BYTE ch) { Dropped(ch); };
-    manager.events.faulted = [this](const jobmanager::FaultEvent& event) { Faulted(event); };
 }
 
 bool SpoolWriter::Started(BYTE channel) {
@@ -100,15 +99,11 @@ void SpoolWriter::Dropped(BYTE channel) {
     open_.erase(it);
 }
 
-void SpoolWriter::Faulted(const jobmanager::FaultEvent& event) {
-    auto it = open_.find(event.channel);
-    std::string file;
-    if (it != open_.end()) {
-        it->second.fault = jobmanager::FaultName(event.fault);
-        file = it->second.name + ".prn";
-    }
-    // Written before the fault takes effect, so that the line is there whatever follows.
-    WriteTextFile(PathOf("faults.log"), jobmanager::FormatFaultLine(event, file), true);
+std::string SpoolWriter::NoteFault(BYTE channel, const std::string& fault) {
+    auto it = open_.find(channel);
+    if (it == open_.end()) return "";
+    it->second.fault = fault;
+    return it->second.name + ".prn";
 }
 
 }  // namespace runhaven

@@ -2,8 +2,8 @@
 // digits past 99999) with
 // the data, "job-NNNNN.txt" with its record (names, size, destination, digest, delivery
 // state), and one line per job in "jobs.log"; then hands the job to the delivery thread. A job that is aborted or never ended leaves no file behind: only the
-// record marks a job complete, and it is written on EndJob, after all the data. With faults
-// injected, each record names its job's fault and "faults.log" has one line per fault.
+// record marks a job complete, and it is written on EndJob, after all the data. In the fault
+// build each record names its job's fault.
 #pragma once
 
 #include "jobmanager/core/destinations.h"
@@ -26,6 +26,9 @@ public:
     ~SpoolWriter();
     void Attach(jobmanager::JobManager& manager);
     unsigned JobsWritten() const { return written_; }
+    // Marks the job open on `channel` with a fault injected into it (the fault build); its
+    // data file's name, "" before the job's header.
+    std::string NoteFault(BYTE channel, const std::string& fault);
 
 private:
     struct OpenJob {
@@ -39,7 +42,6 @@ private:
     bool Data(BYTE channel, const BYTE* data, DWORD size);
     void Ended(BYTE channel, const jobmanager::HeaderNames& names, unsigned long long size);
     void Dropped(BYTE channel);
-    void Faulted(const jobmanager::FaultEvent& event);
     std::string PathOf(const std::string& file) const { return settings_.spoolFolder + "\\" + file; }
 
     Settings settings_;

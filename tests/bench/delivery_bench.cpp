@@ -4,6 +4,7 @@
 // in 64 KiB pieces, end the stream, wait for the server to close). Not a test: it prints the
 // figures. Usage: bench_delivery.exe RAW-PORT [rounds]
 #include <winsock2.h>
+#include "core/registry_layout.h"
 #include <windows.h>
 
 #include <stdio.h>
@@ -20,10 +21,10 @@
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
-static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
-static const char kManager[] = "Software\\Velmora\\Velmora Runhaven";
-static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
-static const char kClass[] = "Velmora Runhaven";
+static const char kRoot[] = MONITOR_KEY;
+static const char kManager[] = MANAGER_KEY;
+static const char kSettings[] = MANAGER_SETTINGS_KEY;
+static const char kClass[] = MANAGER_WINDOW_CLASS;
 static const DWORD kJobBytes = 64u << 20, kWriteBytes = 1u << 20;
 
 static MONITOR table;
@@ -124,14 +125,14 @@ int main(int argc, char** argv) {
     std::string bin = dir;
     spoolFolder = spool::PrivateFolder("volax-bench-delivery-");
 
-    SetString(kRoot, "ExePath", bin + "runhaven.exe");
+    SetString(kRoot, MONITOR_VALUE_EXE_PATH, bin + "runhaven.exe");
     SetString(kSettings, "SpoolFolder", spoolFolder);
     SetDword(kSettings, "KeepDelivered", 1);  // the bare client sends the same file
-    std::string raw = std::string(kManager) + "\\TcpIp RAW Port\\BENCHRAW";
-    SetString(raw, "Tcp/Ip address", "127.0.0.1");
-    SetDword(raw, "Port Number", port);
+    std::string raw = std::string(kManager) + "\\" CATEGORY_RAW "\\BENCHRAW";
+    SetString(raw, DEST_VALUE_ADDRESS, "127.0.0.1");
+    SetDword(raw, DEST_VALUE_PORT, port);
     HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str(), &k);
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1").c_str(), &k);
     RegSetValueExA(k, "", 0, REG_MULTI_SZ, (const BYTE*)"BENCHRAW\0", 10);
     RegCloseKey(k);
 
@@ -168,8 +169,8 @@ int main(int argc, char** argv) {
 
     spool::StopJobManager(kClass);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, raw.c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
     FreeLibrary(dll);

@@ -2,6 +2,7 @@
 // runhaven.exe, against the same commands and packets sent to runhaven.exe by a bare client
 // without the monitor. Not a test: it prints the figures. Usage: bench_transport.exe [rounds]
 #include <windows.h>
+#include "core/registry_layout.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,9 +16,9 @@
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
-static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
-static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
-static const char kClass[] = "Velmora Runhaven";
+static const char kRoot[] = MONITOR_KEY;
+static const char kSettings[] = MANAGER_SETTINGS_KEY;
+static const char kClass[] = MANAGER_WINDOW_CLASS;
 static const DWORD kJobBytes = 64u << 20, kWriteBytes = 64u << 10;
 
 static MONITOR table;
@@ -114,9 +115,9 @@ int main(int argc, char** argv) {
     spool = std::string(temp) + "volax-bench-" + std::to_string(GetCurrentProcessId());
 
     HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str(), &k);
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1").c_str(), &k);
     RegCloseKey(k);
-    SetString(kRoot, "ExePath", bin + "runhaven.exe");
+    SetString(kRoot, MONITOR_VALUE_EXE_PATH, bin + "runhaven.exe");
     SetString(kSettings, "SpoolFolder", spool);
 
     HMODULE dll = LoadLibraryA((bin + "volaxmon.dll").c_str());
@@ -176,8 +177,8 @@ int main(int argc, char** argv) {
         }
     }
     RemoveDirectoryA(spool.c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
     FreeLibrary(dll);

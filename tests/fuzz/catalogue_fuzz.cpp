@@ -5,8 +5,10 @@
 // must keep every entry and name inside their one block, agree with the registry and the
 // spooler when nothing changed meanwhile, and leave nothing behind.
 #include "fuzz_support.h"
+#include "core/registry_layout.h"
 
 #include "admin/catalogue.h"
+#include "admin/port_names.h"
 #include "tests/host/win32/host_registry_events.h"
 #include "tests/host/win32/host_spooler.h"
 
@@ -25,7 +27,7 @@ std::string CategoryKey(unsigned category) {
 }
 
 // Names of the monitors a printer port may have; the filter knows some of them.
-const char* const kMonitors[] = {"Local Port", "tcpmon.dll", "TCPMON.DLL", "Velmora Fanweave Port",
+const char* const kMonitors[] = {"Local Port", "tcpmon.dll", "TCPMON.DLL", MONITOR_NAME,
                                  "velmora prexa port", "Velmora Prexa Port ", NULL};
 
 // The spooler's level-2 list as it stands, through EnumPortsA itself.
@@ -49,7 +51,7 @@ bool SpoolerList(std::vector<Row>* rows) {
 
 bool Dropped(const Row& r) {
     if (r.monitorNull || r.descriptionNull) return true;
-    for (const char* m : {"tcpmon.dll", "Velmora Fanweave Port", "Velmora Prexa Port"})
+    for (const char* m : {"tcpmon.dll", MONITOR_NAME, "Velmora Prexa Port"})
         if (strcasecmp(r.monitor.c_str(), m) == 0) return true;
     return strcasecmp(r.name.c_str(), "FILE:") == 0;
 }
@@ -61,7 +63,7 @@ std::vector<std::string> ManagerPorts() {
     for (unsigned c = 0; c < MANAGER_CATEGORY_COUNT; ++c) {
         for (const std::string& name : host::RegistrySubkeys(CategoryKey(c))) {
             if (managerCategories[c].needsAddress &&
-                !host::RegistryGetValue(CategoryKey(c) + "\\" + name, "Tcp/Ip address", NULL, NULL))
+                !host::RegistryGetValue(CategoryKey(c) + "\\" + name, DEST_VALUE_ADDRESS, NULL, NULL))
                 continue;
             names.push_back(name);
         }
@@ -142,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (ownPorts) {
         const unsigned own = in.Byte() % 4;
         for (unsigned i = 0; i < own; ++i) host::RegistryCreateKey(fuzz::PortsKey() + "\\" + in.Text(70, 0, "\\"));
-        host::LoadPortMonitor("Velmora Fanweave Port", table.pfnEnumPorts);
+        host::LoadPortMonitor(MONITOR_NAME, table.pfnEnumPorts);
     }
 
     // The job manager's categories: a subkey per port, with or without its address value.
@@ -153,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (name.empty()) continue;
         std::string key = CategoryKey(kind) + "\\" + name;
         host::RegistryCreateKey(key);
-        if (kind & 0x10) host::RegistrySetString(key, "Tcp/Ip address", "10.0.0.1");
+        if (kind & 0x10) host::RegistrySetString(key, DEST_VALUE_ADDRESS, "10.0.0.1");
         if (kind & 0x20) host::RegistrySetString(key, "Other", "x");
     }
 
@@ -189,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             std::string name(1 + c.argument, 'A' + fired % 26);
             switch (c.what % 5) {
             case 0:  // a new port, accepted in every category
-                host::RegistrySetString(category + "\\" + name, "Tcp/Ip address", "10.0.0.2");
+                host::RegistrySetString(category + "\\" + name, DEST_VALUE_ADDRESS, "10.0.0.2");
                 break;
             case 1:  // a new port without its address
                 host::RegistryCreateKey(category + "\\" + name);

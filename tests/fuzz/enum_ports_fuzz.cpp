@@ -4,6 +4,7 @@
 // must point inside it, the bytes between the entries and the strings stay as they were, and
 // the counts agree with the ports key.
 #include "fuzz_support.h"
+#include "core/registry_layout.h"
 
 #include "monitor/enum_ports.h"
 #include "tests/host/win32/host_registry_events.h"
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const bool module = in.Bit();
     const std::string description = in.Text(100, 0);
     if (module) {
-        host::RegistrySetString(fuzz::kRoot, "ExePath", "C:\\RH\\runhaven.exe");
+        host::RegistrySetString(fuzz::kRoot, MONITOR_VALUE_EXE_PATH, "C:\\RH\\runhaven.exe");
         host::Resources resources;
         host::AddString(resources, IDS_PORT_DESCRIPTION, description);
         host::InstallModule("C:\\RH\\VOLAX.ENU", resources);
@@ -136,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     if (server || (level != 1 && level != 2)) {
         FUZZ_CHECK(!ok && needed == 0 && returned == 0);
-        FUZZ_CHECK(error == (server ? 4321u : (DWORD)ERROR_INVALID_LEVEL));
+        FUZZ_CHECK(error == (server ? (DWORD)ERROR_NOT_SUPPORTED : (DWORD)ERROR_INVALID_LEVEL));
     } else if (keyMissing) {
         FUZZ_CHECK(ok && needed == 0 && returned == 0);
     } else if (!ok) {

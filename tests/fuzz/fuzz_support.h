@@ -3,6 +3,7 @@
 #pragma once
 
 #include "monitor/monitor_table.h"
+#include "core/registry_layout.h"
 #include "tests/module_reset.h"
 #include "tests/host/win32/host_control.h"
 
@@ -16,7 +17,7 @@
 
 namespace fuzz {
 
-constexpr const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+constexpr const char* kRoot = MONITOR_KEY;
 
 // Takes values from the front of the input; once it is used up every value is 0 (or empty).
 class Input {
@@ -75,7 +76,7 @@ inline MONITOR LoadMonitor() {
 }
 
 inline std::string PortsKey() {
-    return std::string(kRoot) + "\\Ports";
+    return std::string(kRoot) + "\\" PORTS_SUBKEY;
 }
 
 // Stops the run with a message: libFuzzer keeps the input that got here.

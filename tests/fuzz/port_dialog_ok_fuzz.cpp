@@ -10,7 +10,9 @@
 // record and ticks alone; after OK `selected` is ascending, unique, inside the catalogue and
 // exactly the ticked entries; the stored list is exactly the ticked names in catalogue order,
 // under the confirmed name; everything the run took is given back.
-#include "admin/catalogue.h"
+#include "admin/manager_lists.h"
+#include "admin/port_names.h"
+#include "core/registry_layout.h"
 #include "dialog/check_list.h"
 #include "dialog/port_dialog.h"
 #include "monitor/enum_ports.h"
@@ -44,7 +46,7 @@
 
 namespace {
 
-const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+const char kRoot[] = MONITOR_KEY;
 const char kModulePath[] = "C:\\Velmora\\VOLAX.ENU";
 const int kNameLimit = 63;  // what the name field takes; a longer name set from outside is refused
 
@@ -116,7 +118,7 @@ std::string FlipCase(FuzzedDataProvider& in, std::string s) {
 }
 
 std::string PortsKey() {
-    return std::string(kRoot) + "\\Ports";
+    return std::string(kRoot) + "\\" PORTS_SUBKEY;
 }
 
 // The ports of this monitor as stored: lower-case name -> default value (type and bytes), or
@@ -167,7 +169,7 @@ void BuildWorld(FuzzedDataProvider& in, World* world) {
         int category = in.ConsumeIntegralInRange(0, MANAGER_CATEGORY_COUNT - 1);
         std::string key = std::string(MANAGER_KEY) + managerCategories[category].suffix + "\\" + KeyName(in, 24);
         host::RegistryCreateKey(key);
-        if (managerCategories[category].needsAddress) host::RegistrySetString(key, "Tcp/Ip address", "10.0.0.1");
+        if (managerCategories[category].needsAddress) host::RegistrySetString(key, DEST_VALUE_ADDRESS, "10.0.0.1");
     }
     // The job manager's ports follow the printer ports, category by category, each in the order
     // its subkeys enumerate (the host registry's creation order, names merged without case).
@@ -548,7 +550,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MONITOR table;
     memset(&table, 0, sizeof table);
     CHECK(InitializeMonitorEx(const_cast<LPSTR>(kRoot), &table));
-    host::RegistrySetString(kRoot, "ExePath", "C:\\Velmora\\runhaven.exe");
+    host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, "C:\\Velmora\\runhaven.exe");
     host::InstallModule(kModulePath, EnglishModule());
     host::LoadPortMonitor(MONITOR_NAME, table.pfnEnumPorts);
 

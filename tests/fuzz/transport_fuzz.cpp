@@ -16,6 +16,7 @@
 //   is held;
 // - nothing is leaked once every port is closed.
 #include "fuzz_support.h"
+#include "core/registry_layout.h"
 
 #include "transport/port_job.h"
 
@@ -257,9 +258,9 @@ void WritePort(MONITOR& table, Slot& slot) {
     if (!slot.open) {
         FUZZ_CHECK(!ok && error == ERROR_INVALID_HANDLE && world.received.size() == before);
     } else if (wasFailed || !slot.started) {
-        // A failed job sends nothing more and sets no code (a handle that never started a
-        // document is refused as well: its record is idle).
-        if (wasFailed) FUZZ_CHECK(!ok && error == 4321 && world.received.size() == before);
+        // A failed job sends nothing more and says it is cancelled (a handle that never started
+        // a document is refused as well: its record is idle).
+        if (wasFailed) FUZZ_CHECK(!ok && error == ERROR_PRINT_CANCELLED && world.received.size() == before);
     }
     if (slot.open) CheckSent(slot, before);
     if (ok) {
@@ -275,9 +276,11 @@ void WritePort(MONITOR& table, Slot& slot) {
         FUZZ_CHECK(job->channel == slot.job.channel && !job->jobFailed);
         UnlockPortJob(slot.handle);
     } else if (slot.open) {
-        // The monitor sets ERROR_PRINT_CANCELLED or nothing; "nothing" may show what a failed
-        // FindWindowA left while the job manager was looked for.
-        FUZZ_CHECK(error == 4321 || error == ERROR_PRINT_CANCELLED || error == ERROR_CANNOT_FIND_WND_CLASS);
+        // Every failure says why: the job failed (ERROR_PRINT_CANCELLED), or the job manager
+        // could not be reached (not installed or not startable, ended without a window, no
+        // window in time).
+        FUZZ_CHECK(error == ERROR_PRINT_CANCELLED || error == ERROR_FILE_NOT_FOUND || error == ERROR_PROCESS_ABORTED ||
+                   error == ERROR_TIMEOUT);
         if (slot.started) slot.failed = true;
     }
     slot.boxes += host::MessageBoxes().size() - boxes;
@@ -368,7 +371,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     // after a while (or, rarely, never: the monitor then waits out its five minutes).
     const uint8_t start = in.Byte();
     if (start & 1) CreateManager();
-    if (start & 2) host::RegistrySetString(fuzz::kRoot, "ExePath", kExe);
+    if (start & 2) host::RegistrySetString(fuzz::kRoot, MONITOR_VALUE_EXE_PATH, kExe);
     const DWORD delay = (start & 0x3C) == 0x3C ? 310000 : (DWORD)in.Byte() * 40;
     // Only the first start may take that long, so that an input's run stays short.
     host::RegisterProgram(kExe, [delay](const std::string&) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "winapi.h"
+#include "core/registry_layout.h"
 
 #include <string.h>
 
@@ -12,7 +13,7 @@
 
 namespace fake_monitor {
 
-constexpr const char* kMonitorName = "Velmora Fanweave Port";
+constexpr const char* kMonitorName = MONITOR_NAME;
 constexpr const char* kDescription = "Fanweave port";
 
 inline std::vector<std::string>& Ports() {

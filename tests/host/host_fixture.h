@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "core/registry_layout.h"
 
 #include "monitor/monitor_table.h"
 #include "tests/module_reset.h"
@@ -24,7 +25,7 @@ protected:
         ASSERT_TRUE(InitializeMonitorEx(const_cast<LPSTR>(root), &table));
     }
 
-    static constexpr const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+    static constexpr const char* kRoot = MONITOR_KEY;
     HINSTANCE ownInstance = NULL;
     MONITOR table;
 };

@@ -13,6 +13,7 @@
 //   printer uses: the job waits with "no printer uses the port ..." and arrives once a printer
 //   is added on the port.
 #include "registry_values.h"
+#include "core/registry_layout.h"
 #include "program_runner.h"
 #include "spool_folder.h"
 #include "wine_check.h"
@@ -29,9 +30,9 @@
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
-static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
-static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
-static const char kClass[] = "Velmora Runhaven";
+static const char kRoot[] = MONITOR_KEY;
+static const char kSettings[] = MANAGER_SETTINGS_KEY;
+static const char kClass[] = MANAGER_WINDOW_CLASS;
 static const char* const kPorts[] = {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6"};
 static const char* const kSettingValues[] = {"SpoolFolder", "RetryPause", "RetryPauseMax", "RetryLimit"};
 
@@ -69,7 +70,7 @@ static bool KeyExists(const std::string& path) {
 }
 // `names`: each destination name followed by its NUL.
 static void SetDestinations(const std::string& port, const std::string& names) {
-    SetMultiString(std::string(kRoot) + "\\Ports\\" + port, "", names + '\0');
+    SetMultiString(std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port, "", names + '\0');
 }
 
 static std::wstring Wide(const std::string& s) {
@@ -280,8 +281,8 @@ int main() {
 
     spool::StopJobManager(kClass);
     CHECK(CreateDirectoryA(at.work.c_str(), NULL));
-    bool rootExisted = KeyExists(kRoot), portsExisted = KeyExists(std::string(kRoot) + "\\Ports");
-    SetString(kRoot, "ExePath", bin + "runhaven.exe");
+    bool rootExisted = KeyExists(kRoot), portsExisted = KeyExists(std::string(kRoot) + "\\" PORTS_SUBKEY);
+    SetString(kRoot, MONITOR_VALUE_EXE_PATH, bin + "runhaven.exe");
     SetString(kSettings, "SpoolFolder", spoolFolder);
     SetDword(kSettings, "RetryPause", 200);
     SetDword(kSettings, "RetryPauseMax", 400);
@@ -333,9 +334,9 @@ int main() {
         CHECK(!SpoolerHasPort(*port));
     }
     for (auto& d : devices) CHECK_EQ(RunProgram("volaxctl.exe", std::string("destination delete ") + d.name).exitCode, 0u);
-    for (const char* port : kPorts) RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\" + port).c_str());
-    if (!portsExisted) RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
-    DeleteValue(kRoot, "ExePath");
+    for (const char* port : kPorts) RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
+    if (!portsExisted) RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
+    DeleteValue(kRoot, MONITOR_VALUE_EXE_PATH);
     if (!rootExisted) RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
     for (const char* value : kSettingValues) DeleteValue(kSettings, value);
     spool::DeleteFolder(at.missing);

@@ -5,6 +5,7 @@
 // 100 MB job goes through LPR; runhaven killed in the middle of a RAW delivery and started
 // again delivers the job once more, whole.
 #include "registry_values.h"
+#include "core/registry_layout.h"
 #include "real_servers.h"
 #include "spool_folder.h"
 #include "wine_check.h"
@@ -19,10 +20,10 @@
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
-static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
-static const char kManager[] = "Software\\Velmora\\Velmora Runhaven";
-static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
-static const char kClass[] = "Velmora Runhaven";
+static const char kRoot[] = MONITOR_KEY;
+static const char kManager[] = MANAGER_KEY;
+static const char kSettings[] = MANAGER_SETTINGS_KEY;
+static const char kClass[] = MANAGER_WINDOW_CLASS;
 
 static MONITOR table;
 
@@ -49,7 +50,7 @@ static std::string Digest(const char* data, size_t size) {
 }
 
 static void SetDestinations(const std::string& port, const std::string& multiSz) {
-    SetMultiString(std::string(kRoot) + "\\Ports\\" + port, "", multiSz);
+    SetMultiString(std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port, "", multiSz);
 }
 
 // The records by document name.
@@ -169,10 +170,13 @@ static void RunCases(const std::string& bin, RealServers& servers) {
     CHECK(Print(wait2));
     Sleep(1500);
     records = Records();
+    // The first job tries the destinations again as their pauses end; the second waits behind
+    // it without spending time on destinations known to be down. Both say why they wait.
+    CHECK(strtoul(records[wait1.document]["attempts"].c_str(), NULL, 10) >= 4);  // two destinations, two rounds or more
     for (const Job* j : {&wait1, &wait2}) {
         spool::Record& r = records[j->document];
-        CHECK_STREQ(r["state"].c_str(), "queued");
-        CHECK(strtoul(r["attempts"].c_str(), NULL, 10) >= 4);  // two destinations, two rounds or more
+        CHECK(r["state"] == "queued" || r["state"] == "printing");
+        CHECK(strtoul(r["rounds"].c_str(), NULL, 10) >= 1);
         CHECK(r["error"].find("cannot connect") != std::string::npos);
         printf("  %s waits: %s attempts, last error: %s\n", j->document.c_str(), r["attempts"].c_str(), r["error"].c_str());
     }
@@ -208,7 +212,8 @@ static void RunCases(const std::string& bin, RealServers& servers) {
     spool::ReadWhole(servers.RawOutput(), &before);
     printf("  killed runhaven.exe after %u of %u bytes had reached RAW\n", (unsigned)(before.size() - rawSeen),
            (unsigned)killed.data.size());
-    CHECK_STREQ(Records()[killed.document]["state"].c_str(), "queued");
+    // Killed while sending: the record says so, and the next start takes it as queued.
+    CHECK_STREQ(Records()[killed.document]["state"].c_str(), "printing");
     // Under Wine the killed process's socket can stay open in the wineserver, and p910nd, which
     // serves one connection at a time, would wait on it for ever (a real printer drops such a
     // connection after a while). Restarting the server on its port ends that connection; what
@@ -247,18 +252,18 @@ int main() {
         if (up) {
             printf("  RAW: p910nd on port %u; LPR: lpd on port %u, queue %s\n", servers.RawPort(), servers.LprPort(),
                    servers.LprQueue().c_str());
-            SetString(kRoot, "ExePath", bin + "runhaven.exe");
+            SetString(kRoot, MONITOR_VALUE_EXE_PATH, bin + "runhaven.exe");
             SetString(kSettings, "SpoolFolder", spoolFolder);
             SetDword(kSettings, "RetryPause", 200);
             SetDword(kSettings, "RetryPauseMax", 400);
             SetDword(kSettings, "ConnectTimeout", 2000);
-            std::string raw = std::string(kManager) + "\\TcpIp RAW Port\\RAWT";
-            std::string lpr = std::string(kManager) + "\\LPR Port\\LPRT";
-            SetString(raw, "Tcp/Ip address", "127.0.0.1");
-            SetDword(raw, "Port Number", servers.RawPort());
-            SetString(lpr, "Tcp/Ip address", "127.0.0.1");
-            SetDword(lpr, "Port Number", servers.LprPort());
-            SetString(lpr, "Queue", servers.LprQueue());
+            std::string raw = std::string(kManager) + "\\" CATEGORY_RAW "\\RAWT";
+            std::string lpr = std::string(kManager) + "\\" CATEGORY_LPR "\\LPRT";
+            SetString(raw, DEST_VALUE_ADDRESS, "127.0.0.1");
+            SetDword(raw, DEST_VALUE_PORT, servers.RawPort());
+            SetString(lpr, DEST_VALUE_ADDRESS, "127.0.0.1");
+            SetDword(lpr, DEST_VALUE_PORT, servers.LprPort());
+            SetString(lpr, DEST_VALUE_QUEUE, servers.LprQueue());
             SetDestinations("VOLAX1", std::string("RAWT\0LPRT\0\0", 11));
             SetDestinations("VOLAX2", std::string("LPRT\0\0", 6));
             SetDestinations("VOLAX3", std::string("RAWT\0\0", 6));
@@ -273,8 +278,8 @@ int main() {
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, raw.c_str());
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, lpr.c_str());
             for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3"})
-                RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\" + port).c_str());
-            RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
+                RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
         }

@@ -1,8 +1,10 @@
 // The destination catalogue and the destination list store against the real registry and the
 // real spooler's EnumPortsA.
 #include "wine_check.h"
+#include "core/registry_layout.h"
 
 #include "admin/catalogue.h"
+#include "admin/port_names.h"
 #include "admin/destination_store.h"
 #include "monitor/monitor_table.h"
 #include "tests/module_reset.h"
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+static const char* kRoot = MONITOR_KEY;
 
 // Deletes a key with everything below it (the registry here refuses keys that have subkeys).
 static void DeleteTree(HKEY parent, const char* path) {
@@ -31,7 +33,7 @@ static void SetValue(const std::string& path, const char* name, DWORD type, cons
 
 // The default value of a port's key, or "missing".
 static std::string StoredList(const char* port, DWORD* type) {
-    std::string path = std::string(kRoot) + "\\Ports\\" + port;
+    std::string path = std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port;
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "no key";
     char data[64];
@@ -62,7 +64,7 @@ static void CheckStore() {
     CHECK(!CreatePortKey("VOLAXW1\\inner", NULL, 0));
 
     // Read back, with a longer value beside the list sizing the read buffer.
-    std::string port1 = std::string(kRoot) + "\\Ports\\VOLAXW1";
+    std::string port1 = std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAXW1";
     std::string other(100, 'x');
     SetValue(port1, "Other", REG_SZ, other.c_str(), (DWORD)other.size() + 1);
     int count = 0;
@@ -98,20 +100,21 @@ static void CheckCatalogue() {
     std::string manager = MANAGER_KEY;
     DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Velmora");
     // This registry enumerates subkeys by name, so the names are given in that order.
-    SetValue(manager + "\\TcpIp RAW Port\\RAW1", "Tcp/Ip address", REG_SZ, "10.0.0.1", 9);
+    SetValue(manager + "\\" CATEGORY_RAW "\\RAW1", DEST_VALUE_ADDRESS, REG_SZ, "10.0.0.1", 9);
     HKEY key;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, (manager + "\\TcpIp RAW Port\\RAW2").c_str(), &key);
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, (manager + "\\" CATEGORY_RAW "\\RAW2").c_str(), &key);
     RegCloseKey(key);
-    SetValue(manager + "\\TcpIp RAW Port\\RAW3", "Tcp/Ip address", REG_SZ, "10.0.0.3", 9);
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, (manager + "\\UserPorts\\USER1").c_str(), &key);
+    SetValue(manager + "\\" CATEGORY_RAW "\\RAW3", DEST_VALUE_ADDRESS, REG_SZ, "10.0.0.3", 9);
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, (manager + "\\" CATEGORY_USER "\\USER1").c_str(), &key);
     RegCloseKey(key);
 
     // RAW2 has no address: it is passed over, and RAW3 after it is listed.
     EnumPortDATA managerPorts;
     CHECK_EQ(GatherManagerPorts(&managerPorts), 3);
     CHECK(Names(managerPorts) == (std::vector<std::string>{"RAW1", "RAW3", "USER1"}));
-    CHECK(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (manager + "\\LPR Port").c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS);
-    RegCloseKey(key);
+    // Reading creates nothing: the missing category stays missing.
+    CHECK(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (manager + "\\" CATEGORY_LPR).c_str(), 0, KEY_READ, &key) ==
+          ERROR_FILE_NOT_FOUND);
 
     // The real spooler lists LPT1: and FILE: among its local ports.
     EnumPortDATA catalogue;

@@ -2,6 +2,7 @@
 // dialog from an in-memory template with the port dialog's controls, whose list toggles an
 // entry on a press in its box column or on the space key, as the check list does.
 #include "wine_check.h"
+#include "core/registry_layout.h"
 
 #include <string>
 #include <vector>
@@ -103,7 +104,7 @@ std::vector<WORD> PortDialogTemplate() {
     t.words.push_back(8);
     t.Text("MS Shell Dlg");
     t.Item(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 7, 120, 12, 101, 0x0081, "");
-    t.Item(SS_LEFT, 7, 22, 186, 8, 201, 0x0082, "Velmora Fanweave Port");
+    t.Item(SS_LEFT, 7, 22, 186, 8, 201, 0x0082, MONITOR_NAME);
     t.Item(LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 34, 186, 90, 501, 0x0083, "");
     t.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 90, 130, 50, 14, IDOK, 0x0080, "OK");
     t.Item(BS_PUSHBUTTON | WS_TABSTOP, 143, 130, 50, 14, IDCANCEL, 0x0080, "Cancel");

@@ -2,6 +2,7 @@
 // registry: the caller's buffer byte for byte at both levels, with the description from the
 // English language module that lies beside the program.
 #include "wine_check.h"
+#include "core/registry_layout.h"
 
 #include "monitor/monitor_table.h"
 
@@ -10,11 +11,11 @@
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
-static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+static const char* kRoot = MONITOR_KEY;
 static const unsigned char kFill = 0xCC;
 
 static std::string PortsKey() {
-    return std::string(kRoot) + "\\Ports";
+    return std::string(kRoot) + "\\" PORTS_SUBKEY;
 }
 
 static void CreateKey(const std::string& path) {
@@ -73,7 +74,7 @@ int main() {
     CreateKey(kRoot);
     HKEY root;
     CHECK_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_ALL_ACCESS, &root), ERROR_SUCCESS);
-    RegSetValueExA(root, "ExePath", 0, REG_SZ, (const BYTE*)exePath.c_str(), (DWORD)exePath.size() + 1);
+    RegSetValueExA(root, MONITOR_VALUE_EXE_PATH, 0, REG_SZ, (const BYTE*)exePath.c_str(), (DWORD)exePath.size() + 1);
     RegCloseKey(root);
     // Created out of order: this registry lists subkeys sorted by name.
     CreateKey(PortsKey() + "\\VOLAX2");
@@ -93,7 +94,7 @@ int main() {
     // The failures first: a server name, a level the monitor does not serve, no buffer.
     SetLastError(4321);
     CHECK(!table.pfnEnumPorts((LPSTR) "\\\\server", 1, NULL, 0, &needed, &returned));
-    CHECK_EQ(GetLastError(), 4321u);
+    CHECK_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
     CHECK(needed == 0 && returned == 0);
     CHECK(!table.pfnEnumPorts(NULL, 3, NULL, 0, &needed, &returned));
     CHECK_EQ(GetLastError(), (DWORD)ERROR_INVALID_LEVEL);
@@ -116,7 +117,7 @@ int main() {
 
     // Level 2: per port 20 bytes of entry, the name, the monitor name and the description.
     {
-        const char* monitorName = "Velmora Fanweave Port";
+        const char* monitorName = MONITOR_NAME;
         size_t d = strlen(description) + 1, m = strlen(monitorName) + 1;
         size_t perPort = 20 + 7 + m + d;
         std::vector<unsigned char> buffer(2 * perPort + 8, kFill), image(buffer.size(), kFill);

@@ -2,6 +2,7 @@
 // starts the job manager itself from "ExePath", two ports print at once, a handle carries two
 // jobs, and every spool file equals what was written (SHA-256) with the header's names.
 #include "spool_folder.h"
+#include "core/registry_layout.h"
 #include "wine_check.h"
 
 #include "monitor/monitor_table.h"
@@ -13,9 +14,9 @@
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
-static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
-static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
-static const char kClass[] = "Velmora Runhaven";
+static const char kRoot[] = MONITOR_KEY;
+static const char kSettings[] = MANAGER_SETTINGS_KEY;
+static const char kClass[] = MANAGER_WINDOW_CLASS;
 
 static MONITOR table;
 
@@ -48,7 +49,7 @@ static void SetString(const char* key, const char* name, const std::string& valu
 
 static void SetDestinations(const std::string& port, const std::string& multiSz) {
     HKEY k;
-    std::string path = std::string(kRoot) + "\\Ports\\" + port;
+    std::string path = std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port;
     CHECK_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, path.c_str(), &k), ERROR_SUCCESS);
     RegSetValueExA(k, "", 0, REG_MULTI_SZ, (const BYTE*)multiSz.data(), (DWORD)multiSz.size());
     RegCloseKey(k);
@@ -237,7 +238,7 @@ int main() {
     HKEY k;
     RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &k);
     RegCloseKey(k);
-    SetString(kRoot, "ExePath", bin + "runhaven.exe");
+    SetString(kRoot, MONITOR_VALUE_EXE_PATH, bin + "runhaven.exe");
     SetString(kSettings, "SpoolFolder", spoolFolder);
     SetDestinations("VOLAX1", std::string("LPT1:\0FILE:\0\0", 13));
     SetDestinations("VOLAX2", std::string("COM1:\0\0", 7));
@@ -246,9 +247,9 @@ int main() {
     StopJobManager();
 
     spool::DeleteFolder(spoolFolder);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX2").c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX2").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
     return winecheck::Finish("job_path_test");

@@ -3,6 +3,7 @@
 // manager, VOLAX.ENU when only that one does. The loader code is compiled into this program and
 // runs against the real kernel and registry.
 #include "wine_check.h"
+#include "core/registry_layout.h"
 
 #include "monitor/monitor_table.h"
 #include "tests/module_reset.h"
@@ -11,12 +12,12 @@
 
 #include <string>
 
-static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+static const char* kRoot = MONITOR_KEY;
 
 static void SetExePath(const std::string& path) {
     HKEY key;
     CHECK_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &key), ERROR_SUCCESS);
-    RegSetValueExA(key, "ExePath", 0, REG_SZ, (const BYTE*)path.c_str(), (DWORD)path.size() + 1);
+    RegSetValueExA(key, MONITOR_VALUE_EXE_PATH, 0, REG_SZ, (const BYTE*)path.c_str(), (DWORD)path.size() + 1);
     RegCloseKey(key);
 }
 

@@ -4,15 +4,16 @@
 // brings "Can not load" at once; an ExePath that is no string is "not installed". And how
 // volaxctl words these failures, and lines up `enum 2`.
 #include "program_runner.h"
+#include "core/registry_layout.h"
 #include "spool_folder.h"
 #include "wine_check.h"
 
 #include <string>
 #include <vector>
 
-static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Launch Test Port";
-static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
-static const char kClass[] = "Velmora Runhaven";
+static const char kRoot[] = MONITORS_KEY "\\Launch Test Port";
+static const char kSettings[] = MANAGER_SETTINGS_KEY;
+static const char kClass[] = MANAGER_WINDOW_CLASS;
 static const char kBoxCaption[] = "Velmora FWP Port";
 
 static double Now() {
@@ -116,7 +117,7 @@ static bool Has(const PipedRUN& r, const std::string& text) {
 static void SetExePath(DWORD type, const void* data, DWORD size) {
     HKEY k;
     RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &k);
-    RegSetValueExA(k, "ExePath", 0, type, (const BYTE*)data, size);
+    RegSetValueExA(k, MONITOR_VALUE_EXE_PATH, 0, type, (const BYTE*)data, size);
     RegCloseKey(k);
 }
 static void SetExePath(const std::string& path) { SetExePath(REG_SZ, path.c_str(), (DWORD)path.size() + 1); }
@@ -136,7 +137,7 @@ int main() {
     DWORD n;
     WriteFile(f, "sample job\r\n", 12, &n, NULL);
     CloseHandle(f);
-    std::string ports = std::string(kRoot) + "\\Ports";
+    std::string ports = std::string(kRoot) + "\\" PORTS_SUBKEY;
     CreateKey(ports + "\\VOLAX1");
     HKEY k;
     RegCreateKeyA(HKEY_LOCAL_MACHINE, kSettings, &k);
@@ -191,7 +192,7 @@ int main() {
     CHECK_EQ(boxes.size(), before + 1);
     if (boxes.size() == before + 1) CHECK_STREQ(boxes.back().text.c_str(), "Velmora Runhaven not installed!");
     RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_ALL_ACCESS, &k);
-    RegDeleteValueA(k, "ExePath");
+    RegDeleteValueA(k, MONITOR_VALUE_EXE_PATH);
     RegCloseKey(k);
     r = RunPiped("add", 60000);
     CHECK_EQ(r.exitCode, 1u);
@@ -207,7 +208,7 @@ int main() {
         size_t monitorAt = lines[0].find("monitor"), typeAt = lines[0].find("type");
         int aligned = 0;
         for (int i = 1; i <= 2; ++i)
-            aligned += lines[i].compare(monitorAt, 21, "Velmora Fanweave Port") == 0 && lines[i].size() > typeAt &&
+            aligned += lines[i].compare(monitorAt, 21, MONITOR_NAME) == 0 && lines[i].size() > typeAt &&
                        lines[i][typeAt - 1] == ' ' && lines[i][typeAt - 2] == ' ' && lines[i][typeAt] != ' ';
         CHECK_EQ(aligned, 2);
     } else {

@@ -2,27 +2,28 @@
 // at most "ManagerTimeout" for each message and fails the job as a refused packet does, and the
 // job manager, once it answers again, has no complete job of it.
 #include "wine_check.h"
+#include "core/registry_layout.h"
 
 #include "monitor/monitor_table.h"
-#include "jobmanager/core/job_manager.h"
+#include "tests/manager_double/scripted_job_manager.h"
 
 #include <string>
 #include <vector>
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
-static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Timeout Test Port";
+static const char kRoot[] = MONITORS_KEY "\\Timeout Test Port";
 static const DWORD kTimeout = 300;  // ManagerTimeout, ms
 
 static MONITOR table;
-static jobmanager::JobManager* manager = NULL;
+static jobmanager::ScriptedJobManager* manager = NULL;
 static HANDLE ready, release;
 static volatile LONG stopAt = 0;          // the job manager's thread stops after handling this message
 static volatile LONG stopFor = 0;         // for so many ms, or until `release`
 static volatile LONG stopped = 0;         // messages it stopped at
 
 static DWORD WINAPI ManagerThread(LPVOID) {
-    jobmanager::JobManager m;
+    jobmanager::ScriptedJobManager m;
     m.behaviour.afterMessage = [&m](const jobmanager::TraceEntry&) {
         if ((LONG)m.Trace().size() != stopAt) return;
         InterlockedIncrement(&stopped);
@@ -89,11 +90,11 @@ static void StopAfter(LONG at, LONG stopMs) {
 
 int main() {
     HKEY k;
-    RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str(), &k);
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1").c_str(), &k);
     RegCloseKey(k);
     RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &k);
     DWORD timeout = kTimeout;
-    RegSetValueExA(k, "ManagerTimeout", 0, REG_DWORD, (const BYTE*)&timeout, sizeof timeout);
+    RegSetValueExA(k, MONITOR_VALUE_MANAGER_TIMEOUT, 0, REG_DWORD, (const BYTE*)&timeout, sizeof timeout);
     RegCloseKey(k);
 
     ready = CreateEventA(NULL, TRUE, FALSE, NULL);
@@ -161,8 +162,8 @@ int main() {
     if (manager) PostMessageA(manager->Window(), WM_QUIT, 0, 0);
     WaitForSingleObject(thread, 10000);
     if (dll) FreeLibrary(dll);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
     return winecheck::Finish("manager_timeout_test");
 }

@@ -1,6 +1,7 @@
 // Loads the built monitor as the Windows 9x spooler does and checks its front door against the
 // real registry.
 #include "wine_check.h"
+#include "core/registry_layout.h"
 
 #include "monitor/monitor_table.h"
 #include "tests/module_reset.h"
@@ -9,7 +10,7 @@
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
-static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+static const char* kRoot = MONITOR_KEY;
 
 static void CheckTableThroughTheDll() {
     char path[MAX_PATH];
@@ -67,13 +68,13 @@ static void CheckReadMonitorValue() {
     HKEY key;
     CHECK_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &key), ERROR_SUCCESS);
     const char exe[] = "C:\\Program Files\\Velmora\\runhaven.exe";
-    RegSetValueExA(key, "ExePath", 0, REG_SZ, (const BYTE*)exe, sizeof exe);
+    RegSetValueExA(key, MONITOR_VALUE_EXE_PATH, 0, REG_SZ, (const BYTE*)exe, sizeof exe);
     const BYTE blob[] = {0, 1, 2, 0xFF};
     RegSetValueExA(key, "Blob", 0, REG_BINARY, blob, sizeof blob);
     RegCloseKey(key);
 
     char buffer[320];
-    CHECK(ReadMonitorString("ExePath", buffer, sizeof buffer));
+    CHECK(ReadMonitorString(MONITOR_VALUE_EXE_PATH, buffer, sizeof buffer));
     CHECK_STREQ(buffer, exe);
     BYTE got[8] = {9, 9, 9, 9, 9, 9, 9, 9};
     CHECK(ReadMonitorValue("Blob", got, sizeof got));
@@ -82,7 +83,7 @@ static void CheckReadMonitorValue() {
     CHECK(!ReadMonitorValue("Missing", got, sizeof got));
 
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
-    CHECK(!ReadMonitorValue("ExePath", (LPBYTE)buffer, sizeof buffer));
+    CHECK(!ReadMonitorValue(MONITOR_VALUE_EXE_PATH, (LPBYTE)buffer, sizeof buffer));
 }
 
 int main() {

@@ -4,6 +4,7 @@
 // real print jobs (WritePrinter, GDI, notepad /p) reach runhaven.exe through a printer on
 // VOLAX1. The spooler unloads the DLL after every operation; nothing may be lost by that.
 #include "program_runner.h"
+#include "core/registry_layout.h"
 #include "spool_folder.h"
 #include "wine_check.h"
 
@@ -12,11 +13,11 @@
 #include <string>
 #include <vector>
 
-static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+static const char kRoot[] = MONITOR_KEY;
 static const char k9xRoot[] = "Software\\Velmora\\Volax NT test\\Windows 9x face";
-static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
-static const char kClass[] = "Velmora Runhaven";
-static const wchar_t kMonitor[] = L"Velmora Fanweave Port";
+static const char kSettings[] = MANAGER_SETTINGS_KEY;
+static const char kClass[] = MANAGER_WINDOW_CLASS;
+static const wchar_t kMonitor[] = L"" MONITOR_NAME;
 static const wchar_t kPrinter[] = L"Volax NT test";
 
 static std::string bin;  // this program's folder, with the built programs beside it
@@ -136,7 +137,7 @@ static void Install() {
     CHECK_EQ(r.exitCode, 0u);
     CHECK(OutputHas(r, "registered the monitor \"Velmora Fanweave Port\" (volaxnt.dll)"));
     std::string driver;
-    CHECK(ReadValue(kRoot, "Driver", &driver) && strcmp(driver.c_str(), "volaxnt.dll") == 0);
+    CHECK(ReadValue(kRoot, MONITOR_VALUE_DRIVER, &driver) && strcmp(driver.c_str(), "volaxnt.dll") == 0);
     char system[MAX_PATH];
     GetSystemDirectoryA(system, sizeof system);
     CHECK(GetFileAttributesA((std::string(system) + "\\volaxnt.dll").c_str()) != INVALID_FILE_ATTRIBUTES);
@@ -156,7 +157,7 @@ static void Dialog9x(const std::string& userArguments, const std::string& comman
     if (r.exitCode != 0) printf("  output was: %s\n", r.output.c_str());
 }
 
-static std::string PortKey(const char* root, const char* port) { return std::string(root) + "\\Ports\\" + port; }
+static std::string PortKey(const char* root, const char* port) { return std::string(root) + "\\" PORTS_SUBKEY "\\" + port; }
 
 // Both faces, the same ticks: the same stored value, byte for byte.
 static void CheckSameList(const char* ntPort, const char* port9x) {
@@ -456,10 +457,10 @@ static DWORD WINAPI AnswerBoxes(LPVOID) {
 static void PrintWithoutManager() {
     CHECK(spool::StopJobManager(kClass));
     std::string exePath;
-    CHECK(ReadValue(kRoot, "ExePath", &exePath));
+    CHECK(ReadValue(kRoot, MONITOR_VALUE_EXE_PATH, &exePath));
     HKEY key;
     CHECK_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    RegDeleteValueA(key, "ExePath");
+    RegDeleteValueA(key, MONITOR_VALUE_EXE_PATH);
     size_t before = 0;
     RecordOf("", &before);
 
@@ -475,7 +476,7 @@ static void PrintWithoutManager() {
     CHECK(RecordOf("nt job without manager", &after).empty());
     CHECK_EQ(after, before);
 
-    RegSetValueExA(key, "ExePath", 0, REG_SZ, (const BYTE*)exePath.c_str(), (DWORD)strlen(exePath.c_str()) + 1);
+    RegSetValueExA(key, MONITOR_VALUE_EXE_PATH, 0, REG_SZ, (const BYTE*)exePath.c_str(), (DWORD)strlen(exePath.c_str()) + 1);
     RegCloseKey(key);
     // With the job manager back, the port prints again: the failure left nothing behind.
     CHECK(PrintRaw(L"nt job after the failure", 70000, &sent));
@@ -488,7 +489,7 @@ static DWORD Xcv(DWORD access, const wchar_t* request, const std::wstring& data,
     PRINTER_DEFAULTSW defaults = {};
     defaults.DesiredAccess = access;
     HANDLE xcv = NULL;
-    if (!OpenPrinterW((LPWSTR)L",XcvMonitor Velmora Fanweave Port", &xcv, &defaults)) return GetLastError();
+    if (!OpenPrinterW((LPWSTR)L"" XCV_MONITOR_NAME, &xcv, &defaults)) return GetLastError();
     WCHAR out[MAX_PATH] = {};
     DWORD needed = 0, status = 0xFFFFFFFF;
     BOOL called = XcvDataW(xcv, request, (PBYTE)data.data(), (DWORD)(data.size() * sizeof(WCHAR)), (PBYTE)out,
@@ -520,6 +521,10 @@ static void XcvRequests() {
         {SERVER_ACCESS_ADMINISTER, L"ConfigurePort", L"VOLAX5"s, ERROR_INVALID_PARAMETER},  // no NUL at all
         {SERVER_ACCESS_ADMINISTER, L"DeletePort", L"VOLAX1\0\0"s, ERROR_INVALID_PARAMETER},
         {SERVER_ACCESS_ADMINISTER, L"PortExists", L"VOLAX1\0"s, ERROR_INVALID_PARAMETER},
+        // A name another monitor's port bears (Wine's spooler has LPT1:) is no new port.
+        {SERVER_ACCESS_ADMINISTER, L"AddPort", L"LPT1:\0\0"s, ERROR_ALREADY_EXISTS},
+        // Configuring a port that does not exist creates nothing.
+        {SERVER_ACCESS_ADMINISTER, L"ConfigurePort", L"VOLAX9\0LPT1:\0\0"s, ERROR_FILE_NOT_FOUND},
     };
     for (const CASE& c : cases) {
         DWORD status = Xcv(c.access, c.request, c.data);
@@ -528,6 +533,8 @@ static void XcvRequests() {
     }
     CHECK(KeyExists(PortKey(kRoot, "VOLAX1")));
     CHECK(!KeyExists(PortKey(kRoot, "VOLAX5")));
+    CHECK(!KeyExists(PortKey(kRoot, "VOLAX9")));
+    CHECK(!KeyExists(PortKey(kRoot, "LPT1:")));
     std::string list;
     CHECK(ReadValue(PortKey(kRoot, "VOLAX1"), NULL, &list) && list.size() > 1);  // not replaced by "LPT1:"
     CHECK(list.compare(0, 6, std::string("LPT1:\0", 6)) != 0 || list.size() != 7);

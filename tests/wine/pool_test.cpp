@@ -11,6 +11,7 @@
 #include "spool_folder.h"
 #include "wine_check.h"
 
+#include "core/job_protocol.h"
 #include "core/registry_layout.h"
 #include "jobmanager/core/job_record.h"
 #include "jobmanager/core/sha256.h"
@@ -351,12 +352,39 @@ static void CheckCloseNotSeen() {
           INVALID_FILE_ATTRIBUTES);  // its data went at the restart
 }
 
+// runhaven proves what it is to an installer and touches nothing; it says in runhaven.log why
+// it ended or could not start, and which settings it could not use.
+static void CheckWhyItEnded() {
+    std::string log = bin + "runhaven.log";
+    RunRESULT r = RunProgram("runhaven.exe", MANAGER_VERSION_SWITCH);
+    CHECK_EQ(r.exitCode, (DWORD)MANAGER_VERSION_EXIT_CODE);
+    CHECK(!FindWindowA(kClass, NULL));
+    std::string text;
+    CHECK(spool::ReadWhole(log, &text) && text.find("ended: its window was closed") != std::string::npos);
+
+    // A spool folder below a file cannot be made; a word where a number belongs.
+    std::string file = spoolFolder + "\\not-a-folder";
+    HANDLE f = CreateFileA(file.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    CloseHandle(f);
+    SetString(kSettings, SETTING_SPOOL_FOLDER, file + "\\spool");
+    SetString(kSettings, SETTING_RETRY_PAUSE, "soon");
+    r = RunProgram("runhaven.exe", "-h");
+    CHECK_EQ(r.exitCode, 2u);
+    CHECK(spool::ReadWhole(log, &text));
+    CHECK(text.find("the setting RetryPause is \"soon\", not a number") != std::string::npos);
+    CHECK(text.find("ended (exit code 2): the spool folder " + file + "\\spool cannot be created") != std::string::npos);
+    SetString(kSettings, SETTING_SPOOL_FOLDER, spoolFolder);
+    SetDword(kSettings, SETTING_RETRY_PAUSE, 20000);
+    DeleteFileA(file.c_str());
+}
+
 int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     bin = dir;
     spoolFolder = spool::PrivateFolder("volax-pool-");
     spool::StopJobManager(kClass);
+    DeleteFileA((bin + "runhaven.log").c_str());  // what this run's runhaven says, only
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     SlowSinks servers("pool-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart));
@@ -394,6 +422,7 @@ int main() {
         }
         CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
         CHECK(!FindWindowA(kClass, NULL));
+        CheckWhyItEnded();
         if (dll) FreeLibrary(dll);
         for (const char* name : {"S1", "S2", "S3", "DEAD", "STALL", "LATE"})
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kManager) + "\\" CATEGORY_RAW "\\" + name).c_str());

@@ -2,6 +2,7 @@
 // dialog from VOLAX.ENU, worked by the scripted user (dialog_user.exe); then a job printed to the
 // new port reaches runhaven.exe and goes to the port's destination.
 #include "program_runner.h"
+#include "core/registry_layout.h"
 #include "spool_folder.h"
 #include "wine_check.h"
 
@@ -12,13 +13,13 @@
 #include <string>
 #include <vector>
 
-static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Port Admin Test Port";
-static const char* kSettings = "Software\\Velmora\\Velmora Runhaven\\Settings";
+static const char* kRoot = MONITORS_KEY "\\Port Admin Test Port";
+static const char* kSettings = MANAGER_SETTINGS_KEY;
 static const char* kDestinations[2] = {"Admin Test Archive", "Admin Test Front"};
 
 static std::string Root() { return std::string("--root \"") + kRoot + "\" "; }
-static std::string PortKey(const std::string& port) { return std::string(kRoot) + "\\Ports\\" + port; }
-static std::string UserPortKey(const char* name) { return std::string(MANAGER_KEY) + "\\UserPorts\\" + name; }
+static std::string PortKey(const std::string& port) { return std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port; }
+static std::string UserPortKey(const char* name) { return std::string(MANAGER_KEY) + "\\" CATEGORY_USER "\\" + name; }
 
 static bool ReadDefault(const std::string& path, std::string* data, DWORD* type) {
     HKEY key;
@@ -64,7 +65,7 @@ static std::string Dialog(const std::string& userArguments, const std::string& v
     return r.output;
 }
 
-static void StopJobManager() { CHECK(spool::StopJobManager("Velmora Runhaven")); }
+static void StopJobManager() { CHECK(spool::StopJobManager(MANAGER_WINDOW_CLASS)); }
 
 // Prints one job through the real DLL to `port`; returns the bytes written.
 static std::string PrintJob(const std::string& dllPath, const char* port) {
@@ -125,7 +126,7 @@ int main() {
     r = RunProgram("volaxctl.exe", Root() + "enum 2");
     CHECK_EQ(r.exitCode, 0u);
     CHECK(OutputHas(r, "VOLAX1"));
-    CHECK(OutputHas(r, "Velmora Fanweave Port"));
+    CHECK(OutputHas(r, MONITOR_NAME));
 
     // Wine's spooler does not list this monitor's ports: the new port's name must still be free
     // of the monitor's own keys. A typed "volax1" is refused in the dialog (its message box is

@@ -2,8 +2,9 @@
 // controls of template 1, a user played by a thread timer inside the dialog's own loop, the
 // name check against the real registry, and the ticks that come back.
 #include "wine_check.h"
+#include "core/registry_layout.h"
 
-#include "admin/catalogue.h"
+#include "admin/port_names.h"
 #include "dialog/check_list.h"
 #include "dialog/port_dialog.h"
 #include "resources/resource_ids.h"
@@ -68,7 +69,7 @@ static void BuildTemplate(Template* t) {
 // ---- The user, one step a timer tick ----
 static const char* kTitle = "Add Velmora Port";
 static const char* kTakenPort = "WINEPORT";
-static std::string managerPortKey = std::string(MANAGER_KEY) + "\\Device Ports\\" + kTakenPort;
+static std::string managerPortKey = std::string(MANAGER_KEY) + "\\" CATEGORY_DEVICE "\\" + kTakenPort;
 static int step = 0;
 static HWND dialog = NULL;
 static int messageBoxes = 0;
@@ -116,7 +117,7 @@ static void CALLBACK User(HWND, UINT, UINT_PTR, DWORD) {
         CHECK_STREQ(text, "VOLAX2");
         CHECK(IsWindowEnabled(GetDlgItem(dialog, IDC_PORT_NAME)));
         GetDlgItemTextA(dialog, IDC_MONITOR_NAME, text, sizeof text);
-        CHECK_STREQ(text, "Velmora Fanweave Port");
+        CHECK_STREQ(text, MONITOR_NAME);
         CHECK_EQ(SendMessageA(List(), LB_GETCOUNT, 0, 0), 4);
         CHECK(!Ticked(0) && !Ticked(1) && Ticked(2) && !Ticked(3));
         CHECK_EQ(SendMessageA(List(), LB_GETCURSEL, 0, 0), LB_ERR);
@@ -194,7 +195,7 @@ int main() {
     char portName[64] = "VOLAX2";
     GetConfigDATA config;
     config.title = kTitle;
-    config.monitorName = "Velmora Fanweave Port";
+    config.monitorName = MONITOR_NAME;
     config.portCount = 4;
     config.ports = ports;
     config.nameEditable = 1;

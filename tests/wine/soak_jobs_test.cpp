@@ -8,6 +8,7 @@
 // Usage: wine_soak_jobs_test.exe [jobs [seed]]. The Wine tier runs 50 jobs; scripts/soak-jobs
 // runs 1000.
 #include "registry_values.h"
+#include "core/registry_layout.h"
 #include "wine_check.h"
 
 #include "monitor/monitor_table.h"
@@ -23,13 +24,13 @@
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
-static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
-static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
-static const char kManager[] = "Software\\Velmora\\Velmora Runhaven";
-static const char kClass[] = "Velmora Runhaven";
+static const char kRoot[] = MONITOR_KEY;
+static const char kSettings[] = MANAGER_SETTINGS_KEY;
+static const char kManager[] = MANAGER_KEY;
+static const char kClass[] = MANAGER_WINDOW_CLASS;
 static const char kBoxCaption[] = "Velmora FWP Port";
 // The last-error code before every call: a failure that sets no code leaves it.
-static const DWORD kNoCode = 0x0BADC0DE;
+static const DWORD kNoCode = 0x0BADC0DE;  // the code before each call: a failure replaces it
 // A call that takes longer waits for a job manager that does not come: the run ends.
 static const DWORD kCallLimitMs = 60000;
 // runhaven's fault rates, in jobs per thousand.
@@ -86,7 +87,6 @@ struct Job {
     bool failed = false;        // a call failed
     size_t failedCall = 0;
     DWORD failedError = 0;
-    bool failedStarting = false;  // the failed call started the job manager
     bool ended = false;
     bool completed = false;     // every write TRUE with its full count, EndDocPort TRUE
     Cause cause = kNoCause;
@@ -115,15 +115,15 @@ static void Problem(Job& job, const std::string& what) {
 }
 
 static void SetDestinations(const std::string& port, const std::string& multiSz) {
-    SetMultiString(std::string(kRoot) + "\\Ports\\" + port, "", multiSz);
+    SetMultiString(std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port, "", multiSz);
 }
 
 // Leaves the registry as it was: later tests must meet a job manager without faults.
 static void CleanRegistry() {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX2").c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX2").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
 }
 
@@ -280,7 +280,6 @@ static void Step(Slot& slot, std::vector<Slot>& slots, spool::FaultLog& faults, 
         }
     }
     DWORD written = 0xDEAD;
-    bool starting = !FindWindowA(kClass, NULL);  // this call must start the job manager
     BeginCall();
     SetLastError(kNoCode);
     BOOL ok = end ? table.pfnEndDocPort(slot.handle) : table.pfnWritePort(slot.handle, buffer.data(), size, &written);
@@ -303,8 +302,8 @@ static void Step(Slot& slot, std::vector<Slot>& slots, spool::FaultLog& faults, 
     if (!ok && !end && written != 0) Problem(job, std::string(what) + " failed with the count " + std::to_string(written));
 
     if (job.failed) {
-        // After a failure: every write fails at once without a code; EndDocPort succeeds.
-        if (!end && (ok || error != kNoCode))
+        // After a failure: every write fails at once, the job cancelled; EndDocPort succeeds.
+        if (!end && (ok || error != ERROR_PRINT_CANCELLED))
             Problem(job, std::string(what) + " after the failure: " + (ok ? "TRUE" : "error " + std::to_string(error)));
         if (end && !ok) Problem(job, "EndDocPort of a failed job fails, error " + std::to_string(error));
     } else if (good) {
@@ -320,7 +319,6 @@ static void Step(Slot& slot, std::vector<Slot>& slots, spool::FaultLog& faults, 
         job.streaming = false;
         job.failedCall = call;
         job.failedError = error;
-        job.failedStarting = starting && !end;
     }
     if (end) {
         job.ended = true;
@@ -437,7 +435,7 @@ static unsigned WaitForDeliveries(const std::string& bin, const std::string& fol
         } else if (GetTickCount() - since > 10000 && servers) {
             // On a new port: the old one stays taken while the held connection lingers.
             CHECK(servers->StopLpr() && servers->StartLpr());
-            SetDword((std::string(kManager) + "\\LPR Port\\LPRT").c_str(), "Port Number", servers->LprPort());
+            SetDword((std::string(kManager) + "\\" CATEGORY_LPR "\\LPRT").c_str(), DEST_VALUE_PORT, servers->LprPort());
             ++*serverRestarts;
             since = GetTickCount();
         }
@@ -468,11 +466,9 @@ static unsigned Verify(std::vector<Job>& jobs, const std::string& folder, unsign
             }
             size_t expectedCall = job.causeCall;
             if (job.cause == kRestartOwn && job.causeMessage == "data") ++expectedCall;  // that write went through
-            // No code: the caller's stays, unless starting the job manager cleared it (WinExec
-            // does on success).
-            DWORD expectedError = job.cause == PACKET_REFUSED ? kNoCode : (DWORD)ERROR_PRINT_CANCELLED;
-            bool cleared = job.cause == PACKET_REFUSED && job.failedStarting && job.failedError == NO_ERROR;
-            if (job.failedCall != expectedCall || (job.failedError != expectedError && !cleared))
+            // A refused job, like every other failure, says the job is cancelled.
+            DWORD expectedError = ERROR_PRINT_CANCELLED;
+            if (job.failedCall != expectedCall || job.failedError != expectedError)
                 Problem(job, std::string(kCauseNames[job.cause]) + " on " + job.causeMessage + " at call " +
                                  std::to_string(job.causeCall) + ": failed at call " + std::to_string(job.failedCall) +
                                  " with error " + std::to_string(job.failedError) + ", expected call " +
@@ -665,7 +661,7 @@ int main(int argc, char** argv) {
     HKEY k;
     RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &k);
     RegCloseKey(k);
-    SetString(kRoot, "ExePath", bin + "runhaven_faults.exe");  // the fault build obeys the fault values
+    SetString(kRoot, MONITOR_VALUE_EXE_PATH, bin + "runhaven_faults.exe");  // the fault build obeys the fault values
     SetString(kSettings, "SpoolFolder", folder);
     SetDword(kSettings, "FaultSeed", seed * 2654435761u + 1);
     SetDword(kSettings, "FaultRefuseJob", kRateRefuseJob);
@@ -679,10 +675,10 @@ int main(int argc, char** argv) {
     RealServers lprServer("soak-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart));
     servers = &lprServer;
     CHECK(lprServer.StartLpr());
-    std::string lpr = std::string(kManager) + "\\LPR Port\\LPRT";
-    SetString(lpr.c_str(), "Tcp/Ip address", "127.0.0.1");
-    SetDword(lpr.c_str(), "Port Number", lprServer.LprPort());
-    SetString(lpr.c_str(), "Queue", lprServer.LprQueue());
+    std::string lpr = std::string(kManager) + "\\" CATEGORY_LPR "\\LPRT";
+    SetString(lpr.c_str(), DEST_VALUE_ADDRESS, "127.0.0.1");
+    SetDword(lpr.c_str(), DEST_VALUE_PORT, lprServer.LprPort());
+    SetString(lpr.c_str(), DEST_VALUE_QUEUE, lprServer.LprQueue());
     SetDword(kSettings, "KeepDelivered", 1);
     SetDword(kSettings, "RetryPause", 100);
     SetDword(kSettings, "RetryPauseMax", 500);

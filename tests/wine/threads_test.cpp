@@ -5,6 +5,7 @@
 // Every job arrives whole and in order per port, every listing is complete, and no message box
 // appears.
 #include "registry_values.h"
+#include "core/registry_layout.h"
 #include "spool_folder.h"
 #include "wine_check.h"
 
@@ -17,9 +18,9 @@
 
 typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
-static const char kRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
-static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
-static const char kClass[] = "Velmora Runhaven";
+static const char kRoot[] = MONITOR_KEY;
+static const char kSettings[] = MANAGER_SETTINGS_KEY;
+static const char kClass[] = MANAGER_WINDOW_CLASS;
 static const char kBoxCaption[] = "Velmora FWP Port";
 static const int kPrinters = 4;
 static const int kJobsEach = 25;
@@ -100,7 +101,7 @@ static DWORD WINAPI Lister(LPVOID parameter) {
         if (ok && level == 2) {
             const PORT_INFO_2A* ports = (const PORT_INFO_2A*)buffer.data();
             for (DWORD i = 0; i < returned; ++i)
-                ok = ok && strcmp(ports[i].pMonitorName, "Velmora Fanweave Port") == 0 && ports[i].pDescription[0] &&
+                ok = ok && strcmp(ports[i].pMonitorName, MONITOR_NAME) == 0 && ports[i].pDescription[0] &&
                      strcmp(ports[i].pDescription, ports[0].pDescription) == 0;
         }
         if (!ok) ++l.wrong;
@@ -157,14 +158,14 @@ int main() {
     std::string spool = spool::PrivateFolder("volax-threads-");
 
     CHECK(spool::StopJobManager(kClass));  // none may be left from before: the printers start it
-    SetString(kRoot, "ExePath", bin + "runhaven.exe");
+    SetString(kRoot, MONITOR_VALUE_EXE_PATH, bin + "runhaven.exe");
     SetString(kSettings, "SpoolFolder", spool);
     PrinterDATA printers[kPrinters];
     for (int i = 0; i < kPrinters; ++i) {
         printers[i].index = i;
         printers[i].port = "VOLAX" + std::to_string(i + 1);
         HKEY k;
-        RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\" + printers[i].port).c_str(), &k);
+        RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + printers[i].port).c_str(), &k);
         RegCloseKey(k);
     }
 
@@ -220,8 +221,8 @@ int main() {
 
     if (dll) FreeLibrary(dll);
     spool::DeleteFolder(spool);
-    for (PrinterDATA& p : printers) RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\" + p.port).c_str());
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports").c_str());
+    for (PrinterDATA& p : printers) RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + p.port).c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
     return winecheck::Finish("threads_test");

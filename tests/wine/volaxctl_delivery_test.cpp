@@ -1,6 +1,7 @@
 // volaxctl's commands for the job manager's side: destination add, list and delete against the
 // real registry, jobs over a spool folder of records, and uninstall ending a running runhaven.
 #include "program_runner.h"
+#include "core/registry_layout.h"
 #include "spool_folder.h"
 #include "wine_check.h"
 
@@ -8,9 +9,9 @@
 
 #include <string>
 
-static const char kManager[] = "Software\\Velmora\\Velmora Runhaven";
-static const char kSettings[] = "Software\\Velmora\\Velmora Runhaven\\Settings";
-static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Volaxctl Delivery Port";
+static const char kManager[] = MANAGER_KEY;
+static const char kSettings[] = MANAGER_SETTINGS_KEY;
+static const char* kRoot = MONITORS_KEY "\\Volaxctl Delivery Port";
 
 static RunRESULT Volaxctl(const std::string& arguments) { return RunProgram("volaxctl.exe", arguments); }
 
@@ -38,13 +39,13 @@ static void CheckDestinations() {
 
     std::string text;
     DWORD number = 0;
-    std::string raw = std::string(kManager) + "\\TcpIp RAW Port\\Front";
-    CHECK(ReadValue(raw, "Tcp/Ip address", &text, NULL) && text == "192.0.2.10");
-    CHECK(ReadValue(raw, "Port Number", NULL, &number) && number == 9100);
-    std::string lpr = std::string(kManager) + "\\LPR Port\\Office";
-    CHECK(ReadValue(lpr, "Queue", &text, NULL) && text == "office");
-    CHECK(ReadValue(lpr, "Port Number", NULL, &number) && number == 1515);
-    CHECK(ReadValue(std::string(kManager) + "\\Device Ports\\Share", "Device", &text, NULL) && text == "\\\\server\\printer");
+    std::string raw = std::string(kManager) + "\\" CATEGORY_RAW "\\Front";
+    CHECK(ReadValue(raw, DEST_VALUE_ADDRESS, &text, NULL) && text == "192.0.2.10");
+    CHECK(ReadValue(raw, DEST_VALUE_PORT, NULL, &number) && number == 9100);
+    std::string lpr = std::string(kManager) + "\\" CATEGORY_LPR "\\Office";
+    CHECK(ReadValue(lpr, DEST_VALUE_QUEUE, &text, NULL) && text == "office");
+    CHECK(ReadValue(lpr, DEST_VALUE_PORT, NULL, &number) && number == 1515);
+    CHECK(ReadValue(std::string(kManager) + "\\" CATEGORY_DEVICE "\\Share", DEST_VALUE_DEVICE, &text, NULL) && text == "\\\\server\\printer");
 
     r = Volaxctl("destination list");
     CHECK_EQ(r.exitCode, 0u);
@@ -138,13 +139,13 @@ static void CheckUninstallEndsTheJobManager() {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
     CHECK(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
-    for (int i = 0; i < 200 && !FindWindowA("Velmora Runhaven", NULL); ++i) Sleep(50);
-    CHECK(FindWindowA("Velmora Runhaven", NULL) != NULL);
+    for (int i = 0; i < 200 && !FindWindowA(MANAGER_WINDOW_CLASS, NULL); ++i) Sleep(50);
+    CHECK(FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL);
     r = Volaxctl(std::string("--root \"") + kRoot + "\" uninstall");
     CHECK_EQ(r.exitCode, 0u);
     CHECK(OutputHas(r, "ended the job manager (runhaven.exe)"));
     CHECK(WaitForSingleObject(process.hProcess, 5000) == WAIT_OBJECT_0);
-    CHECK(FindWindowA("Velmora Runhaven", NULL) == NULL);
+    CHECK(FindWindowA(MANAGER_WINDOW_CLASS, NULL) == NULL);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }
@@ -155,7 +156,7 @@ static std::string TempSpool() {
 }
 
 int main() {
-    spool::StopJobManager("Velmora Runhaven");
+    spool::StopJobManager(MANAGER_WINDOW_CLASS);
     CheckDestinations();
     CheckJobs();
     std::string spoolFolder = TempSpool();

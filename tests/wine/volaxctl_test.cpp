@@ -1,11 +1,12 @@
 // volaxctl against the real volaxmon.dll and the real registry: its commands, what it writes
 // and how it reports the monitor's failures.
 #include "program_runner.h"
+#include "core/registry_layout.h"
 #include "wine_check.h"
 
 #include <string>
 
-static const char* kRoot = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Volaxctl Test Port";
+static const char* kRoot = MONITORS_KEY "\\Volaxctl Test Port";
 
 // Runs volaxctl.exe (beside this program) with `arguments` and collects what it prints.
 static RunRESULT Volaxctl(const std::string& arguments) { return RunProgram("volaxctl.exe", arguments); }
@@ -25,7 +26,7 @@ static void CreateKey(const std::string& path) {
 }
 
 static std::string Root() { return std::string("--root \"") + kRoot + "\" "; }
-static std::string Ports() { return std::string(kRoot) + "\\Ports"; }
+static std::string Ports() { return std::string(kRoot) + "\\" PORTS_SUBKEY; }
 
 static void CheckHelpAndUsage() {
     RunRESULT r = Volaxctl("--help");
@@ -113,7 +114,7 @@ static void CheckInstall() {
     char value[MAX_PATH + 1] = {};
     DWORD type = 0, size = sizeof value;
     CHECK_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_READ, &key), ERROR_SUCCESS);
-    CHECK_EQ(RegQueryValueExA(key, "ExePath", NULL, &type, (LPBYTE)value, &size), ERROR_SUCCESS);
+    CHECK_EQ(RegQueryValueExA(key, MONITOR_VALUE_EXE_PATH, NULL, &type, (LPBYTE)value, &size), ERROR_SUCCESS);
     RegCloseKey(key);
     CHECK_EQ(type, (DWORD)REG_SZ);
     CHECK_STREQ(value, self);

@@ -48,14 +48,15 @@ static bool HasExePath() {
 }
 
 // A failure of this monitor that a missing ExePath explains: the port dialog not found (its
-// template lies in a language module beside the job manager), or a write that failed without a
-// code (the monitor's message box said the job manager is not installed).
+// template lies in a language module beside the job manager), or a write that failed because
+// no job manager could be found (ERROR_FILE_NOT_FOUND; the monitor's message box said it is not
+// installed).
 static bool ExplainedByExePath(const char* entry, DWORD code) {
     bool dialog = lstrcmpA(entry, "AddPort") == 0 || lstrcmpA(entry, "ConfigurePort") == 0;
     if (dialog)
         return code == ERROR_RESOURCE_DATA_NOT_FOUND || code == ERROR_RESOURCE_TYPE_NOT_FOUND ||
                code == ERROR_RESOURCE_NAME_NOT_FOUND;
-    return lstrcmpA(entry, "WritePort") == 0 && code == 0;
+    return lstrcmpA(entry, "WritePort") == 0 && (code == ERROR_FILE_NOT_FOUND || code == 0);
 }
 
 void ReportEntryFailure(const char* entry, DWORD code) {

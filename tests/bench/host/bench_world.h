@@ -3,6 +3,7 @@
 #pragma once
 
 #include "monitor/monitor_table.h"
+#include "core/registry_layout.h"
 #include "tests/module_reset.h"
 #include "tests/host/win32/host_control.h"
 #include "tests/host/win32/host_resources.h"
@@ -11,7 +12,7 @@
 
 #include <string>
 
-static const char kBenchRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+static const char kBenchRoot[] = MONITOR_KEY;
 
 // False when the monitor cannot be loaded or its language module cannot be read.
 inline bool LoadMonitor(MONITOR* table) {
@@ -21,7 +22,7 @@ inline bool LoadMonitor(MONITOR* table) {
     if (!DllEntryPoint(own, DLL_PROCESS_ATTACH, NULL)) return false;
     memset(table, 0, sizeof *table);
     if (!InitializeMonitorEx(const_cast<LPSTR>(kBenchRoot), table)) return false;
-    host::RegistrySetString(kBenchRoot, "ExePath", "C:\\RH\\runhaven.exe");
+    host::RegistrySetString(kBenchRoot, MONITOR_VALUE_EXE_PATH, "C:\\RH\\runhaven.exe");
     return host::InstallModuleFromFile("C:\\RH\\VOLAX.ENU", std::string(VOLAX_LANG_RES_DIR) + "/VOLAX.ENU.res");
 }
 

@@ -3,6 +3,7 @@
 // call into a buffer already large enough, and for each category key one RegEnumKeyExA, an open
 // and a close of every subkey, with the "Tcp/Ip address" query where the category needs it.
 #include "admin/catalogue.h"
+#include "core/registry_layout.h"
 #include "bench_rows.h"
 #include "bench_world.h"
 #include "tests/host/win32/host_spooler.h"
@@ -29,7 +30,7 @@ bool MakeSources(MONITOR* table) {
             std::string port = path + Numbered(kCategoryPrefix[c], n);
             std::string address = "10.0." + std::to_string(n / 256) + "." + std::to_string(n % 256);
             if (managerCategories[c].needsAddress)
-                host::RegistrySetString(port, "Tcp/Ip address", address);
+                host::RegistrySetString(port, DEST_VALUE_ADDRESS, address);
             else
                 host::RegistryCreateKey(port);
         }
@@ -79,7 +80,7 @@ void BareScan(benchmark::State& state) {
                 if (RegOpenKeyExA(list, name, 0, KEY_ALL_ACCESS, &port) != ERROR_SUCCESS) break;
                 LONG found = ERROR_SUCCESS;
                 if (managerCategories[c].needsAddress)
-                    found = RegQueryValueExA(port, "Tcp/Ip address", NULL, NULL, NULL, NULL);
+                    found = RegQueryValueExA(port, DEST_VALUE_ADDRESS, NULL, NULL, NULL, NULL);
                 RegCloseKey(port);
                 if (found != ERROR_SUCCESS) break;
                 ++count;

@@ -7,8 +7,9 @@
 // The bare work is what any search that compares names cannot avoid: each of the 1023 names
 // formatted once and compared once, with the entry that bears it. The search reads each list,
 // and the ports key, once; the "entries" counter gives the names it looks at.
-#include "admin/catalogue.h"
-#include "admin/port_dialog_run.h"
+#include "admin/manager_lists.h"
+#include "core/registry_layout.h"
+#include "admin/port_names.h"
 #include "bench_rows.h"
 #include "bench_world.h"
 #include "monitor/enum_ports.h"
@@ -40,7 +41,7 @@ bool MakeLists(NameListsDATA* lists) {
         }
         DWORD category = (DWORD)(n / 2) % MANAGER_CATEGORY_COUNT;
         std::string key = std::string(MANAGER_KEY) + managerCategories[category].suffix + "\\" + name;
-        if (managerCategories[category].needsAddress) host::RegistrySetString(key, "Tcp/Ip address", "10.0.0.1");
+        if (managerCategories[category].needsAddress) host::RegistrySetString(key, DEST_VALUE_ADDRESS, "10.0.0.1");
         else host::RegistryCreateKey(key);
     }
 

@@ -1,8 +1,11 @@
 // The catalogue of candidate destinations: printer ports through the filter, then the job
 // manager's ports, in one block; the notice when no printer port can be listed.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 
 #include "admin/catalogue.h"
+#include "admin/destination_store.h"
+#include "admin/port_names.h"
 #include "fake_port_monitor.h"
 #include "tests/host/win32/host_registry_events.h"
 #include "tests/host/win32/host_spooler.h"
@@ -22,7 +25,7 @@ protected:
         HostTest::SetUp();
         InitMonitor();
         // The run of the port dialog has its resource module loaded.
-        host::RegistrySetString(kRoot, "ExePath", "C:\\Velmora\\runhaven.exe");
+        host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, "C:\\Velmora\\runhaven.exe");
         host::Resources r;
         host::AddString(r, IDS_MESSAGE_CAPTION, "Fanweave Port");
         host::AddString(r, IDS_NO_DESTINATIONS, "No destination ports were found.");
@@ -39,7 +42,7 @@ protected:
     static void AddManagerPort(const char* suffix, const std::string& name, bool address = true) {
         std::string key = kManager + suffix + "\\" + name;
         host::RegistryCreateKey(key);
-        if (address) host::RegistrySetString(key, "Tcp/Ip address", "10.0.0.1");
+        if (address) host::RegistrySetString(key, DEST_VALUE_ADDRESS, "10.0.0.1");
     }
     static std::vector<std::string> Names(const EnumPortDATA& list) {
         std::vector<std::string> names;
@@ -51,7 +54,7 @@ protected:
 TEST_F(CatalogueTest, PrinterPortsFirstThenTheJobManagersInOneBlock) {
     host::AddPrinterPort("LPT1:");
     host::AddPrinterPort("COM1:");
-    AddManagerPort("\\TcpIp RAW Port", "RAW1");
+    AddManagerPort("\\" CATEGORY_RAW, "RAW1");
 
     EnumPortDATA list;
     ASSERT_TRUE(GatherDestinations(&list));
@@ -112,20 +115,19 @@ TEST_F(CatalogueTest, FilterMovesLaterEntriesDownInPlace) {
 
 TEST_F(CatalogueTest, JobManagerCategoriesJoinInOrder) {
     host::AddPrinterPort("LPT1:");
-    for (const char* suffix : {"\\UserPorts", "\\TcpIp RAW Port"}) {
+    for (const char* suffix : {"\\" CATEGORY_USER, "\\" CATEGORY_RAW}) {
         AddManagerPort(suffix, "P1");
         AddManagerPort(suffix, "P2", false);
         AddManagerPort(suffix, "P3");
     }
-    AddManagerPort("\\Extend Ports", "LPT1:");  // the same name as a printer port stays twice
-    ASSERT_FALSE(host::RegistryKeyExists(kManager + "\\LPR Port"));
+    AddManagerPort("\\" CATEGORY_EXTEND, "LPT1:");  // the same name as a printer port stays twice
+    ASSERT_FALSE(host::RegistryKeyExists(kManager + "\\" CATEGORY_LPR));
 
     EnumPortDATA list;
     ASSERT_TRUE(GatherDestinations(&list));
     // P2 lacks the address that its RAW category needs: it is passed over, P3 after it is not.
     EXPECT_EQ(Names(list), (std::vector<std::string>{"LPT1:", "P1", "P3", "P1", "P2", "P3", "LPT1:"}));
-    EXPECT_TRUE(host::RegistryKeyExists(kManager + "\\LPR Port")) << "a missing category key is created";
-    EXPECT_TRUE(host::RegistrySubkeys(kManager + "\\LPR Port").empty());
+    EXPECT_FALSE(host::RegistryKeyExists(kManager + "\\" CATEGORY_LPR)) << "reading creates no category key";
 }
 
 TEST_F(CatalogueTest, NoPrinterPortShowsTheNoticeOnceAndGivesFalse) {
@@ -141,7 +143,7 @@ TEST_F(CatalogueTest, NoPrinterPortShowsTheNoticeOnceAndGivesFalse) {
         SCOPED_TRACE(c.what);
         host::Reset();
         SetUp();
-        AddManagerPort("\\UserPorts", "U1");  // the job manager's ports do not help
+        AddManagerPort("\\" CATEGORY_USER, "U1");  // the job manager's ports do not help
         c.arrange();
         unsigned registryCalls = host::RegistryCallCount();
         EnumPortDATA list;
@@ -171,7 +173,7 @@ TEST_F(CatalogueTest, AllFilteredAndNoJobManagerPortsIsAnEmptyCatalogue) {
 
 TEST_F(CatalogueTest, NoMemoryGivesFalseWithoutTheNotice) {
     host::AddPrinterPort("LPT1:");
-    AddManagerPort("\\UserPorts", "U1");
+    AddManagerPort("\\" CATEGORY_USER, "U1");
     for (unsigned n : {1u, 2u}) {  // the spooler's block, then the merged block
         SCOPED_TRACE(n);
         EnumPortDATA list;
@@ -189,9 +191,9 @@ TEST_F(CatalogueTest, NoMemoryGivesFalseWithoutTheNotice) {
 // so ports added meanwhile cannot overrun it, and the catalogue lists what the scan saw.
 TEST_F(CatalogueTest, OneScanOfTheJobManagersPorts) {
     host::AddPrinterPort("LPT1:");
-    AddManagerPort("\\TcpIp RAW Port", "RAW1");
+    AddManagerPort("\\" CATEGORY_RAW, "RAW1");
     host::AtRegistryCall("RegCreateKeyExA", 2, [] {  // as "\LPR Port" is opened
-        for (int i = 0; i < 40; ++i) AddManagerPort("\\TcpIp RAW Port", "RAW0" + std::to_string(i));
+        for (int i = 0; i < 40; ++i) AddManagerPort("\\" CATEGORY_RAW, "RAW0" + std::to_string(i));
     });
     bool sixthOpening = false;
     host::AtRegistryCall("RegCreateKeyExA", 6, [&] { sixthOpening = true; });
@@ -199,6 +201,59 @@ TEST_F(CatalogueTest, OneScanOfTheJobManagersPorts) {
     ASSERT_TRUE(GatherDestinations(&list));
     EXPECT_EQ(Names(list), (std::vector<std::string>{"LPT1:", "RAW1"}));
     EXPECT_FALSE(sixthOpening) << "each of the five category keys is opened once";
+}
+
+// What the port dialog reads (the catalogue, a port's stored list, the free-name search, the
+// name check) needs no right to write: a program without administrator rights, where every
+// write and every open for more than reading is refused, sees what an administrator sees, and
+// nothing is created.
+TEST_F(CatalogueTest, ReadingNeedsNoRightToWrite) {
+    host::AddPrinterPort("LPT1:");
+    AddManagerPort("\\" CATEGORY_RAW, "RAW1");
+    AddManagerPort("\\" CATEGORY_USER, "Office");
+    const std::string port = std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1";
+    host::RegistrySetValue(port, "", REG_MULTI_SZ, {'O', 'f', 'f', 'i', 'c', 'e', 0, 0});
+
+    struct Seen {
+        std::vector<std::string> catalogue;
+        std::vector<int> selection;
+        std::string proposed;
+        BOOL officeTaken = FALSE, volax9Taken = TRUE;
+        bool operator==(const Seen& o) const {
+            return catalogue == o.catalogue && selection == o.selection && proposed == o.proposed &&
+                   officeTaken == o.officeTaken && volax9Taken == o.volax9Taken;
+        }
+    };
+    auto look = [&] {
+        Seen seen;
+        EnumPortDATA list;
+        EXPECT_TRUE(GatherDestinations(&list));
+        seen.catalogue = Names(list);
+        int count = 0;
+        int* selected = NULL;
+        EXPECT_TRUE(ReadDestinationList("VOLAX1", list.count, list.ports, &count, &selected));
+        seen.selection.assign(selected, selected + count);
+        HeapFree(GetProcessHeap(), 0, selected);
+        char name[PORT_NAME_SIZE];
+        EXPECT_TRUE(ProposePortName(name));
+        seen.proposed = name;
+        EXPECT_TRUE(PortNameExists("Office", &seen.officeTaken));
+        EXPECT_TRUE(PortNameExists("VOLAX9", &seen.volax9Taken));
+        return seen;
+    };
+    const Seen administrator = look();
+    EXPECT_EQ(administrator.catalogue, (std::vector<std::string>{"LPT1:", "RAW1", "Office"}));
+    EXPECT_EQ(administrator.selection, std::vector<int>{2});
+    EXPECT_EQ(administrator.proposed, "VOLAX2");
+    EXPECT_TRUE(administrator.officeTaken);
+    EXPECT_FALSE(administrator.volax9Taken);
+
+    host::DenyRegistryWrites(true);
+    unsigned keys = (unsigned)host::RegistrySubkeys(kManager).size();
+    EXPECT_TRUE(look() == administrator);
+    EXPECT_EQ(host::RegistrySubkeys(kManager).size(), keys) << "no category key is created";
+    EXPECT_FALSE(host::RegistryKeyExists(kManager + "\\" CATEGORY_LPR));
+    host::DenyRegistryWrites(false);
 }
 
 }  // namespace

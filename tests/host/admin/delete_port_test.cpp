@@ -1,5 +1,8 @@
 // DeletePort: removes a port's key below the ports key, and nothing else.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
+
+#include "tests/host/win32/host_registry_events.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +14,7 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         InitMonitor();
-        ports = std::string(kRoot) + "\\Ports";
+        ports = std::string(kRoot) + "\\" PORTS_SUBKEY;
         lstrcpyA(transportState.lastPortName, "VOLAX1");
         SetLastError(4321);
     }
@@ -93,7 +96,7 @@ TEST_F(DeletePortTest, ServerNameIsRefusedBeforeAnythingElse) {
     unsigned calls = host::RegistryCallCount();
     EXPECT_FALSE(Delete("VOLAX1", "\\\\printhost"));
     EXPECT_FALSE(Delete("VOLAX1", ""));  // any non-null server name, even an empty one
-    EXPECT_EQ(GetLastError(), 4321u) << "no error code";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED) << "only the local machine is served";
     EXPECT_EQ(host::RegistryCallCount(), calls);
     EXPECT_TRUE(Exists("\\VOLAX1"));
     EXPECT_STREQ(transportState.lastPortName, "VOLAX1");
@@ -113,6 +116,47 @@ TEST_F(DeletePortTest, NamesThatAreNotOneKeyAreRefused) {
     EXPECT_TRUE(Exists("\\VOLAX1\\Sub"));
     EXPECT_TRUE(Exists("\\VOLAX2"));
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+}
+
+// An OpenPort that meets a DeletePort of its port must not leave the deleted port's name in the
+// cache, whichever of its steps the delete falls between: otherwise every later OpenPort of
+// that name would succeed without a key.
+TEST_F(DeletePortTest, AnOpenPortInBetweenCachesNothingOfTheDeletedPort) {
+    struct Case {
+        const char* what;
+        const char* function;  // the registry call before which the other thread steps in
+        bool duringDelete;     // the OpenPort steps into the DeletePort, or the other way round
+    } cases[] = {
+        {"an OpenPort after the key's subkeys went, before the key", "RegDeleteKeyA", true},
+        {"a DeletePort after the OpenPort found the key, before it cached the name", "RegCloseKey", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transportState.lastPortName[0] = 0;
+        host::RegistryCreateKey(ports + "\\VOLAX1");
+        HANDLE between = NULL;
+        BOOL openedBetween = FALSE;
+        if (c.duringDelete) {
+            host::AtRegistryCall(c.function, 1, [&] {
+                openedBetween = table.pfnOpenPort(const_cast<LPSTR>("VOLAX1"), &between);
+            });
+            EXPECT_TRUE(Delete("VOLAX1")) ;
+            EXPECT_TRUE(openedBetween) << "the key was still there" ;
+        } else {
+            host::AtRegistryCall(c.function, 1, [&] { EXPECT_TRUE(Delete("VOLAX1")); });
+            openedBetween = table.pfnOpenPort(const_cast<LPSTR>("VOLAX1"), &between);
+            EXPECT_TRUE(openedBetween) << "it found the key before it went";
+        }
+        if (openedBetween) table.pfnClosePort(between);
+        EXPECT_FALSE(Exists("\\VOLAX1"));
+        EXPECT_STREQ(transportState.lastPortName, "");
+
+        HANDLE later = NULL;
+        SetLastError(4321);
+        EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX1"), &later)) << "the port is gone";
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(host::OpenRegistryKeys(), 0u);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The destination list store: the stored REG_MULTI_SZ byte for byte, reading it back as
 // catalogue indices, writing it, and creating a new port's key.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 
 #include "admin/destination_store.h"
 
@@ -33,7 +34,7 @@ protected:
         EXPECT_EQ(host::OpenRegistryKeys(), 0u);
         EXPECT_EQ(host::LiveHeapBlocks(), 0u);
     }
-    static std::string PortKey(const std::string& port) { return std::string(kRoot) + "\\Ports\\" + port; }
+    static std::string PortKey(const std::string& port) { return std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port; }
 
     // A catalogue of the given names (only pPortName is read).
     void SetCatalogue(const std::vector<std::string>& names) {
@@ -203,7 +204,7 @@ TEST_F(DestinationStoreTest, PortNamesNeverReachOtherKeys) {
         EXPECT_FALSE(CreatePortKey(name, NULL, 0));
     }
     EXPECT_EQ(Stored("VOLAX1\\inner"), Multi({"LPT1:"}));
-    EXPECT_EQ(host::RegistrySubkeys(std::string(kRoot) + "\\Ports"), std::vector<std::string>{"VOLAX1"});
+    EXPECT_EQ(host::RegistrySubkeys(std::string(kRoot) + "\\" PORTS_SUBKEY), std::vector<std::string>{"VOLAX1"});
     EXPECT_FALSE(host::RegistryKeyExists(std::string(kRoot) + "\\Other"));
 }
 
@@ -219,13 +220,13 @@ TEST_F(DestinationStoreTest, EveryPortNameOfAtMost63CharactersHasItsKeyWhateverT
         char path[PORT_KEY_PATH_SIZE];
         std::string longest(63, 'p'), tooLong(64, 'p');
         ASSERT_TRUE(BuildPortKeyPath(path, longest.c_str()));
-        EXPECT_EQ(std::string(path), root + "\\Ports\\" + longest);
+        EXPECT_EQ(std::string(path), root + "\\" PORTS_SUBKEY "\\" + longest);
         EXPECT_FALSE(BuildPortKeyPath(path, tooLong.c_str()));
         EXPECT_STREQ(path, "");
 
         EXPECT_TRUE(CreatePortKey(longest.c_str(), NULL, 0));
         EXPECT_FALSE(CreatePortKey(tooLong.c_str(), NULL, 0));
-        EXPECT_EQ(host::RegistrySubkeys(root + "\\Ports"), std::vector<std::string>{longest});
+        EXPECT_EQ(host::RegistrySubkeys(root + "\\" PORTS_SUBKEY), std::vector<std::string>{longest});
     }
 }
 
@@ -285,7 +286,7 @@ TEST_F(DestinationStoreTest, CreatePortKeyRefusesAnExistingKey) {
     ReleaseDestinationList(block);
     EXPECT_EQ(Stored("VOLAX1"), Multi({"COM2:"}));
     EXPECT_FALSE(host::RegistryGetValue(PortKey("VOLAX2"), "", NULL, NULL));
-    EXPECT_EQ(host::RegistrySubkeys(std::string(kRoot) + "\\Ports"), (std::vector<std::string>{"VOLAX1", "VOLAX2"}));
+    EXPECT_EQ(host::RegistrySubkeys(std::string(kRoot) + "\\" PORTS_SUBKEY), (std::vector<std::string>{"VOLAX1", "VOLAX2"}));
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
 }
 
@@ -317,7 +318,7 @@ TEST_F(DestinationStoreTest, AListThatCannotBeWrittenLeavesNoNewKey) {
             EXPECT_FALSE(host::RegistryKeyExists(PortKey("VOLAX2")));
         }
     }
-    EXPECT_EQ(host::RegistrySubkeys(std::string(kRoot) + "\\Ports"), std::vector<std::string>{"VOLAX1"});
+    EXPECT_EQ(host::RegistrySubkeys(std::string(kRoot) + "\\" PORTS_SUBKEY), std::vector<std::string>{"VOLAX1"});
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // AddPort's search for a free port name.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 
-#include "admin/port_dialog_run.h"
+#include "admin/port_names.h"
 #include "tests/host/win32/host_control.h"
 
 #include <string>
@@ -32,7 +33,7 @@ protected:
         InitMonitor();
     }
     void TearDown() override { EXPECT_EQ(host::OpenRegistryKeys(), 0u); }
-    static void AddPortKey(const std::string& name) { host::RegistryCreateKey(std::string(kRoot) + "\\Ports\\" + name); }
+    static void AddPortKey(const std::string& name) { host::RegistryCreateKey(std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + name); }
 };
 
 TEST_F(FreePortNameTest, LowestNameNoListNorPortKeyBears) {

@@ -1,7 +1,8 @@
 // The job manager's port lists: the category scans, their sizes and the list block they fill.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 
-#include "admin/catalogue.h"
+#include "admin/manager_lists.h"
 #include "tests/host/win32/host_registry_events.h"
 
 #include <string>
@@ -25,7 +26,7 @@ protected:
     static void AddPort(const char* suffix, const std::string& name, bool address = true) {
         std::string key = kManager + suffix + "\\" + name;
         host::RegistryCreateKey(key);
-        if (address) host::RegistrySetString(key, "Tcp/Ip address", "10.0.0.1");
+        if (address) host::RegistrySetString(key, DEST_VALUE_ADDRESS, "10.0.0.1");
     }
     static std::vector<std::string> Scan(DWORD category) {
         std::vector<std::string> names;
@@ -49,7 +50,7 @@ protected:
 };
 
 TEST_F(ManagerListsTest, CategoryTable) {
-    const char* suffixes[] = {"\\TcpIp RAW Port", "\\LPR Port", "\\Device Ports", "\\UserPorts", "\\Extend Ports"};
+    const char* suffixes[] = {"\\" CATEGORY_RAW, "\\" CATEGORY_LPR, "\\" CATEGORY_DEVICE, "\\" CATEGORY_USER, "\\" CATEGORY_EXTEND};
     for (int i = 0; i < MANAGER_CATEGORY_COUNT; ++i) {
         EXPECT_STREQ(managerCategories[i].suffix, suffixes[i]);
         EXPECT_EQ(managerCategories[i].needsAddress, i < 2 ? TRUE : FALSE);
@@ -63,7 +64,7 @@ TEST_F(ManagerListsTest, CategoryTable) {
 // One odd entry hides nothing: a port without its address (where its category needs one) is
 // passed over, and the ports after it are listed.
 TEST_F(ManagerListsTest, APortWithoutItsAddressIsPassedOver) {
-    for (const char* suffix : {"\\TcpIp RAW Port", "\\UserPorts"}) {
+    for (const char* suffix : {"\\" CATEGORY_RAW, "\\" CATEGORY_USER}) {
         AddPort(suffix, "RAW1");
         AddPort(suffix, "RAW2", false);
         AddPort(suffix, "RAW3");
@@ -99,39 +100,41 @@ TEST_F(ManagerListsTest, APortWithoutItsAddressIsPassedOver) {
 
 // A port key that cannot be opened is passed over as well, in every category.
 TEST_F(ManagerListsTest, APortThatCannotBeOpenedIsPassedOver) {
-    AddPort("\\Device Ports", "DEV1", false);
-    AddPort("\\Device Ports", "DEV2", false);
-    AddPort("\\Extend Ports", "EXT1", false);
-    host::FailRegistryCall("RegOpenKeyExA", 1, ERROR_ACCESS_DENIED);  // DEV1's
+    AddPort("\\" CATEGORY_DEVICE, "DEV1", false);
+    AddPort("\\" CATEGORY_DEVICE, "DEV2", false);
+    AddPort("\\" CATEGORY_EXTEND, "EXT1", false);
+    host::FailRegistryCall("RegOpenKeyExA", 2, ERROR_ACCESS_DENIED);  // DEV1's, after its category's
     EXPECT_EQ(Scan(2), std::vector<std::string>{"DEV2"});
     EnumPortDATA list;
-    host::FailRegistryCall("RegOpenKeyExA", 2, ERROR_ACCESS_DENIED);  // DEV2's
+    // Categories 0 and 1 (missing), 2, DEV1, then DEV2.
+    host::FailRegistryCall("RegOpenKeyExA", 5, ERROR_ACCESS_DENIED);
     EXPECT_EQ(GatherManagerPorts(&list), 2);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"DEV1", "EXT1"}));
 }
 
-TEST_F(ManagerListsTest, MissingCategoryKeysAreCreatedAndAddNothing) {
-    AddPort("\\Device Ports", "DEV1");
+// Reading never writes: a missing category key adds nothing and is not created, so the lists
+// read the same for a program that may not write the job manager's key.
+TEST_F(ManagerListsTest, MissingCategoryKeysAddNothingAndAreNotCreated) {
+    AddPort("\\" CATEGORY_DEVICE, "DEV1");
     EnumPortDATA list;
     EXPECT_EQ(GatherManagerPorts(&list), 1);
     for (const ManagerCategoryDATA& c : managerCategories)
-        EXPECT_TRUE(host::RegistryKeyExists(kManager + c.suffix)) << c.suffix;
-    EXPECT_TRUE(host::RegistrySubkeys(kManager + "\\LPR Port").empty());
+        EXPECT_EQ(host::RegistryKeyExists(kManager + c.suffix), c.suffix == std::string("\\" CATEGORY_DEVICE)) << c.suffix;
     EXPECT_EQ(Names(list), std::vector<std::string>{"DEV1"});
 
-    // A key that can be neither opened nor created adds nothing; the others are read.
+    // A key that cannot be opened adds nothing; the others are read.
     ReleasePortList(&list);
-    AddPort("\\UserPorts", "USER1", false);
-    host::FailRegistryCall("RegCreateKeyExA", 3);  // "\Device Ports"
+    AddPort("\\" CATEGORY_USER, "USER1", false);
+    host::FailRegistryCall("RegOpenKeyExA", 3);  // "\Device Ports"
     EXPECT_EQ(GatherManagerPorts(&list), 1);
     EXPECT_EQ(Names(list), std::vector<std::string>{"USER1"});
 }
 
 TEST_F(ManagerListsTest, BlockIsExactlyFullWithNamesPackedFromItsEnd) {
-    AddPort("\\Extend Ports", "EXT1");
-    AddPort("\\TcpIp RAW Port", "RAW1");
-    AddPort("\\LPR Port", "queue@host");
-    AddPort("\\UserPorts", "U");
+    AddPort("\\" CATEGORY_EXTEND, "EXT1");
+    AddPort("\\" CATEGORY_RAW, "RAW1");
+    AddPort("\\" CATEGORY_LPR, "queue@host");
+    AddPort("\\" CATEGORY_USER, "U");
     const int expected = 4 * 20 + 5 + 5 + 11 + 2;
     {
         ManagerNamesDATA names;
@@ -156,7 +159,7 @@ TEST_F(ManagerListsTest, NothingToGatherOrNoMemoryLeavesTheListEmpty) {
     EXPECT_EQ(GatherManagerPorts(&list), 0);
     EXPECT_EQ(list.ports, nullptr);
 
-    AddPort("\\UserPorts", "U1");
+    AddPort("\\" CATEGORY_USER, "U1");
     host::FailAllocation(1);
     EXPECT_EQ(GatherManagerPorts(&list), 0);
     EXPECT_EQ(list.ports, nullptr);
@@ -167,20 +170,21 @@ TEST_F(ManagerListsTest, NothingToGatherOrNoMemoryLeavesTheListEmpty) {
 // port added once the scan has passed its category is not listed (nor can it overrun the
 // block, which is sized from the names that the scan kept).
 TEST_F(ManagerListsTest, OneScanSizesAndFillsTheList) {
-    AddPort("\\TcpIp RAW Port", "RAW1");
-    AddPort("\\UserPorts", "U1");
-    AddPort("\\Extend Ports", "E1");
+    AddPort("\\" CATEGORY_RAW, "RAW1");
+    AddPort("\\" CATEGORY_USER, "U1");
+    AddPort("\\" CATEGORY_EXTEND, "E1");
     host::AtRegistryCall("RegCreateKeyExA", 5, [] {  // as "\Extend Ports" is opened
-        AddPort("\\TcpIp RAW Port", "RAW0");
-        host::RegistryCreateKey(kManager + "\\Device Ports\\" + std::string(200, 'd'));
+        AddPort("\\" CATEGORY_RAW, "RAW0");
+        host::RegistryCreateKey(kManager + "\\" CATEGORY_DEVICE "\\" + std::string(200, 'd'));
     });
     unsigned before = host::RegistryCallCount();
     EnumPortDATA list;
     EXPECT_EQ(GatherManagerPorts(&list), 3);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"RAW1", "U1", "E1"}));
-    // Per category: its open and close and one enumeration past its last port; per port: the
-    // enumeration, open and close, and the address query in categories 0 and 1.
-    EXPECT_EQ(host::RegistryCallCount() - before, 5u * 3 + 3u * 3 + 1);
+    // Per category key: its open and close and one enumeration past its last port; per missing
+    // one: the open that fails; per port: the enumeration, open and close, and the address query
+    // in categories 0 and 1.
+    EXPECT_EQ(host::RegistryCallCount() - before, 3u * 3 + 2u * 1 + 3u * 3 + 1);
     EXPECT_EQ(HeapSize(GetProcessHeap(), 0, list.ports), (SIZE_T)(3 * 20 + 5 + 3 + 3));
 }
 
@@ -189,7 +193,7 @@ TEST_F(ManagerListsTest, ManyLongNamesAreAllKept) {
     std::vector<std::string> expected;
     for (int i = 0; i < 60; ++i) {
         std::string name = std::to_string(i) + std::string(250, 'p');
-        AddPort("\\Extend Ports", name, false);
+        AddPort("\\" CATEGORY_EXTEND, name, false);
         expected.push_back(name);
     }
     EnumPortDATA list;

@@ -1,6 +1,7 @@
 // AddPort, ConfigurePort and DeletePort through the MONITOR table, with the real English
 // language module, the host spooler, and a scripted user in the port dialog.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 #include "language_modules.h"
 
 #include "admin/catalogue.h"
@@ -18,14 +19,14 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         InitMonitor();
-        host::RegistrySetString(kRoot, "ExePath", "C:\\Velmora\\runhaven.exe");
+        host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, "C:\\Velmora\\runhaven.exe");
         InstallLanguageModule("C:\\Velmora\\VOLAX.ENU", "ENU");
         // The spooler lists the machine's printer ports and, as it does for every loaded
         // monitor, this monitor's own ports.
         host::AddPrinterPort("LPT1:");
         host::AddPrinterPort("COM1:");
-        host::LoadPortMonitor("Velmora Fanweave Port", table.pfnEnumPorts);
-        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\UserPorts\\Office");
+        host::LoadPortMonitor(MONITOR_NAME, table.pfnEnumPorts);
+        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\" CATEGORY_USER "\\Office");
         host::RegistryCreateKey(PortsKey());
         baseline = Counts();
     }
@@ -44,7 +45,7 @@ protected:
     static Held Counts() {
         return Held{host::LiveHeapBlocks(), host::LiveGlobalBlocks(), host::OpenRegistryKeys(), host::LoadedModuleCount()};
     }
-    static std::string PortsKey() { return std::string(kRoot) + "\\Ports"; }
+    static std::string PortsKey() { return std::string(kRoot) + "\\" PORTS_SUBKEY; }
     static std::string PortKey(const std::string& name) { return PortsKey() + "\\" + name; }
     // The stored list of a port, as bytes; "<none>" when the key or the value is missing.
     static std::string StoredList(const std::string& port) {
@@ -98,7 +99,7 @@ TEST_F(PortAdminTest, NamesTakenInEitherListAreSkipped) {
         std::function<void()> take;
     } cases[] = {
         {"another monitor's printer port, lower case", [] { host::AddPrinterPort("volax1", "Other Monitor", "Other"); }},
-        {"a job manager port", [] { host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\Device Ports\\VOLAX1"); }},
+        {"a job manager port", [] { host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\" CATEGORY_DEVICE "\\VOLAX1"); }},
         {"this monitor's own port", [] { host::RegistryCreateKey(PortKey("Volax1")); }},
     };
     for (const Case& c : cases) {
@@ -114,12 +115,12 @@ TEST_F(PortAdminTest, NamesTakenInEitherListAreSkipped) {
     }
 }
 
-TEST_F(PortAdminTest, AllNamesTakenGivesFalseWithoutDialogOrCode) {
+TEST_F(PortAdminTest, AllNamesTakenGivesFalseWithoutDialog) {
     for (int n = 1; n <= 1023; ++n) host::RegistryCreateKey(PortKey("VOLAX" + std::to_string(n)));
     baseline = Counts();
     SetLastError(4321);
     EXPECT_FALSE(Add());  // a dialog would wait for a user who has no steps, and stop the test
-    EXPECT_EQ(GetLastError(), 4321u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_ITEMS) << "no name is left";
     EXPECT_FALSE(host::RegistryKeyExists(PortKey("VOLAX1024")));
 }
 
@@ -208,7 +209,7 @@ TEST_F(PortAdminTest, ConfigureWithoutListOrKey) {
 // A spooler that does not list this monitor's ports (every spooler but Windows 9x's): the port
 // keys themselves keep their names from being proposed or typed again, in any letter case.
 TEST_F(PortAdminTest, AnExistingPortKeyIsNeverTakenAsNew) {
-    host::UnloadPortMonitor("Velmora Fanweave Port");
+    host::UnloadPortMonitor(MONITOR_NAME);
     host::RegistrySetValue(PortKey("VOLAX1"), "", REG_MULTI_SZ, {'C', 'O', 'M', '1', ':', 0, 0});
     const std::string stored = StoredList("VOLAX1");
     std::string proposed;
@@ -241,7 +242,7 @@ TEST_F(PortAdminTest, ConfigureRefusesNamesThatAreNotOnePortKey) {
 
 TEST_F(PortAdminTest, NoPrinterPortGivesTheNoticeOnceAndNoDialog) {
     host::SetSpoolerMode(host::SpoolerMode::ListsNothing);
-    host::UnloadPortMonitor("Velmora Fanweave Port");
+    host::UnloadPortMonitor(MONITOR_NAME);
     SetLastError(4321);
     EXPECT_FALSE(Add());
     EXPECT_FALSE(Configure("VOLAX1"));
@@ -249,7 +250,7 @@ TEST_F(PortAdminTest, NoPrinterPortGivesTheNoticeOnceAndNoDialog) {
     EXPECT_EQ(host::MessageBoxes()[0].owner, nullptr);
     EXPECT_EQ(host::MessageBoxes()[0].style, (UINT)MB_ICONINFORMATION);
     EXPECT_FALSE(host::MessageBoxes()[0].text.empty());
-    EXPECT_EQ(GetLastError(), 4321u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_ITEMS) << "no destination to offer";
     EXPECT_TRUE(host::RegistrySubkeys(PortsKey()).empty());
 }
 
@@ -264,11 +265,15 @@ TEST_F(PortAdminTest, ServerNamesAreRefusedAtOnce) {
     LPSTR server = const_cast<LPSTR>("\\\\print-server");
     SetLastError(4321);
     EXPECT_FALSE(table.pfnAddPort(server, NULL, NULL));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+    SetLastError(4321);
     EXPECT_FALSE(table.pfnConfigurePort(server, NULL, const_cast<LPSTR>("VOLAX1")));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
     host::RegistryCreateKey(PortKey("VOLAX1"));
     baseline = Counts();
+    SetLastError(4321);
     EXPECT_FALSE(table.pfnDeletePort(server, NULL, const_cast<LPSTR>("VOLAX1")));
-    EXPECT_EQ(GetLastError(), 4321u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
     EXPECT_TRUE(host::RegistryKeyExists(PortKey("VOLAX1")));
     EXPECT_TRUE(host::ModuleCalls().empty());
 }

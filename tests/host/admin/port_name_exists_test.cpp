@@ -1,7 +1,8 @@
 // Whether a typed port name is already borne by a printer port or a job manager port.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 
-#include "admin/catalogue.h"
+#include "admin/port_names.h"
 #include "fake_port_monitor.h"
 #include "tests/host/win32/host_spooler.h"
 
@@ -18,7 +19,7 @@ protected:
         host::AddPrinterPort("LPT1:");
         host::AddPrinterPort("FILE:");
         host::LoadPortMonitor(fake_monitor::kMonitorName, fake_monitor::EnumPorts);
-        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\Device Ports\\DevPort");
+        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\" CATEGORY_DEVICE "\\DevPort");
     }
     void TearDown() override {
         fake_monitor::Ports().clear();

@@ -4,6 +4,7 @@
 // was or holding the complete new list, release everything it took, and leave the module
 // working: the same call right after succeeds.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 #include "language_modules.h"
 
 #include "admin/catalogue.h"
@@ -65,16 +66,16 @@ protected:
         ResetModuleState();
         DllEntryPoint(ownInstance, DLL_PROCESS_ATTACH, NULL);
         InitMonitor();
-        host::RegistrySetString(kRoot, "ExePath", "C:\\Velmora\\runhaven.exe");
+        host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, "C:\\Velmora\\runhaven.exe");
         host::InstallModule("C:\\Velmora\\VOLAX.ENU", resources);
         host::AddPrinterPort("LPT1:");
         host::AddPrinterPort("COM1:");
-        host::LoadPortMonitor("Velmora Fanweave Port", table.pfnEnumPorts);
+        host::LoadPortMonitor(MONITOR_NAME, table.pfnEnumPorts);
         for (const ManagerCategoryDATA& c : managerCategories) host::RegistryCreateKey(std::string(MANAGER_KEY) + c.suffix);
-        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\TcpIp RAW Port\\RAW1");
-        host::RegistrySetString(std::string(MANAGER_KEY) + "\\TcpIp RAW Port\\RAW1", "Tcp/Ip address", "10.0.0.7");
-        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\Device Ports\\VOLAX2");
-        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\UserPorts\\Office");
+        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\" CATEGORY_RAW "\\RAW1");
+        host::RegistrySetString(std::string(MANAGER_KEY) + "\\" CATEGORY_RAW "\\RAW1", DEST_VALUE_ADDRESS, "10.0.0.7");
+        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\" CATEGORY_DEVICE "\\VOLAX2");
+        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\" CATEGORY_USER "\\Office");
         host::RegistrySetValue(PortKey("VOLAX1"), "", REG_MULTI_SZ, {'C', 'O', 'M', '1', ':', 0, 0});
     }
 
@@ -106,7 +107,7 @@ protected:
         host::user::Cancel();
     }
 
-    static std::string PortsKey() { return std::string(kRoot) + "\\Ports"; }
+    static std::string PortsKey() { return std::string(kRoot) + "\\" PORTS_SUBKEY; }
     static std::string PortKey(const std::string& name) { return PortsKey() + "\\" + name; }
     static std::string Lower(std::string s) {
         for (char& c : s) c = (char)tolower((unsigned char)c);
@@ -119,7 +120,7 @@ protected:
         return std::to_string(type) + ":" + std::string(data.begin(), data.end());
     }
     static void Walk(const std::string& path, Tree* tree) {
-        (*tree)[Lower(path)] = ValueText(path, "") + "|" + ValueText(path, "Tcp/Ip address");
+        (*tree)[Lower(path)] = ValueText(path, "") + "|" + ValueText(path, DEST_VALUE_ADDRESS);
         for (const std::string& child : host::RegistrySubkeys(path)) Walk(path + "\\" + child, tree);
     }
     static Tree Registry() {

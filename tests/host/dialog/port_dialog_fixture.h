@@ -3,8 +3,10 @@
 #pragma once
 
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 
 #include "admin/catalogue.h"
+#include "admin/port_names.h"
 #include "dialog/check_list.h"
 #include "dialog/port_dialog.h"
 #include "tests/host/win32/host_spooler.h"
@@ -29,7 +31,7 @@ inline host::Resources PortDialogResources(const std::string& nameTaken = "The p
         .Control("Button", IDCANCEL, "Cancel", WS_VISIBLE | WS_TABSTOP, 163, 24, 50, 14);
     host::Resources r;
     host::AddDialog(r, IDD_PORT_DIALOG, t.Classic());
-    host::AddString(r, IDS_MESSAGE_CAPTION, "Velmora Fanweave Port");
+    host::AddString(r, IDS_MESSAGE_CAPTION, MONITOR_NAME);
     host::AddString(r, IDS_NAME_TAKEN, nameTaken);
     return r;
 }
@@ -41,10 +43,10 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         InitMonitor();
-        host::RegistrySetString(kRoot, "ExePath", "C:\\Velmora\\runhaven.exe");
+        host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, "C:\\Velmora\\runhaven.exe");
         host::AddPrinterPort("LPT1:");
         host::AddPrinterPort("COM1:");
-        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\Device Ports\\DevPort");
+        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\" CATEGORY_DEVICE "\\DevPort");
         Install(PortDialogResources());
         names = {"LPT1:", "COM1:", "COM2:", "\\\\server\\laser", "RAW1", "DevPort", "LPT2:", "LPT3:", "USB1"};
         lstrcpyA(portName, "VOLAX2");
@@ -74,7 +76,7 @@ protected:
         ports.assign(names.size(), PORT_INFO_2A());
         for (size_t i = 0; i < names.size(); ++i) ports[i].pPortName = const_cast<LPSTR>(names[i].c_str());
         config.title = editable ? "Add Velmora Port" : "Configure Velmora Port";
-        config.monitorName = "Velmora Fanweave Port";
+        config.monitorName = MONITOR_NAME;
         config.portCount = (int)ports.size();
         config.ports = ports.data();
         config.nameEditable = editable;

@@ -1,6 +1,7 @@
 // The port dialog: what it shows, the ticks it starts with and returns, the name check on OK,
 // and Cancel.
 #include "port_dialog_fixture.h"
+#include "core/registry_layout.h"
 #include "draw_calls.h"
 
 namespace {
@@ -22,7 +23,7 @@ TEST_F(PortDialogTest, ShowsTheRecord) {
             EXPECT_STREQ(text, "VOLAX2");
             EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDC_PORT_NAME)), editable);
             GetDlgItemTextA(dialog, IDC_MONITOR_NAME, text, sizeof text);
-            EXPECT_STREQ(text, "Velmora Fanweave Port");
+            EXPECT_STREQ(text, MONITOR_NAME);
             EXPECT_EQ(GetPortDialogState(dialog)->config, &config);
             EXPECT_EQ(GetPortDialogState(dialog)->list, GetDlgItem(dialog, IDC_PORT_LIST));
             EXPECT_EQ(SendMessageA(GetPortDialogState(dialog)->list, LB_GETCOUNT, 0, 0), (LRESULT)names.size());
@@ -124,7 +125,7 @@ TEST_F(PortDialogTest, ATakenNameIsRefusedAndTheDialogStaysOpen) {
             const host::MessageBoxCall& box = host::MessageBoxes()[0];
             EXPECT_EQ(box.owner, dialog);
             EXPECT_EQ(box.text, std::string("The port ") + typed + " already exists.");
-            EXPECT_EQ(box.caption, "Velmora Fanweave Port");
+            EXPECT_EQ(box.caption, MONITOR_NAME);
             EXPECT_EQ(box.style, (UINT)MB_OK);
             EXPECT_EQ(Ticked(dialog), (std::vector<int>{2, 4})) << "the ticks stay";
             EXPECT_STREQ(portName, "VOLAX2");
@@ -256,7 +257,7 @@ TEST_F(PortDialogTest, AnOverlongMessageIsCutToTheBuffer) {
     // 250 characters before the name: the message would need 250 + 63 characters.
     Install(PortDialogResources(std::string(250, 'x') + "%s"));
     std::string name(63, 'N');
-    host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\UserPorts\\" + name);
+    host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\" CATEGORY_USER "\\" + name);
     Type(IDC_PORT_NAME, name);
     Ok();
     Cancel();

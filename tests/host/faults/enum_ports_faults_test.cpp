@@ -4,6 +4,7 @@
 // too long) ends the list at its index; a description that cannot be loaded is empty (and
 // loaded again by the next call). The answer always stays inside the caller's buffer.
 #include "fault_runner.h"
+#include "core/registry_layout.h"
 
 #include "monitor/enum_ports.h"
 #include "resources/resource_ids.h"
@@ -19,12 +20,12 @@ class EnumPortsFaultTest : public FaultTest {
 protected:
     void Arrange() {
         for (int i = 1; i <= kPorts; ++i) host::RegistryCreateKey(PortsKey() + "\\VOLAX" + std::to_string(i));
-        host::RegistrySetString(kRoot, "ExePath", "C:\\RH\\runhaven.exe");
+        host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, "C:\\RH\\runhaven.exe");
         host::Resources r;
         host::AddString(r, IDS_PORT_DESCRIPTION, kDescription);
         host::InstallModule("C:\\RH\\VOLAX.ENU", r);
     }
-    static std::string PortsKey() { return std::string(kRoot) + "\\Ports"; }
+    static std::string PortsKey() { return std::string(kRoot) + "\\" PORTS_SUBKEY; }
 
     // Bytes that `ports` entries need with `description`.
     static DWORD Needed(DWORD level, int ports, const std::string& description) {

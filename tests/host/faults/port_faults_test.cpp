@@ -5,8 +5,9 @@
 // is not installed: FALSE without a code and its message box. StartDocPort, and writes to a job
 // manager that is running, make no allocation and no registry call at all.
 #include "fault_runner.h"
+#include "core/registry_layout.h"
 
-#include "jobmanager/core/job_manager.h"
+#include "tests/manager_double/scripted_job_manager.h"
 #include "transport/port_job.h"
 
 #include <memory>
@@ -21,8 +22,8 @@ protected:
     void Fresh() override {
         manager.reset();  // its window goes with the layer
         FaultTest::Fresh();
-        manager.reset(new jobmanager::JobManager);
-        host::RegistryCreateKey(std::string(kRoot) + "\\Ports\\VOLAX1");
+        manager.reset(new jobmanager::ScriptedJobManager);
+        host::RegistryCreateKey(std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1");
         handle = NULL;
     }
     void TearDown() override {
@@ -36,7 +37,7 @@ protected:
     void StartableManager() {
         ASSERT_TRUE(manager->Create(NULL));
         manager->Vanish();
-        host::RegistrySetString(kRoot, "ExePath", kExe);
+        host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, kExe);
         host::RegisterProgram(kExe, [this](const std::string&) { ASSERT_TRUE(manager->Create(NULL)); });
     }
     void OpenAndStart() {
@@ -65,7 +66,7 @@ protected:
         EXPECT_EQ(manager->Jobs().back().data, std::vector<BYTE>(data, data + sizeof data));
     }
 
-    std::unique_ptr<jobmanager::JobManager> manager;
+    std::unique_ptr<jobmanager::ScriptedJobManager> manager;
     HANDLE handle = NULL;
     BYTE data[300];
 
@@ -152,7 +153,7 @@ TEST_F(PortFaultTest, FirstWriteThatStartsTheJobManager) {
         if (fault.Is("RegOpenKeyExA", 2) || fault.Is("RegQueryValueExA", 2)) {
             EXPECT_FALSE(ok);
             EXPECT_EQ(written, 0u);
-            EXPECT_EQ(error, kUntouched);
+            EXPECT_EQ(error, (DWORD)ERROR_FILE_NOT_FOUND);
             ASSERT_EQ(host::MessageBoxes().size(), 1u);
             EXPECT_EQ(host::MessageBoxes()[0].text, "Velmora Runhaven not installed!");
             EXPECT_TRUE(host::Launches().empty());

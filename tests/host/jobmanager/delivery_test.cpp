@@ -2,6 +2,7 @@
 // destination lists read as the monitor reads them, what each destination name stands for, the
 // LPR control file, and the retry pauses.
 #include <gtest/gtest.h>
+#include "core/registry_layout.h"
 
 #include "jobmanager/core/pool.h"
 #include "jobmanager/core/destination_kinds.h"
@@ -17,7 +18,7 @@ namespace {
 
 using namespace jobmanager;
 
-const char kMonitorRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+const char kMonitorRoot[] = MONITOR_KEY;
 
 class ChannelReclaimTest : public ::testing::Test {
 protected:
@@ -71,7 +72,7 @@ TEST_F(ChannelReclaimTest, AbandonedJobsDoNotLockLaterOnesOut) {
 }
 
 void SetList(const std::string& port, DWORD type, const std::string& bytes) {
-    host::RegistrySetValue(std::string(kMonitorRoot) + "\\Ports\\" + port, "", type,
+    host::RegistrySetValue(std::string(kMonitorRoot) + "\\" PORTS_SUBKEY "\\" + port, "", type,
                            std::vector<unsigned char>(bytes.begin(), bytes.end()));
 }
 
@@ -117,22 +118,22 @@ TEST(DestinationListTest, AFailingDestinationHandsTheJobToTheNext) {
 TEST(DestinationKindTest, EachCategoryWithItsValuesAndDefaults) {
     host::Reset();
     std::string base = std::string(kManagerKey) + "\\";
-    host::RegistrySetString(base + "TcpIp RAW Port\\RAW1", "Tcp/Ip address", "192.0.2.7");
-    host::RegistrySetString(base + "TcpIp RAW Port\\RAW2", "Tcp/Ip address", "printer.example");
+    host::RegistrySetString(base + CATEGORY_RAW "\\RAW1", DEST_VALUE_ADDRESS, "192.0.2.7");
+    host::RegistrySetString(base + CATEGORY_RAW "\\RAW2", DEST_VALUE_ADDRESS, "printer.example");
     DWORD port = 9101;
-    host::RegistrySetValue(base + "TcpIp RAW Port\\RAW2", "Port Number", REG_DWORD,
+    host::RegistrySetValue(base + CATEGORY_RAW "\\RAW2", DEST_VALUE_PORT, REG_DWORD,
                            std::vector<unsigned char>((unsigned char*)&port, (unsigned char*)&port + 4));
-    host::RegistryCreateKey(base + "TcpIp RAW Port\\NOADDR");
-    host::RegistrySetString(base + "TcpIp RAW Port\\BADPORT", "Tcp/Ip address", "h");
-    host::RegistrySetString(base + "TcpIp RAW Port\\BADPORT", "Port Number", "70000");
-    host::RegistrySetString(base + "LPR Port\\LPR1", "Tcp/Ip address", "10.0.0.1");
-    host::RegistrySetString(base + "LPR Port\\LPR2", "Tcp/Ip address", "10.0.0.2");
-    host::RegistrySetString(base + "LPR Port\\LPR2", "Port Number", "1515");
-    host::RegistrySetString(base + "LPR Port\\LPR2", "Queue", "office");
-    host::RegistryCreateKey(base + "Device Ports\\DEV1");
-    host::RegistrySetString(base + "Device Ports\\DEV2", "Device", "\\\\server\\printer");
-    host::RegistryCreateKey(base + "UserPorts\\Archive");
-    host::RegistryCreateKey(base + "Extend Ports\\EXT1");
+    host::RegistryCreateKey(base + CATEGORY_RAW "\\NOADDR");
+    host::RegistrySetString(base + CATEGORY_RAW "\\BADPORT", DEST_VALUE_ADDRESS, "h");
+    host::RegistrySetString(base + CATEGORY_RAW "\\BADPORT", DEST_VALUE_PORT, "70000");
+    host::RegistrySetString(base + CATEGORY_LPR "\\LPR1", DEST_VALUE_ADDRESS, "10.0.0.1");
+    host::RegistrySetString(base + CATEGORY_LPR "\\LPR2", DEST_VALUE_ADDRESS, "10.0.0.2");
+    host::RegistrySetString(base + CATEGORY_LPR "\\LPR2", DEST_VALUE_PORT, "1515");
+    host::RegistrySetString(base + CATEGORY_LPR "\\LPR2", DEST_VALUE_QUEUE, "office");
+    host::RegistryCreateKey(base + CATEGORY_DEVICE "\\DEV1");
+    host::RegistrySetString(base + CATEGORY_DEVICE "\\DEV2", DEST_VALUE_DEVICE, "\\\\server\\printer");
+    host::RegistryCreateKey(base + CATEGORY_USER "\\Archive");
+    host::RegistryCreateKey(base + CATEGORY_EXTEND "\\EXT1");
 
     struct Case {
         const char* name;

@@ -3,8 +3,8 @@
 // is reported once, and is drawn from the seed at the rates set.
 #include <gtest/gtest.h>
 
-#include "jobmanager/core/faults.h"
-#include "jobmanager/core/job_manager.h"
+#include "tests/manager_double/faults.h"
+#include "tests/manager_double/scripted_job_manager.h"
 #include "jobmanager/core/job_record.h"
 #include "tests/host/win32/host_control.h"
 
@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         host::Reset();
         manager.behaviour.faults = &faults;
-        manager.events.faulted = [this](const FaultEvent& e) { reported.push_back(e); };
+        manager.faulted = [this](const FaultEvent& e) { reported.push_back(e); };
         manager.events.destroyed = [this] { destroyed = true; };
         ASSERT_TRUE(manager.Create(NULL));
         window = manager.Window();
@@ -68,7 +68,7 @@ protected:
     }
 
     FaultInjector faults{FaultRates()};
-    JobManager manager;
+    ScriptedJobManager manager;
     HWND window = NULL;
     std::vector<FaultEvent> reported;
     bool destroyed = false;

@@ -1,9 +1,10 @@
 // The reference job manager's own side of the channel: which packets it acknowledges, what it
 // counts, numbers and hands on; where it sends each port's jobs; what it records of them.
 #include <gtest/gtest.h>
+#include "core/registry_layout.h"
 
 #include "jobmanager/core/destinations.h"
-#include "jobmanager/core/job_manager.h"
+#include "tests/manager_double/scripted_job_manager.h"
 #include "jobmanager/core/job_record.h"
 #include "jobmanager/core/sha256.h"
 #include "tests/host/win32/host_control.h"
@@ -46,7 +47,7 @@ protected:
         EXPECT_EQ(Packet(PacketCheckWord(ch, PACKET_HEADER), h.data(), sizeof(JobHeaderDATA)), PacketAcknowledgement(ch));
         return ch;
     }
-    JobManager manager;
+    ScriptedJobManager manager;
 };
 
 TEST_F(JobManagerTest, AcknowledgesOnlyPacketsOfOpenChannelsWithTheirCheckWord) {
@@ -161,10 +162,10 @@ TEST(JobHeaderTest, NamesEndAtTheirFieldsWithoutANul) {
     EXPECT_FALSE(ParseHeader(NULL, sizeof(JobHeaderDATA), &names));
 }
 
-const char kMonitorRoot[] = "System\\CurrentControlSet\\Control\\Print\\Monitors\\Velmora Fanweave Port";
+const char kMonitorRoot[] = MONITOR_KEY;
 
 void SetList(const std::string& port, const std::vector<unsigned char>& multiSz) {
-    host::RegistrySetValue(std::string(kMonitorRoot) + "\\Ports\\" + port, "", REG_MULTI_SZ, multiSz);
+    host::RegistrySetValue(std::string(kMonitorRoot) + "\\" PORTS_SUBKEY "\\" + port, "", REG_MULTI_SZ, multiSz);
 }
 std::vector<unsigned char> MultiSz(const std::string& text) {
     return std::vector<unsigned char>(text.begin(), text.end());
@@ -175,9 +176,9 @@ TEST(DestinationTest, EachPortsJobsGoRoundItsList) {
     SetList("VOLAX1", MultiSz(std::string("LPT1:\0FILE:\0\\\\srv\\q\0\0", 22)));
     SetList("VOLAX2", MultiSz(std::string("COM1:\0\0", 7)));
     // A REG_SZ of one name: the port dialog shows it ticked, so its jobs go there too.
-    host::RegistrySetString(std::string(kMonitorRoot) + "\\Ports\\VOLAX3", "", "LPT1:");
+    host::RegistrySetString(std::string(kMonitorRoot) + "\\" PORTS_SUBKEY "\\VOLAX3", "", "LPT1:");
     SetList("VOLAX4", MultiSz(std::string("LPT2:", 5)));  // no terminator at all
-    host::RegistryCreateKey(std::string(kMonitorRoot) + "\\Ports\\VOLAX1\\Inner");
+    host::RegistryCreateKey(std::string(kMonitorRoot) + "\\" PORTS_SUBKEY "\\VOLAX1\\Inner");
     SetList("VOLAX1\\Inner", MultiSz(std::string("EVIL:\0\0", 7)));
 
     DestinationPicker picker(kMonitorRoot);

@@ -156,6 +156,8 @@ TEST_F(PoolTest, WithEveryMemberDownJobsWaitTheirRoundsInOrderAndFailAtTheLimit)
     EXPECT_EQ(changed[0].error, "A: refused");
     EXPECT_EQ(changed[1].file, "b");
     EXPECT_EQ(changed[1].rounds, 1u);
+    EXPECT_EQ(changed[1].error, "A: refused") << "a job that waited says why";
+    EXPECT_EQ(changed[1].attempts, 0u) << "it spent no time-out on a member known to be down";
     EXPECT_EQ(Next(), "");
     EXPECT_EQ(wait, 100u);
     now += 100;

@@ -1,5 +1,6 @@
 // The monitor's front door: entry routine, InitializeMonitorEx and ReadMonitorValue.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 
 #include <string>
 
@@ -39,7 +40,7 @@ TEST_F(EntryTest, FillsElevenSlotsAndLeavesTwoNull) {
     EXPECT_EQ(table.pfnGetPrinterDataFromPort, nullptr);
     EXPECT_EQ(table.pfnSetPortTimeOuts, &MonitorSetPortTimeOuts);
     EXPECT_STREQ(moduleState.registryRoot, kRoot);
-    EXPECT_EQ(std::string(moduleState.portsKey), std::string(kRoot) + "\\Ports");
+    EXPECT_EQ(std::string(moduleState.portsKey), std::string(kRoot) + "\\" PORTS_SUBKEY);
 }
 
 TEST_F(EntryTest, InitialisationTouchesNothingElse) {
@@ -72,7 +73,7 @@ TEST_F(EntryTest, RootLengthRule) {
         if (c.accepted) {
             EXPECT_EQ(std::string(moduleState.registryRoot), root);
             // Even the longest root gives a whole ports key.
-            EXPECT_EQ(std::string(moduleState.portsKey), root + "\\Ports");
+            EXPECT_EQ(std::string(moduleState.portsKey), root + "\\" PORTS_SUBKEY);
         } else {
             EXPECT_EQ(memcmp(&t, &before, sizeof t), 0) << "the table must stay as it was";
             EXPECT_EQ(moduleState.registryRoot[0], 0);
@@ -102,11 +103,11 @@ TEST_F(EntryTest, ReadMonitorValueCopiesAnyTypeByteForByte) {
 TEST_F(EntryTest, ReadMonitorValueFailures) {
     InitMonitor();
     unsigned char buffer[4];
-    EXPECT_FALSE(ReadMonitorValue("ExePath", buffer, sizeof buffer)) << "monitor key missing";
+    EXPECT_FALSE(ReadMonitorValue(MONITOR_VALUE_EXE_PATH, buffer, sizeof buffer)) << "monitor key missing";
     host::RegistryCreateKey(kRoot);
-    EXPECT_FALSE(ReadMonitorValue("ExePath", buffer, sizeof buffer)) << "value missing";
-    host::RegistrySetString(kRoot, "ExePath", "C:\\x.exe");
-    EXPECT_FALSE(ReadMonitorValue("ExePath", buffer, sizeof buffer)) << "value larger than the buffer";
+    EXPECT_FALSE(ReadMonitorValue(MONITOR_VALUE_EXE_PATH, buffer, sizeof buffer)) << "value missing";
+    host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, "C:\\x.exe");
+    EXPECT_FALSE(ReadMonitorValue(MONITOR_VALUE_EXE_PATH, buffer, sizeof buffer)) << "value larger than the buffer";
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
 }
 
@@ -114,12 +115,12 @@ TEST_F(EntryTest, ReadMonitorStringAlwaysTerminates) {
     InitMonitor();
     char buffer[8];
     // Seven characters and the NUL fill the buffer exactly.
-    host::RegistrySetString(kRoot, "ExePath", "C:\\a.ex");
-    ASSERT_TRUE(ReadMonitorString("ExePath", buffer, sizeof buffer));
+    host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, "C:\\a.ex");
+    ASSERT_TRUE(ReadMonitorString(MONITOR_VALUE_EXE_PATH, buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "C:\\a.ex");
     // Eight bytes without a NUL fit the buffer but are no string.
-    host::RegistrySetValue(kRoot, "ExePath", REG_BINARY, {'C', ':', '\\', 'a', '.', 'e', 'x', 'e'});
-    EXPECT_FALSE(ReadMonitorString("ExePath", buffer, sizeof buffer));
+    host::RegistrySetValue(kRoot, MONITOR_VALUE_EXE_PATH, REG_BINARY, {'C', ':', '\\', 'a', '.', 'e', 'x', 'e'});
+    EXPECT_FALSE(ReadMonitorString(MONITOR_VALUE_EXE_PATH, buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "");
 }
 

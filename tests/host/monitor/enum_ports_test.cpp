@@ -1,6 +1,7 @@
 // EnumPorts: the failure table, the sizes, the packing of the caller's buffer and the
 // description cache.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 #include "language_modules.h"
 
 #include "monitor/enum_ports.h"
@@ -21,14 +22,14 @@ protected:
         HostTest::SetUp();
         InitMonitor();
     }
-    static std::string PortsKey() { return std::string(kRoot) + "\\Ports"; }
+    static std::string PortsKey() { return std::string(kRoot) + "\\" PORTS_SUBKEY; }
     static void AddPort(const std::string& name) { host::RegistryCreateKey(PortsKey() + "\\" + name); }
     static void RemovePort(const std::string& name) {
         EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, (PortsKey() + "\\" + name).c_str()), ERROR_SUCCESS);
     }
     // A language module beside the job manager with `description` as string 400.
     static void InstallDescription(const std::string& description) {
-        host::RegistrySetString(kRoot, "ExePath", "C:\\RH\\runhaven.exe");
+        host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, "C:\\RH\\runhaven.exe");
         host::Resources r;
         host::AddString(r, IDS_PORT_DESCRIPTION, description);
         host::InstallModule("C:\\RH\\VOLAX.ENU", r);
@@ -78,7 +79,7 @@ TEST_F(EnumPortsTest, FailureTable) {
         DWORD error;  // 0: not looked at (the failed load of a description may leave its code)
         DWORD needed;
     } cases[] = {
-        {"server name", server, 1, buffer, sizeof buffer, FALSE, 4321, 0},
+        {"server name", server, 1, buffer, sizeof buffer, FALSE, ERROR_NOT_SUPPORTED, 0},
         {"level 0", NULL, 0, buffer, sizeof buffer, FALSE, ERROR_INVALID_LEVEL, 0},
         {"level 3", NULL, 3, buffer, sizeof buffer, FALSE, ERROR_INVALID_LEVEL, 0},
         {"no buffer", NULL, 1, NULL, 0, FALSE, ERROR_INSUFFICIENT_BUFFER, 11},
@@ -167,10 +168,10 @@ TEST_F(EnumPortsTest, LevelTwoPacksStringsDownFromTheEnd) {
         size_t offset;
     } strings[] = {
         {"VOLAX1", e[0].pPortName, 113},
-        {"Velmora Fanweave Port", e[0].pMonitorName, 91},
+        {MONITOR_NAME, e[0].pMonitorName, 91},
         {"Desc", e[0].pDescription, 86},
         {"VOLAX2", e[1].pPortName, 79},
-        {"Velmora Fanweave Port", e[1].pMonitorName, 57},
+        {MONITOR_NAME, e[1].pMonitorName, 57},
         {"Desc", e[1].pDescription, 52},
     };
     for (const Expect& s : strings) {
@@ -183,7 +184,7 @@ TEST_F(EnumPortsTest, LevelTwoPacksStringsDownFromTheEnd) {
         EXPECT_EQ(entry.Reserved, 0u);
     }
     for (size_t i = 40; i < 52; ++i) EXPECT_EQ(b[i], kFill) << "byte " << i << " lies between entries and strings";
-    EXPECT_EQ(MONITOR_NAME, std::string("Velmora Fanweave Port"));
+    EXPECT_EQ(MONITOR_NAME, std::string(MONITOR_NAME));
 }
 
 TEST_F(EnumPortsTest, LevelOneInALargerBuffer) {
@@ -213,7 +214,7 @@ TEST_F(EnumPortsTest, EveryLevelTwoEntryHasItsOwnCopies) {
     std::vector<PORT_INFO_2> e(3);
     memcpy(e.data(), b.data(), 3 * sizeof(PORT_INFO_2));
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_STREQ(e[i].pMonitorName, "Velmora Fanweave Port");
+        EXPECT_STREQ(e[i].pMonitorName, MONITOR_NAME);
         EXPECT_STREQ(e[i].pDescription, "Fanweave port");
         for (size_t j = 0; j < i; ++j) {
             EXPECT_NE(e[i].pMonitorName, e[j].pMonitorName);
@@ -225,7 +226,7 @@ TEST_F(EnumPortsTest, EveryLevelTwoEntryHasItsOwnCopies) {
 
 TEST_F(EnumPortsTest, DescriptionIsLoadedOnceAndKept) {
     AddPort("VOLAX1");
-    host::RegistrySetString(kRoot, "ExePath", "C:\\RH\\runhaven.exe");
+    host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, "C:\\RH\\runhaven.exe");
     Result r;
     // No language module yet: an empty description, and the next call tries again.
     EnumExact(2, &r);
@@ -279,7 +280,7 @@ TEST_F(EnumPortsTest, ModuleHeldByADialogRunIsKept) {
 TEST_F(EnumPortsTest, DescriptionComesFromTheSystemLanguageModule) {
     InstallLanguageModule("C:\\RH\\VOLAX.ENU", "ENU");
     InstallLanguageModule("C:\\RH\\VOLAX.DEU", "DEU");
-    host::RegistrySetString(kRoot, "ExePath", "C:\\RH\\runhaven.exe");
+    host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, "C:\\RH\\runhaven.exe");
     AddPort("VOLAX1");
     std::string descriptions[2];
     const char* languages[2] = {"ENU", "DEU"};

@@ -1,5 +1,6 @@
 // Modal dialogs from a module's templates, the dialog manager and the scripted user.
 #include <gtest/gtest.h>
+#include "core/registry_layout.h"
 
 #include "tests/host/win32/host_ui.h"
 
@@ -52,7 +53,7 @@ protected:
         disableNameAtInit = false;
         host::DialogTemplate t("Add Port", 0, 0, 200, 120);
         t.Control("Edit", 101, "VOLAX1", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 10, 100, 12)
-            .Control("Static", 201, "Velmora Fanweave Port", WS_VISIBLE, 10, 26, 100, 8)
+            .Control("Static", 201, MONITOR_NAME, WS_VISIBLE, 10, 26, 100, 8)
             .Control("ListBox", 501, "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LBS_OWNERDRAWVARIABLE, 10, 40, 100, 60)
             .Control("Button", IDOK, "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 140, 10, 50, 14)
             .Control("Button", IDCANCEL, "Cancel", WS_VISIBLE | WS_TABSTOP, 140, 30, 50, 14);
@@ -73,7 +74,7 @@ TEST_P(DialogBoxTest, BuildsTheDialogFromTheTemplate) {
         GetWindowTextA(dialog, text, sizeof text);
         EXPECT_STREQ(text, "Add Port");
         GetDlgItemTextA(dialog, 201, text, sizeof text);
-        EXPECT_STREQ(text, "Velmora Fanweave Port");
+        EXPECT_STREQ(text, MONITOR_NAME);
         HWND edit = GetDlgItem(dialog, 101);
         EXPECT_EQ(GetDlgCtrlID(edit), 101);
         EXPECT_EQ(GetParent(edit), dialog);

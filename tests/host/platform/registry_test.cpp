@@ -1,5 +1,6 @@
 // The host registry agrees with Windows on the results the monitor relies on.
 #include <gtest/gtest.h>
+#include "core/registry_layout.h"
 
 #include "tests/host/win32/host_control.h"
 
@@ -72,7 +73,7 @@ TEST_F(RegistryTest, ValuesOfAnyTypeAndShortBuffers) {
     ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "V", &k), ERROR_SUCCESS);
     const BYTE multi[] = {'L', 'P', 'T', '1', ':', 0, 'C', 'O', 'M', '2', ':', 0, 0};
     ASSERT_EQ(RegSetValueExA(k, NULL, 0, REG_MULTI_SZ, multi, sizeof multi), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(k, "Tcp/Ip address", 0, REG_DWORD, (const BYTE*)"\1\0\0\0", 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(k, DEST_VALUE_ADDRESS, 0, REG_DWORD, (const BYTE*)"\1\0\0\0", 4), ERROR_SUCCESS);
     DWORD type = 0, size = 0;
     EXPECT_EQ(RegQueryValueExA(k, "", NULL, &type, NULL, &size), ERROR_SUCCESS);
     EXPECT_EQ(type, (DWORD)REG_MULTI_SZ);

@@ -1,5 +1,6 @@
 // The host window system: classes, windows, sends, posts and message boxes.
 #include <gtest/gtest.h>
+#include "core/registry_layout.h"
 
 #include "tests/host/win32/host_control.h"
 
@@ -28,19 +29,19 @@ protected:
         received.clear();
         WNDCLASSA wc = {};
         wc.lpfnWndProc = Recorder;
-        wc.lpszClassName = "Velmora Runhaven";
+        wc.lpszClassName = MANAGER_WINDOW_CLASS;
         ASSERT_NE(RegisterClassA(&wc), 0);
     }
 };
 
 TEST_F(UserTest, FindSendAndDestroy) {
-    EXPECT_EQ(FindWindowA("Velmora Runhaven", NULL), nullptr);
+    EXPECT_EQ(FindWindowA(MANAGER_WINDOW_CLASS, NULL), nullptr);
     HWND w = CreateWindowExA(0, "velmora runhaven", "", 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(FindWindowA("Velmora Runhaven", NULL), w);
+    EXPECT_EQ(FindWindowA(MANAGER_WINDOW_CLASS, NULL), w);
     EXPECT_EQ(SendMessageA(w, WM_USER + 10, 21, 0), 42) << "synchronous, with the procedure's result";
     EXPECT_TRUE(DestroyWindow(w));
-    EXPECT_EQ(FindWindowA("Velmora Runhaven", NULL), nullptr);
+    EXPECT_EQ(FindWindowA(MANAGER_WINDOW_CLASS, NULL), nullptr);
     SetLastError(0);
     EXPECT_EQ(SendMessageA(w, WM_USER + 10, 21, 0), 0);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
@@ -49,7 +50,7 @@ TEST_F(UserTest, FindSendAndDestroy) {
 }
 
 TEST_F(UserTest, PostedMessagesWaitForThePump) {
-    HWND w = CreateWindowExA(0, "Velmora Runhaven", "", 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL);
+    HWND w = CreateWindowExA(0, MANAGER_WINDOW_CLASS, "", 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL);
     received.clear();
     ASSERT_TRUE(PostMessageA(w, WM_USER + 1, 0, 0));
     ASSERT_TRUE(PostMessageA(w, WM_USER + 2, 0, 0));
@@ -62,15 +63,15 @@ TEST_F(UserTest, PostedMessagesWaitForThePump) {
 }
 
 TEST_F(UserTest, SubclassingThroughWindowLongs) {
-    HWND w = CreateWindowExA(0, "Velmora Runhaven", "", 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL);
+    HWND w = CreateWindowExA(0, MANAGER_WINDOW_CLASS, "", 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL);
     LONG previous = GetWindowLongA(w, GWL_WNDPROC);
     EXPECT_EQ(SetWindowLongA(w, GWL_WNDPROC, (LONG)(LONG_PTR)Subclass), previous);
     SetWindowLongA(w, GWL_USERDATA, previous);
     EXPECT_EQ(SendMessageA(w, WM_USER + 10, 5, 0), 11);
-    HWND child = CreateWindowExA(0, "Velmora Runhaven", "", WS_CHILD, 0, 0, 0, 0, w, (HMENU)501, NULL, NULL);
+    HWND child = CreateWindowExA(0, MANAGER_WINDOW_CLASS, "", WS_CHILD, 0, 0, 0, 0, w, (HMENU)501, NULL, NULL);
     EXPECT_EQ(GetParent(child), w);
     EXPECT_EQ(GetWindowLongA(child, GWL_ID), 501);
-    EXPECT_EQ(FindWindowA("Velmora Runhaven", NULL), w) << "children are not top-level windows";
+    EXPECT_EQ(FindWindowA(MANAGER_WINDOW_CLASS, NULL), w) << "children are not top-level windows";
     DestroyWindow(w);
     EXPECT_FALSE(IsWindow(child)) << "children go with their parent";
 }

@@ -2,6 +2,7 @@
 // template 1 holds the controls the port dialog needs, laid out without overlaps. Also the
 // reader of .res files that brings them into the host layer.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 #include "language_modules.h"
 
 #include "resources/res_str.h"
@@ -79,7 +80,7 @@ TEST_F(LanguageModuleTest, StringsFitTheirBuffers) {
 }
 
 TEST_F(LanguageModuleTest, StringsLoadThroughTheModule) {
-    host::RegistrySetString(kRoot, "ExePath", "C:\\RH\\runhaven.exe");
+    host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, "C:\\RH\\runhaven.exe");
     InstallLanguageModule("C:\\RH\\VOLAX.DEU", "DEU");
     InstallLanguageModule("C:\\RH\\VOLAX.ENU", "ENU");
     InitMonitor();

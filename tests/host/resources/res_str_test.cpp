@@ -1,5 +1,6 @@
 // Finding, loading and releasing the language module, and strings taken from it.
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
@@ -14,7 +15,7 @@ protected:
         HostTest::SetUp();
         InitMonitor();
     }
-    void SetExePath(const std::string& path) { host::RegistrySetString(kRoot, "ExePath", path); }
+    void SetExePath(const std::string& path) { host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, path); }
     static host::Resources Module(const std::string& description) {
         host::Resources r;
         host::AddString(r, IDS_PORT_DESCRIPTION, description);

@@ -2,6 +2,7 @@
 // fails at once, the time-out across a tick count wrap, odd channel answers, and a window that
 // goes away mid-job.
 #include "job_fixture.h"
+#include "core/registry_layout.h"
 
 #include <functional>
 
@@ -66,19 +67,20 @@ TEST_F(JobTest, ALaunchThatFailsFailsAtOnce) {
         const char* messageBox;
         unsigned long long waited;  // milliseconds of the clock spent waiting
         size_t launches;
+        DWORD error;                // why, as the last error
     };
     const Case cases[] = {
         {"ExePath names no program", [](JobTest& t) { t.SetExePath("C:\\nowhere\\runhaven.exe"); },
-         "Can not load Velmora Runhaven!", 0, 1},
+         "Can not load Velmora Runhaven!", 0, 1, ERROR_FILE_NOT_FOUND},
         {"ExePath is a REG_DWORD",
-         [](JobTest&) { host::RegistrySetValue(kRoot, "ExePath", REG_DWORD, {0x43, 0x3A, 0x5C, 0}); },
-         "Velmora Runhaven not installed!", 0, 0},
+         [](JobTest&) { host::RegistrySetValue(kRoot, MONITOR_VALUE_EXE_PATH, REG_DWORD, {0x43, 0x3A, 0x5C, 0}); },
+         "Velmora Runhaven not installed!", 0, 0, ERROR_FILE_NOT_FOUND},
         {"the job manager ends at once",
          [](JobTest& t) {
              t.SetExePath(kExe);
              host::RegisterProgram(kExe, [](const std::string&) { host::EndProcess(host::LastProcessId(), 2); });
          },
-         "Can not load Velmora Runhaven!", 10, 1},
+         "Can not load Velmora Runhaven!", 10, 1, ERROR_PROCESS_ABORTED},
         {"the job manager ends after 3 s without a window",
          [](JobTest& t) {
              t.SetExePath(kExe);
@@ -87,7 +89,7 @@ TEST_F(JobTest, ALaunchThatFailsFailsAtOnce) {
                  host::At(3000, [id] { host::EndProcess(id, 1); });
              });
          },
-         "Can not load Velmora Runhaven!", 3000, 1},
+         "Can not load Velmora Runhaven!", 3000, 1, ERROR_PROCESS_ABORTED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.situation);
@@ -103,7 +105,7 @@ TEST_F(JobTest, ALaunchThatFailsFailsAtOnce) {
         DWORD written = 0xDEAD;
         EXPECT_FALSE(Write(h, Bytes(5), &written));
         EXPECT_EQ(written, 0u);
-        EXPECT_EQ(GetLastError(), 4321u) << "the message box is the report";
+        EXPECT_EQ(GetLastError(), c.error) << "beside the message box, the code says why";
         EXPECT_EQ(host::SleptMilliseconds(), c.waited);
         EXPECT_EQ(host::Launches().size(), c.launches);
         ASSERT_EQ(host::MessageBoxes().size(), 1u);

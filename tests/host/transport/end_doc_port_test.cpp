@@ -17,7 +17,7 @@ TEST_F(JobTest, JobManagerGoneBeforeEndJobFailsEndDocPort) {
     EXPECT_TRUE(manager.Jobs().empty());
 
     // The handle is idle again: the next job starts afresh with the job manager that is there.
-    jobmanager::JobManager again;
+    jobmanager::ScriptedJobManager again;
     ASSERT_TRUE(again.Create(NULL));
     Start(h, "Next");
     EXPECT_TRUE(Write(h, Bytes(4)));

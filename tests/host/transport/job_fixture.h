@@ -3,8 +3,9 @@
 #pragma once
 
 #include "host_fixture.h"
+#include "core/registry_layout.h"
 
-#include "jobmanager/core/job_manager.h"
+#include "tests/manager_double/scripted_job_manager.h"
 #include "transport/port_job.h"
 
 #include <stdio.h>
@@ -20,10 +21,10 @@ public:
         host::RegistryCreateKey(PortsKey() + "\\VOLAX1");
     }
 
-    static std::string PortsKey() { return std::string(kRoot) + "\\Ports"; }
+    static std::string PortsKey() { return std::string(kRoot) + "\\" PORTS_SUBKEY; }
     static constexpr const char* kExe = "C:\\Program Files\\Velmora\\runhaven.exe";
 
-    void SetExePath(const std::string& path) { host::RegistrySetString(kRoot, "ExePath", path); }
+    void SetExePath(const std::string& path) { host::RegistrySetString(kRoot, MONITOR_VALUE_EXE_PATH, path); }
 
     HANDLE Open(const char* name = "VOLAX1") {
         HANDLE h = NULL;
@@ -64,6 +65,6 @@ public:
         return s;
     }
 
-    jobmanager::JobManager manager;
+    jobmanager::ScriptedJobManager manager;
     BYTE buffer[1] = {0};
 };

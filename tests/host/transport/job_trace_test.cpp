@@ -144,7 +144,7 @@ TEST_F(JobTest, WaitsAsTheJobManagerAsksAtMostTenTimes) {
         DllEntryPoint(ownInstance, DLL_PROCESS_ATTACH, NULL);
         InitMonitor();
         host::RegistryCreateKey(PortsKey() + "\\VOLAX1");
-        jobmanager::JobManager m;
+        jobmanager::ScriptedJobManager m;
         ASSERT_TRUE(m.Create(NULL));
         m.behaviour.queryWaitAnswers = c.answers;
         HANDLE h = Open();

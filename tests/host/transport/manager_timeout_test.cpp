@@ -2,6 +2,7 @@
 // default 60 s), and one that goes unanswered fails the job as a refused packet does and leaves
 // no job complete there. On the virtual clock.
 #include "job_fixture.h"
+#include "core/registry_layout.h"
 
 #include <functional>
 
@@ -13,7 +14,7 @@ const DWORD kUntouched = 4321;
 class ManagerTimeoutTest : public JobTest {
 protected:
     void SetTimeout(DWORD milliseconds) {
-        host::RegistrySetValue(kRoot, "ManagerTimeout", REG_DWORD,
+        host::RegistrySetValue(kRoot, MONITOR_VALUE_MANAGER_TIMEOUT, REG_DWORD,
                                {(BYTE)milliseconds, (BYTE)(milliseconds >> 8), (BYTE)(milliseconds >> 16),
                                 (BYTE)(milliseconds >> 24)});
     }
@@ -152,8 +153,8 @@ TEST_F(ManagerTimeoutTest, TheTimeOutIsAPositiveDwordReadForEveryJob) {
     const Case cases[] = {
         {"REG_DWORD 750", [this] { SetTimeout(750); }, 750},
         {"REG_DWORD 0", [this] { SetTimeout(0); }, 60000},
-        {"REG_SZ \"750\"", [] { host::RegistrySetString(kRoot, "ManagerTimeout", "750"); }, 60000},
-        {"REG_BINARY of 8 bytes", [] { host::RegistrySetValue(kRoot, "ManagerTimeout", REG_BINARY, {0xEE, 2, 0, 0, 0, 0, 0, 0}); },
+        {"REG_SZ \"750\"", [] { host::RegistrySetString(kRoot, MONITOR_VALUE_MANAGER_TIMEOUT, "750"); }, 60000},
+        {"REG_BINARY of 8 bytes", [] { host::RegistrySetValue(kRoot, MONITOR_VALUE_MANAGER_TIMEOUT, REG_BINARY, {0xEE, 2, 0, 0, 0, 0, 0, 0}); },
          60000},
         {"missing", [] {}, 60000},
     };
@@ -162,7 +163,7 @@ TEST_F(ManagerTimeoutTest, TheTimeOutIsAPositiveDwordReadForEveryJob) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         Sleep(3600000);  // the stall of the case before is over
-        host::RegistrySetString(kRoot, "ManagerTimeout", "");
+        host::RegistrySetString(kRoot, MONITOR_VALUE_MANAGER_TIMEOUT, "");
         c.set();
         Start(h);
         StallAt(manager.Trace().size() + 4, 1800000);  // from the header on, for half an hour

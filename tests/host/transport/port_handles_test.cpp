@@ -1,6 +1,7 @@
 // OpenPort's registry check, its cache and the ".TPL" rule; the names StartDocPort records;
 // ReadPort, ClosePort and SetPortTimeOuts.
 #include "job_fixture.h"
+#include "core/registry_layout.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(JobTest, OpenPortRefusesWhatItCannotFind) {
     HANDLE h = (HANDLE)0x77;
     SetLastError(kUntouched);
     EXPECT_FALSE(table.pfnOpenPort(NULL, &h));
-    EXPECT_EQ(GetLastError(), kUntouched);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
     HANDLE open = Open("VOLAX1");
     SetLastError(kUntouched);
     EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX2"), &h));
@@ -64,7 +65,7 @@ TEST_F(JobTest, OpenPortRefusesWhatItCannotFind) {
 TEST_F(JobTest, AnotherRootForgetsThePortFoundLast) {
     HANDLE a = Open("VOLAX1");
     const std::string other = std::string(kRoot) + " Two";
-    host::RegistryCreateKey(other + "\\Ports");
+    host::RegistryCreateKey(other + "\\" PORTS_SUBKEY);
     InitMonitor(other.c_str());
     HANDLE h = (HANDLE)0x77;
     SetLastError(kUntouched);
@@ -120,8 +121,8 @@ TEST_F(JobTest, OpenPortFindsTheLongestNameBelowTheLongestRoot) {
     std::string root(255, 'r');  // the longest root the spooler may give
     InitMonitor(root.c_str());
     std::string fits(63, 'a'), overlong(64, 'a');
-    host::RegistryCreateKey(root + "\\Ports\\" + fits);
-    host::RegistryCreateKey(root + "\\Ports\\" + overlong);
+    host::RegistryCreateKey(root + "\\" PORTS_SUBKEY "\\" + fits);
+    host::RegistryCreateKey(root + "\\" PORTS_SUBKEY "\\" + overlong);
     HANDLE h = Open(fits.c_str());
     table.pfnClosePort(h);
     SetLastError(0);

@@ -7,13 +7,13 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-const DWORD kUntouched = 4321;  // the last-error code before the call, for rows that set none
+const DWORD kUntouched = 4321;  // the last-error code before the call, which every failure replaces
 
 struct FailureRow {
     const char* situation;
-    std::function<void(JobTest&, jobmanager::JobManager&)> arrange;
+    std::function<void(JobTest&, jobmanager::ScriptedJobManager&)> arrange;
     int failingWrite;         // which write of the job fails (1 = the first)
-    DWORD error;              // kUntouched: no code set
+    DWORD error;              // the code that says why
     const char* messageBox;   // or null
     Lines sentByFailingWrite; // what the job manager received from the failing write
 };
@@ -44,12 +44,13 @@ protected:
             EXPECT_TRUE(host::MessageBoxes().empty());
         }
 
-        // The job stays failed: a further write fails at once, sends nothing and sets no code.
+        // The job stays failed: a further write fails at once, sends nothing and says the job
+        // is cancelled.
         mark = manager.Trace().size();
         SetLastError(kUntouched);
         EXPECT_FALSE(Write(h, Bytes(10), &written));
         EXPECT_EQ(written, 0u);
-        EXPECT_EQ(GetLastError(), kUntouched);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_PRINT_CANCELLED);
         EXPECT_EQ(manager.Trace().size(), mark);
         EXPECT_LE(host::MessageBoxes().size(), 1u) << "one message box per failed job";
 
@@ -68,50 +69,50 @@ protected:
     }
 };
 
-void WithManager(JobTest&, jobmanager::JobManager& m) {
+void WithManager(JobTest&, jobmanager::ScriptedJobManager& m) {
     ASSERT_TRUE(m.Create(NULL));
     m.behaviour.openChannelAnswers = {5};
 }
 
 // The class stays registered but no window exists, so that FindWindowA itself sets no code
 // and the row shows what the monitor sets.
-void NoWindow(JobTest&, jobmanager::JobManager& m) {
+void NoWindow(JobTest&, jobmanager::ScriptedJobManager& m) {
     ASSERT_TRUE(m.Create(NULL));
     m.Vanish();
 }
 
 const FailureRow kRows[] = {
-    {"job manager window missing and ExePath unreadable", [](JobTest& t, jobmanager::JobManager& m) { NoWindow(t, m); },
-     1, kUntouched,
+    {"job manager window missing and ExePath unreadable", [](JobTest& t, jobmanager::ScriptedJobManager& m) { NoWindow(t, m); },
+     1, ERROR_FILE_NOT_FOUND,
      "Velmora Runhaven not installed!", {}},
     {"job manager started but its window not found within 300000 ms",
-     [](JobTest& t, jobmanager::JobManager& m) {
+     [](JobTest& t, jobmanager::ScriptedJobManager& m) {
          NoWindow(t, m);
          t.SetExePath(JobTest::kExe);
          host::RegisterProgram(JobTest::kExe, [](const std::string&) {});
      },
-     1, kUntouched, "Can not load Velmora Runhaven!", {}},
+     1, ERROR_TIMEOUT, "Can not load Velmora Runhaven!", {}},
     {"BeginJob answered -1",
-     [](JobTest& t, jobmanager::JobManager& m) {
+     [](JobTest& t, jobmanager::ScriptedJobManager& m) {
          WithManager(t, m);
          m.behaviour.beginJobAnswers = {0xFFFFFFFF};
      },
-     1, kUntouched, nullptr, {"C 00000007 = 5", "C 00050001 = FFFFFFFF"}},
+     1, ERROR_PRINT_CANCELLED, nullptr, {"C 00000007 = 5", "C 00050001 = FFFFFFFF"}},
     {"header packet not acknowledged",
-     [](JobTest& t, jobmanager::JobManager& m) {
+     [](JobTest& t, jobmanager::ScriptedJobManager& m) {
          WithManager(t, m);
          m.behaviour.packetAnswers[1] = 0;
      },
      1, ERROR_PRINT_CANCELLED, nullptr,
      {"C 00000007 = 5", "C 00050001 = 0", "C 00050006 = 0", "P FAFF0500 1280 = 0", "C 00050004 = 0"}},
     {"QueryReceived differs from bytesSent",
-     [](JobTest& t, jobmanager::JobManager& m) {
+     [](JobTest& t, jobmanager::ScriptedJobManager& m) {
          WithManager(t, m);
          m.behaviour.queryReceivedAnswers = {0, 9};
      },
      2, ERROR_PRINT_CANCELLED, nullptr, {"C 00050003 = 9", "C 00050004 = 0"}},
     {"QueryReceived right after the header counts the header",
-     [](JobTest& t, jobmanager::JobManager& m) {
+     [](JobTest& t, jobmanager::ScriptedJobManager& m) {
          WithManager(t, m);
          m.behaviour.queryReceivedAnswers = {1280};
      },
@@ -119,7 +120,7 @@ const FailureRow kRows[] = {
      {"C 00000007 = 5", "C 00050001 = 0", "C 00050006 = 0", "P FAFF0500 1280 = 5050505", "C 00050003 = 500",
       "C 00050004 = 0"}},
     {"data packet not acknowledged",
-     [](JobTest& t, jobmanager::JobManager& m) {
+     [](JobTest& t, jobmanager::ScriptedJobManager& m) {
          WithManager(t, m);
          m.behaviour.packetAnswers[3] = 0x05050504;  // three bytes of four
      },

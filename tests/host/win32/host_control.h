@@ -97,6 +97,10 @@ void CountAllocationsFrom();
 // name counts every registry function. 0 disarms.
 void FailRegistryCall(const std::string& function, unsigned n, LONG error = ERROR_ACCESS_DENIED);
 unsigned RegistryCallCount();
+// As for a user without administrator rights (false: the default, every right): opening a key
+// for more than reading (KEY_READ), creating a key, setting a value and deleting a key fail
+// with ERROR_ACCESS_DENIED. Test helpers below still write.
+void DenyRegistryWrites(bool deny);
 
 // ---- Leak accounting ----
 size_t LiveHeapBlocks();

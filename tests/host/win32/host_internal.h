@@ -16,6 +16,7 @@ void ResetKernel();
 void ResetRegistry();
 void ResetRegistryEvents();
 void ResetSpooler();
+void ResetXcvSpooler();  // xcv_spooler.cpp: the NT monitor that OpenPrinterW reaches
 void ResetUser();  // windows, classes, queue, message boxes
 void ResetWindowState();
 void ResetPaint();

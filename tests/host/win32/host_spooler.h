@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/host/win32/windows_host.h"
+#include "tests/host/win32/win_monitor2.h"
 
 #include <optional>
 #include <string>
@@ -40,5 +41,19 @@ void SetSpoolerMode(SpoolerMode mode, DWORD error = 1722);
 void FailSpoolerCall(unsigned n, DWORD error);
 // EnumPortsA calls since the last Reset.
 unsigned SpoolerCallCount();
+
+// ---- The NT spooler's Xcv channel (win_monitor2.h) ----
+
+// Makes `table` (what an NT port monitor's InitializePrintMonitor2 returned, with the monitor
+// handle it gave) the monitor that OpenPrinterW reaches as ",XcvMonitor <monitorName>". Each
+// open calls its pfnXcvOpenPort with the access asked for, XcvDataW its pfnXcvDataPort (the
+// monitor's answer is the status), ClosePrinter its pfnXcvClosePort.
+void LoadNtPortMonitor(const std::string& monitorName, const MONITOR2* table, HANDLE monitor);
+// Whether the calling user may administer the spooler (the default). Without it, an
+// OpenPrinterW that asks for SERVER_ACCESS_ADMINISTER fails with ERROR_ACCESS_DENIED, as the
+// spooler refuses such a user.
+void SetSpoolerAdministrator(bool administrator);
+// Xcv handles opened and not yet closed.
+size_t OpenXcvHandles();
 
 }  // namespace host

@@ -160,6 +160,7 @@ void Reset() {
     ResetRegistry();
     ResetRegistryEvents();
     ResetSpooler();
+    ResetXcvSpooler();
     ResetUser();
     ResetWindowState();
     ResetPaint();

@@ -34,6 +34,7 @@ unsigned faultAt = 0;
 unsigned faultSeen = 0;
 LONG faultError = ERROR_ACCESS_DENIED;
 unsigned registryCalls = 0;
+bool writesDenied = false;
 
 std::shared_ptr<Key> Root(int i) {
     if (!roots[i]) roots[i] = std::make_shared<Key>();
@@ -136,6 +137,7 @@ bool RegistryFaultDue(const char* function, LONG* error) {
 }
 
 void ResetRegistry() {
+    writesDenied = false;
     for (auto& r : roots) r.reset();
     openKeys.clear();
     faultFunction.clear();
@@ -154,6 +156,10 @@ void FailRegistryCall(const std::string& function, unsigned n, LONG error) {
     faultSeen = 0;
     faultError = error;
 }
+void DenyRegistryWrites(bool deny) {
+    writesDenied = deny;
+}
+
 unsigned RegistryCallCount() {
     return registryCalls;
 }
@@ -213,9 +219,10 @@ using namespace host::internal;
         if (RegistryFaultDue(name, &faultCode)) return faultCode; \
     } while (0)
 
-LONG WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
+LONG WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
     REGISTRY_FAULT("RegOpenKeyExA");
     if (!result) return ERROR_INVALID_PARAMETER;
+    if (writesDenied && (access & ~(REGSAM)KEY_READ)) return ERROR_ACCESS_DENIED;
     LONG error = ERROR_SUCCESS;
     std::shared_ptr<Key> key = KeyOf(parent, &error);
     if (!key) return error;
@@ -231,6 +238,7 @@ LONG WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD, REGSAM, PHKEY resul
 
 static LONG CreateKey(HKEY parent, LPCSTR subKey, PHKEY result, LPDWORD disposition) {
     if (!result) return ERROR_INVALID_PARAMETER;
+    if (writesDenied) return ERROR_ACCESS_DENIED;
     LONG error = ERROR_SUCCESS;
     std::shared_ptr<Key> key = KeyOf(parent, &error);
     if (!key) return error;
@@ -358,6 +366,7 @@ LONG WINAPI RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classSize, LPDWOR
 LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
     REGISTRY_FAULT("RegSetValueExA");
     if (!data && dataSize) return ERROR_INVALID_PARAMETER;
+    if (writesDenied) return ERROR_ACCESS_DENIED;
     LONG error = ERROR_SUCCESS;
     std::shared_ptr<Key> k = KeyOf(key, &error);
     if (!k) return error;
@@ -377,6 +386,7 @@ LONG WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const 
 // follows 9x.
 LONG WINAPI RegDeleteKeyA(HKEY parent, LPCSTR subKey) {
     REGISTRY_FAULT("RegDeleteKeyA");
+    if (writesDenied) return ERROR_ACCESS_DENIED;
     LONG error = ERROR_SUCCESS;
     std::shared_ptr<Key> key = KeyOf(parent, &error);
     if (!key) return error;

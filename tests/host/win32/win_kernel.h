@@ -3,6 +3,8 @@
 
 #include "tests/host/win32/win_types.h"
 
+#include <string.h>  // CopyMemory, ZeroMemory
+
 // Last error: one code per thread.
 DWORD WINAPI GetLastError();
 void WINAPI SetLastError(DWORD code);
@@ -21,7 +23,6 @@ SIZE_T WINAPI GlobalSize(HGLOBAL block);
 
 // The process heap.
 #define HEAP_ZERO_MEMORY 0x00000008
-#define INFINITE 0xFFFFFFFF  // a wait without end
 HANDLE WINAPI GetProcessHeap();
 LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 LPVOID WINAPI HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes);
@@ -35,6 +36,20 @@ LPSTR WINAPI lstrcpynA(LPSTR to, LPCSTR from, int size);
 LPSTR WINAPI lstrcatA(LPSTR to, LPCSTR from);
 int WINAPI lstrcmpA(LPCSTR a, LPCSTR b);
 int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b);
+// UTF-16 strings and the ANSI code page. The host layer's ANSI code page is ISO 8859-1: byte n
+// is the character U+00nn, so a character above U+00FF is one the code page lacks.
+#define CP_ACP 0
+int WINAPI lstrlenW(LPCWSTR s);
+int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b);
+// As on Windows: a `length` of -1 converts up to and with the NUL; a `size` of 0 measures; the
+// result is the number of units written (or needed), 0 with ERROR_INSUFFICIENT_BUFFER when they
+// do not fit. WideCharToMultiByte writes `defaultChar` (else '?') for a character the code page
+// lacks and then sets *usedDefault.
+int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out, int size);
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out, int size,
+                               LPCSTR defaultChar, LPBOOL usedDefault);
+#define CopyMemory(to, from, n) memcpy((to), (from), (n))
+#define ZeroMemory(to, n) memset((to), 0, (n))
 // wsprintfA writes at most 1024 characters, the terminating NUL included, as on Windows.
 int __attribute__((cdecl)) wsprintfA(LPSTR out, LPCSTR format, ...);
 
@@ -89,7 +104,7 @@ BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY
                            LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                            LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
                            LPPROCESS_INFORMATION processInformation);
-#define INFINITE 0xFFFFFFFFUL
+#define INFINITE 0xFFFFFFFFUL  // a wait without end
 #define WAIT_OBJECT_0 0x00000000UL
 #define WAIT_TIMEOUT 0x00000102UL
 #define WAIT_FAILED 0xFFFFFFFFUL

@@ -1,5 +1,5 @@
 // Conversions between the NT spooler's Unicode and the core's ANSI text.
-#include "ntface/wide_text.h"
+#include "core/wide_text.h"
 
 BOOL WideToAnsiExact(LPCWSTR text, LPSTR out, int size) {
     if (size <= 0) return FALSE;

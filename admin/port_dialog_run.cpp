@@ -3,6 +3,7 @@
 
 #include "admin/catalogue.h"
 #include "admin/destination_store.h"
+#include "admin/port_names.h"
 #include "dialog/port_dialog.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
@@ -32,8 +33,11 @@ BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR 
     config.nameEditable = create ? 1 : 0;
     config.nameCheck = PortNameExists;
     config.portName = name;
-    // A port without a key or without a list (as a new port always is) starts with nothing ticked.
-    ReadDestinationList(name, catalogue.count, catalogue.ports, &config.selectedCount, &config.selected);
+    // A port without a key or without a list (as a new port always is) starts with nothing ticked;
+    // that is no failure, so its code is not kept.
+    DWORD callerError = GetLastError();
+    if (!ReadDestinationList(name, catalogue.count, catalogue.ports, &config.selectedCount, &config.selected))
+        SetLastError(callerError);
 
     INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_PORT_DIALOG), parent, PortDialogProc, (LPARAM)&config);
     if (result != IDOK) {

@@ -1,10 +1,9 @@
 // The data of the Xcv requests between the UI module and the NT face.
-#include "ntface/xcv_request.h"
+#include "core/xcv_request.h"
 
-#include "admin/destination_store.h"
-#include "admin/port_dialog_run.h"
 #include "core/monitor_key.h"
-#include "ntface/wide_text.h"
+#include "core/stored_list.h"
+#include "core/wide_text.h"
 
 // The UTF-16 characters that the stored list's names take, each with its NUL; -1 when one cannot
 // be converted.

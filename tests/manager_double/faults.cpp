@@ -1,4 +1,4 @@
-#include "jobmanager/core/faults.h"
+#include "tests/manager_double/faults.h"
 
 #include "core/job_protocol.h"
 

@@ -1,10 +1,11 @@
-// Faults the job manager can inject into the jobs it receives, to prove that the port monitor
+// Faults the tests' job manager (and runhaven's fault build) can inject into the jobs it receives, to prove that the port monitor
 // loses no job: a refused BeginJob, a packet acknowledged wrongly, a wrong QueryReceived count,
 // and a restart (the window goes away, so the process ends). At most one fault per job, drawn
 // when its channel opens, from a seeded generator: the same seed and the same jobs give the
 // same faults.
 #pragma once
 
+#include "jobmanager/core/fault_rates.h"
 #include "winapi.h"
 
 #include <deque>
@@ -19,16 +20,6 @@ enum class Fault {
     kRestart,     // the window is destroyed while one of the job's messages is handled
 };
 const char* FaultName(Fault fault);  // "none", "refuse-job", "wrong-ack", "wrong-count", "restart"
-
-// Rates in jobs per thousand. They are tried in this order and add up to at most 1000.
-struct FaultRates {
-    DWORD seed = 0;
-    unsigned refuseJob = 0;
-    unsigned wrongAck = 0;
-    unsigned wrongCount = 0;
-    unsigned restart = 0;
-    bool Any() const { return refuseJob || wrongAck || wrongCount || restart; }
-};
 
 // What happens to one job.
 struct FaultPlan {

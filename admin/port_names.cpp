@@ -1,12 +1,52 @@
-// The free-name search of AddPort: the lowest of VOLAX1 … VOLAX1023 that neither the spooler's
-// printer ports, nor the job manager's ports, nor a key below the monitor's ports key bear.
+// The names of new ports: whether a name is already borne by a printer port, by one of this
+// monitor's port keys or by a job manager port; and the free-name search of AddPort, the lowest
+// of VOLAX1 … VOLAX1023 that none of them bear.
 //
-// Each list is read once: every name of the form VOLAX<n> marks its number as taken, and the
-// lowest number left unmarked is the answer. Trying each candidate against every list instead
-// would grow with the square of the taken names.
-#include "admin/catalogue.h"
-#include "admin/port_dialog_run.h"
+// The search reads each list once: every name of the form VOLAX<n> marks its number as taken,
+// and the lowest number left unmarked is the answer. Trying each candidate against every list
+// instead would grow with the square of the taken names.
+#include "admin/port_names.h"
+
+#include "admin/manager_lists.h"
 #include "core/monitor_key.h"
+
+// TRUE when a key below the ports key bears `name`; the registry compares key names without
+// case. A key that exists but may not be opened counts as well. The spooler of Windows 9x lists
+// these ports among its printer ports, other spoolers do not.
+static BOOL IsOwnPortKey(LPCSTR name) {
+    if (!IsPortKeyName(name)) return FALSE;
+    HKEY ports;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.portsKey, 0, KEY_READ, &ports) != ERROR_SUCCESS) return FALSE;
+    HKEY port;
+    LONG result = RegOpenKeyExA(ports, name, 0, KEY_READ, &port);
+    if (result == ERROR_SUCCESS) RegCloseKey(port);
+    RegCloseKey(ports);
+    return result == ERROR_SUCCESS || result == ERROR_ACCESS_DENIED;
+}
+
+BOOL PortNameExists(LPCSTR name, BOOL* taken) {
+    if (!name || !name[0] || !taken) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+
+    HGLOBAL block;
+    DWORD count;
+    const PORT_INFO_2A* printers = LockPrinterPorts(&block, &count);
+    if (!printers) return FALSE;
+    // The spooler's whole list counts, this monitor's own ports and FILE: included.
+    BOOL found = PortListHoldsName(printers, (int)count, name);
+    ReleasePrinterPorts(block);
+
+    if (!found) found = IsOwnPortKey(name);
+    if (!found) {
+        EnumPortDATA managerPorts;
+        int managerCount = GatherManagerPorts(&managerPorts);
+        found = PortListHoldsName(managerPorts.ports, managerCount, name);
+    }
+    *taken = found;
+    return TRUE;
+}
 
 static const char kPortPrefix[] = "VOLAX";  // the names AddPort proposes: "VOLAX%d"
 
@@ -86,5 +126,6 @@ BOOL ProposePortName(LPSTR name) {
     int managerCount = GatherManagerPorts(&managerPorts);
     BOOL found = FindFreePortName(printers, (int)returned, managerPorts.ports, managerCount, name);
     ReleasePrinterPorts(block);
+    if (!found) SetLastError(ERROR_NO_MORE_ITEMS);  // VOLAX1 … VOLAX1023 all taken
     return found;
 }
