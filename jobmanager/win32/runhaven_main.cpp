@@ -17,6 +17,7 @@
 #include "jobmanager/win32/spool_files.h"
 #include "jobmanager/win32/spool_writer.h"
 #include "jobmanager/window/queue_window.h"
+#include "resources/resource_ids.h"
 #ifdef RUNHAVEN_FAULT_BUILD
 #include "tests/manager_double/scripted_job_manager.h"
 #endif
@@ -55,6 +56,14 @@ int End(int code, const std::string& why, bool hidden) {
     return code;
 }
 
+// A start by a person while runhaven already runs (hidden, as the monitor started it) opens
+// the running one's window, as its icon's "Open" does.
+int OpenRunning(bool hidden) {
+    HWND view = FindWindowA(MANAGER_VIEW_CLASS, NULL);
+    if (view && !hidden) PostMessageA(view, WM_COMMAND, IDC_RH_OPEN, 0);
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
@@ -70,13 +79,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
         bool owned = false;
         for (int i = 0; i < 200 && !owned; ++i) {  // up to 20 s
-            if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) return 0;
+            if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) return OpenRunning(hidden);
             DWORD wait = WaitForSingleObject(single, 100);
             owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
         }
         if (!owned) return End(0, "another job manager is still ending; this start gave way to it", true);
     }
-    if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) return 0;
+    if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) return OpenRunning(hidden);
 
 #ifdef RUNHAVEN_FAULT_BUILD
     const bool obeyFaults = true;

@@ -3,7 +3,7 @@
 // comes in as a new row and goes from printing to delivered; the destinations list shows a
 // member down once its server is gone; retry, pause and resume from its menus act on the
 // records and the pool's state; its size and column widths come back at the next start;
-// started with -h it stays hidden. Saves a picture of the window as build/demo/runhaven.png.
+// started with -h it stays hidden until a start by hand opens it. Saves a picture of the window as build/demo/runhaven.png.
 #include "print_job.h"
 #include "registry_values.h"
 #include "slow_sinks.h"
@@ -351,6 +351,13 @@ int main() {
             char title[128] = "";
             GetWindowTextA(view, title, sizeof title);
             CHECK(std::string(title).find("0 queued, 0 printing, 0 failed") != std::string::npos);
+            // A start by hand while it runs opens its window and ends.
+            HWND same = NULL;
+            HANDLE second = StartRunhaven("", &same);
+            CHECK(second && WaitForSingleObject(second, 10000) == WAIT_OBJECT_0);
+            if (second) CloseHandle(second);
+            CHECK(same == view);
+            CHECK(WaitFor(5, [&] { return IsWindowVisible(view) != FALSE; }));
             CHECK(EndRunhaven(process, FindWindowA(MANAGER_WINDOW_CLASS, NULL)));
         }
     }
