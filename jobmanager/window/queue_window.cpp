@@ -20,7 +20,23 @@ namespace {
 
 const UINT kChanged = WM_APP + 1;   // the worker has changes to take
 const UINT kIconEvent = WM_APP + 2;  // the mouse on the notification icon
+const UINT kLoaded = WM_APP + 3;    // the records of the folder have been read
 const UINT kIconId = 1;
+
+// The reading of the folder's records, on a thread of its own, so that the window thread (which
+// also answers the monitor) never waits for thousands of files.
+struct LoadWORK {
+    HWND window;
+    std::string folder;
+    std::vector<RecordFILE> records;
+};
+
+DWORD WINAPI LoadThread(void* parameter) {
+    LoadWORK* work = (LoadWORK*)parameter;
+    work->records = LoadAllRecords(work->folder);
+    if (!PostMessageA(work->window, kLoaded, 0, (LPARAM)work)) delete work;
+    return 0;
+}
 
 const int kJobWidths[kJobColumns] = {60, 180, 70, 70, 110, 70, 60, 130, 220};
 const int kMemberWidths[kMemberColumns] = {110, 80, 150, 100, 110, 130, 260};
@@ -164,8 +180,25 @@ void QueueWindow::Arrange() {
 }
 
 void QueueWindow::LoadJobs() {
-    for (const RecordFILE& f : LoadAllRecords(folder_)) rows_.Put(f.record, f.number, f.written);
+    LoadWORK* work = new LoadWORK{window_, folder_, {}};
+    HANDLE thread = CreateThread(NULL, 0, LoadThread, work, 0, NULL);
+    if (thread) {
+        SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
+        CloseHandle(thread);
+        return;
+    }
+    LoadThread(work);  // no thread to be had: read them here
+}
+
+// The folder's records join the rows; a job that changed meanwhile keeps its newer row.
+void QueueWindow::Loaded(LPARAM parameter) {
+    LoadWORK* work = (LoadWORK*)parameter;
+    for (const RecordFILE& f : work->records)
+        if (rows_.Find(f.number) < 0) rows_.Put(f.record, f.number, f.written);
+    delete work;
     SetRows(jobs_, rows_.Size());
+    InvalidateRect(jobs_, NULL, FALSE);
+    ShowCounts();
 }
 
 // The number of rows. Without virtual rows every row is an item whose texts still come from
@@ -434,6 +467,7 @@ LRESULT QueueWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_COMMAND: Act(LOWORD(wParam)); return 0;
     case kChanged: TakeChanges(); return 0;
+    case kLoaded: Loaded(lParam); return 0;
     case kIconEvent:
         if (lParam == WM_RBUTTONUP) ShowIconMenu();
         else if (lParam == WM_LBUTTONDBLCLK) Open();

@@ -46,6 +46,7 @@ private:
     void MakeLists();
     void Arrange();
     void LoadJobs();
+    void Loaded(LPARAM work);
     void SetRows(HWND list, size_t count);
     void TakeChanges();
     void RefreshMembers();

@@ -185,7 +185,7 @@ static std::string Pattern(size_t n) {
 // The five old jobs, newest first, with their documents; a job printed now comes in on top,
 // shows printing to its member while it goes out and then delivered.
 static void CheckJobsList(const RemoteList& jobs) {
-    CHECK_EQ(jobs.Count(), 5);
+    CHECK(WaitFor(10, [&] { return jobs.Count() == 5; }));  // read on a thread of their own
     for (int row = 0; row < 5; ++row) {
         CHECK(jobs.Text(row, 0) == std::to_string(5 - row));
         CHECK(jobs.Text(row, kDocument) == "Old job " + std::to_string(5 - row));
@@ -338,7 +338,7 @@ int main() {
             CHECK_EQ(r.bottom - r.top, 480);
             RemoteList again(GetDlgItem(view, IDC_RH_JOBS));
             CHECK_EQ(again.ColumnWidth(kDocument), 250);
-            CHECK_EQ(again.Count(), 7);  // the old five and the two of this run
+            CHECK(WaitFor(10, [&] { return again.Count() == 7; }));  // the old five and the two of this run
             CHECK(EndRunhaven(process, view));
         }
 
