@@ -207,6 +207,7 @@ static double WindowTime(const std::string& folder, int rows) {
 // Writes `count` records of delivered jobs into `folder` from the Unix side (thousands of
 // files through Wine would take minutes); waits until they are there.
 static bool WriteRecords(const std::string& folder, unsigned count) {
+    CreateDirectoryA(folder.c_str(), NULL);
     std::string line = "/usr/bin/python3 -c \"import os; d='" + RealServers::UnixPath(folder) +
                        "'; os.makedirs(d, exist_ok=True)\n"
                        "for n in range(1, " + std::to_string(count + 1) +
