@@ -52,6 +52,76 @@ BOOL ReadDestinationList(LPCSTR portName, int count, const PORT_INFO_2A* ports, 
     return FALSE;
 }
 
+// The stored names the catalogue lacks: first their count and bytes, then the names themselves.
+struct MissingDATA {
+    const PORT_INFO_2A* ports;
+    int count;            // catalogue entries to look in
+    int names;            // stored names not found (counted once per stored name)
+    DWORD bytes;          // and their bytes, NUL included
+    PORT_INFO_2A* fill;   // second pass: the new entries, from index `count`
+    LPSTR nameEnd;        // second pass: where the next name ends
+    int added;
+};
+
+static BOOL CountMissing(LPCSTR name, void* context) {
+    MissingDATA* m = (MissingDATA*)context;
+    if (name[0] && FindEntry(m->ports, m->count, name) < 0) {
+        ++m->names;
+        m->bytes += (DWORD)lstrlenA(name) + 1;
+    }
+    return TRUE;
+}
+
+static BOOL PlaceMissing(LPCSTR name, void* context) {
+    MissingDATA* m = (MissingDATA*)context;
+    if (!name[0] || m->added >= m->names) return TRUE;
+    if (FindEntry(m->fill, m->count + m->added, name) >= 0) return TRUE;  // in the catalogue, or twice stored
+    m->nameEnd -= lstrlenA(name) + 1;
+    lstrcpyA(m->nameEnd, name);
+    PORT_INFO_2A& entry = m->fill[m->count + m->added];
+    entry.pPortName = m->nameEnd;
+    entry.pMonitorName = NULL;
+    entry.pDescription = NULL;
+    entry.fPortType = 0;
+    entry.Reserved = 0;
+    ++m->added;
+    return TRUE;
+}
+
+int AppendStoredMissing(EnumPortDATA* catalogue, LPCSTR portName) {
+    DWORD callerError = GetLastError();
+    MissingDATA m = {catalogue->ports, catalogue->count, 0, 0, NULL, NULL, 0};
+    if (ReadStoredList(moduleState.registryRoot, portName, CountMissing, &m) != ERROR_SUCCESS || m.names == 0) {
+        SetLastError(callerError);
+        return 0;
+    }
+    // The catalogue's entries and names, then the missing ones, in a block of their own.
+    DWORD size = (DWORD)(catalogue->count + m.names) * sizeof(PORT_INFO_2A) + m.bytes;
+    for (int i = 0; i < catalogue->count; ++i) size += (DWORD)lstrlenA(catalogue->ports[i].pPortName) + 1;
+    PORT_INFO_2A* entries = (PORT_INFO_2A*)HeapAlloc(GetProcessHeap(), 0, size);
+    if (!entries) {
+        SetLastError(callerError);
+        return 0;
+    }
+    LPSTR nameEnd = (LPSTR)entries + size;
+    for (int i = 0; i < catalogue->count; ++i) {
+        nameEnd -= lstrlenA(catalogue->ports[i].pPortName) + 1;
+        lstrcpyA(nameEnd, catalogue->ports[i].pPortName);
+        entries[i] = catalogue->ports[i];
+        entries[i].pPortName = nameEnd;
+        entries[i].pMonitorName = NULL;  // only the names are kept: the rest pointed into the old block
+        entries[i].pDescription = NULL;
+    }
+    m.fill = entries;
+    m.nameEnd = nameEnd;
+    if (ReadStoredList(moduleState.registryRoot, portName, PlaceMissing, &m) != ERROR_SUCCESS) m.added = 0;
+    if (catalogue->ports) HeapFree(GetProcessHeap(), 0, catalogue->ports);
+    catalogue->ports = entries;
+    catalogue->count += m.added;
+    SetLastError(callerError);
+    return m.added;
+}
+
 LPBYTE BuildDestinationList(const PORT_INFO_2A* ports, int selectedCount, const int* selected, int* length) {
     *length = 0;
     LPBYTE block = (LPBYTE)HeapAlloc(GetProcessHeap(), 0, DESTINATION_BLOCK_SIZE);

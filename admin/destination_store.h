@@ -3,6 +3,7 @@
 // an empty list is a single NUL. In memory a list is a selection: indices into one catalogue.
 #pragma once
 
+#include "admin/port_list.h"
 #include "core/stored_list.h"
 
 // Reads the port's stored list as a selection: for each of the first 256 stored names, the index
@@ -12,6 +13,14 @@
 // memory can be had (the selection is then empty). The array comes from the process heap; release it with HeapFree.
 BOOL ReadDestinationList(LPCSTR portName, int count, const PORT_INFO_2A* ports, int* selectedCount,
                          int** selected);
+
+// Appends to the catalogue, in stored order and once each, the names of the port's stored list
+// that no catalogue entry bears exactly (a RAW destination briefly without its address, the port
+// of a printer being reinstalled), so that the dialog shows them, ticked, rather than dropping
+// them. Returns how many were appended: the catalogue's last entries. 0 when the port stores
+// none or its list cannot be read; the catalogue is then as it was, as it is when no memory can
+// be had. The thread's last error is left alone.
+int AppendStoredMissing(EnumPortDATA* catalogue, LPCSTR portName);
 
 // Builds the stored layout of a selection in a block of DESTINATION_BLOCK_SIZE bytes and gives
 // its length. Null (length 0) when the block cannot be allocated, or when the names would not fit

@@ -25,6 +25,10 @@ BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR 
     LPSTR name = choice->portName;
     lstrcpyA(name, portName);
 
+    // Stored destinations the catalogue no longer offers are shown, ticked, and kept unless the
+    // user unticks them: OK must not drop what the user cannot see.
+    int missing = AppendStoredMissing(&catalogue, name);
+
     GetConfigDATA config;
     config.title = title.text;
     config.monitorName = monitorName;
@@ -32,6 +36,7 @@ BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR 
     config.ports = catalogue.ports;
     config.nameEditable = create ? 1 : 0;
     config.nameCheck = PortNameExists;
+    config.missingCount = missing;
     config.portName = name;
     // A port without a key or without a list (as a new port always is) starts with nothing ticked;
     // that is no failure, so its code is not kept.

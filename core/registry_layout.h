@@ -26,6 +26,7 @@
 #define MONITOR_VALUE_DRIVER "Driver"                  // the DLL the spooler loads
 #define MONITOR_VALUE_EXE_PATH "ExePath"               // the job manager's program
 #define MONITOR_VALUE_MANAGER_TIMEOUT "ManagerTimeout" // ms one message to the job manager may take
+#define MONITOR_VALUE_TRACE "Trace"                    // REG_DWORD, not 0: trace lines (OutputDebugStringA)
 // The NT face's administration handle, as OpenPrinter takes it.
 #define XCV_MONITOR_NAME ",XcvMonitor " MONITOR_NAME
 
@@ -35,6 +36,14 @@
 // subkey of its category.
 #define MANAGER_KEY "Software\\Velmora\\Velmora Runhaven"
 #define MANAGER_SETTINGS_KEY MANAGER_KEY "\\Settings"
+// The job manager's folder of jobs and logs (REG_SZ of its settings); without it, the folder
+// MANAGER_SPOOL_DEFAULT beside the job manager's program.
+#define MANAGER_VALUE_SPOOL_FOLDER "SpoolFolder"
+#define MANAGER_SPOOL_DEFAULT "spool"
+// The log in that folder where the monitor of a spooler service writes why a job failed.
+#define MONITOR_LOG_FILE "monitor.log"
+// The event source of the monitor's lines in the Application event log.
+#define MONITOR_EVENT_SOURCE MONITOR_NAME
 // The class (and title stem) of the job manager's window, which the monitor finds it by.
 #define MANAGER_WINDOW_CLASS "Velmora Runhaven"
 // The job manager's own key of each port of the monitor, and its values.

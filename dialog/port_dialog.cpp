@@ -15,7 +15,7 @@
 
 GetConfigDATA::GetConfigDATA()
     : title(NULL), monitorName(NULL), portCount(0), ports(NULL), nameEditable(0), portName(NULL),
-      selectedCount(0), selected(NULL), nameCheck(NULL) {}
+      selectedCount(0), selected(NULL), nameCheck(NULL), missingCount(0) {}
 
 GetConfigDATA::~GetConfigDATA() {
     StoreSelection(this, NULL, 0);
@@ -88,8 +88,19 @@ static BOOL InitDialog(HWND dialog, GetConfigDATA* config) {
     }
     GCheckListITEM* items = state->items;
     SendMessageA(state->list, LB_RESETCONTENT, 0, 0);
+    // Stored names that no port bears now are marked, so that the user sees them and decides.
+    int firstMissing = count - (config->missingCount > 0 && config->missingCount <= count ? config->missingCount : 0);
+    ResSTR notFound(IDS_NOT_FOUND, RES_SHORT_TEXT);
     for (int i = 0; i < count; ++i) {
-        items[i].SetText(config->ports[i].pPortName);
+        if (i >= firstMissing) {
+            char label[PORT_NAME_SIZE + RES_SHORT_TEXT + 2];
+            lstrcpynA(label, config->ports[i].pPortName ? config->ports[i].pPortName : "", PORT_NAME_SIZE);
+            lstrcatA(label, " ");
+            lstrcatA(label, notFound.text);
+            items[i].SetText(label);
+        } else {
+            items[i].SetText(config->ports[i].pPortName);
+        }
         for (int k = 0; config->selected && k < config->selectedCount; ++k) {
             if (config->selected[k] == i) {
                 items[i].Check();
@@ -106,11 +117,12 @@ static BOOL InitDialog(HWND dialog, GetConfigDATA* config) {
     return TRUE;
 }
 
-// The message that the typed name is taken: string 403 formatted with the name, cut to what the
+// A message about the typed name: string `id` formatted with the name, cut to what the
 // 256-character buffer holds. wsprintfA knows no buffer size, so it writes into one as large as
-// anything it can write (1024 characters, not always with a NUL).
-static void ShowNameTaken(HWND dialog, LPCSTR name) {
-    ResSTR format(IDS_NAME_TAKEN, RES_LONG_TEXT);
+// anything it can write (1024 characters, not always with a NUL). The name is then selected, so
+// that typing replaces it.
+static void RefuseName(HWND dialog, UINT id, LPCSTR name) {
+    ResSTR format(id, RES_LONG_TEXT);
     char formatted[FORMAT_LIMIT];
     wsprintfA(formatted, format.text, name);
     formatted[FORMAT_LIMIT - 1] = 0;
@@ -118,6 +130,15 @@ static void ShowNameTaken(HWND dialog, LPCSTR name) {
     lstrcpynA(message, formatted, MESSAGE_SIZE);
     ResSTR caption(IDS_MESSAGE_CAPTION, RES_SHORT_TEXT);
     MessageBoxA(dialog, message, caption.text, MB_OK);
+    SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_SETSEL, 0, -1);
+}
+
+// A name the port list cannot hold: a backslash would make it a path of keys, a comma would
+// split it where names are listed with commas.
+static BOOL HoldsSeparator(LPCSTR name) {
+    for (; *name; ++name)
+        if (*name == '\\' || *name == ',') return TRUE;
+    return FALSE;
 }
 
 static BOOL IsChosen(const PortDialogSTATE* state, int i) {
@@ -137,9 +158,18 @@ static BOOL Accept(HWND dialog, PortDialogSTATE* state) {
             SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_SETSEL, PORT_NAME_SIZE - 1, -1);
             return FALSE;
         }
+        // Refused here, with the dialog and the user's ticks kept, rather than after it closed.
+        if (!name[0]) {
+            RefuseName(dialog, IDS_NAME_EMPTY, name);
+            return FALSE;
+        }
+        if (HoldsSeparator(name)) {
+            RefuseName(dialog, IDS_NAME_UNUSABLE, name);
+            return FALSE;
+        }
         BOOL taken = FALSE;
         if (config->nameCheck && config->nameCheck(name, &taken) && taken) {
-            ShowNameTaken(dialog, name);
+            RefuseName(dialog, IDS_NAME_TAKEN, name);
             return FALSE;
         }
     }

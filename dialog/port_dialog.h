@@ -23,6 +23,7 @@ struct GetConfigDATA {
     int selectedCount;           // entries of `selected`
     int* selected;               // indices into `ports`, or null
     PortNameCHECK nameCheck;     // whether a typed name is taken; null: every name is free
+    int missingCount;            // the last entries of `ports` are stored names no port has now
 
     GetConfigDATA();
     ~GetConfigDATA();
@@ -30,7 +31,7 @@ struct GetConfigDATA {
     GetConfigDATA& operator=(const GetConfigDATA&) = delete;
 };
 
-static_assert(sizeof(GetConfigDATA) == 36, "nine pointers and 32-bit integers");
+static_assert(sizeof(GetConfigDATA) == 40, "ten pointers and 32-bit integers");
 
 // Makes `selected` (count entries, a process-heap block or null) the record's selection and
 // releases the array it held before.

@@ -3,61 +3,83 @@
 #include "monitor/monitor_table.h"
 
 #include "core/call_result.h"
+#include "core/trace.h"
 
 BOOL WINAPI MonitorEnumPorts(LPSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
                              LPDWORD pcReturned) {
-    if (!pcbNeeded || !pcReturned) return ReportResult(ERROR_INVALID_PARAMETER);
+    TraceNumber("EnumPorts level", Level);
+    if (!pcbNeeded || !pcReturned) return ReportResult(TraceFailure("EnumPorts", ERROR_INVALID_PARAMETER));
     *pcbNeeded = 0;
     *pcReturned = 0;
-    if (pName) return ReportResult(ERROR_NOT_SUPPORTED);
-    return ReportResult(EnumeratePorts(Level, PORT_TEXT_ANSI, pPorts, cbBuf, pcbNeeded, pcReturned));
+    if (pName) return ReportResult(TraceFailure("EnumPorts", ERROR_NOT_SUPPORTED));
+    return ReportResult(TraceFailure("EnumPorts", EnumeratePorts(Level, PORT_TEXT_ANSI, pPorts, cbBuf, pcbNeeded, pcReturned)));
 }
 
 BOOL WINAPI MonitorOpenPort(LPSTR pName, PHANDLE pHandle) {
-    return ReportResult(OpenPortJob(pName, pHandle));
+    TraceText("OpenPort", pName);
+    return ReportResult(TraceFailure("OpenPort", OpenPortJob(pName, pHandle)));
 }
 
-BOOL WINAPI MonitorStartDocPort(HANDLE hPort, LPSTR pPrinterName, DWORD, DWORD Level, LPBYTE pDocInfo) {
+BOOL WINAPI MonitorStartDocPort(HANDLE hPort, LPSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
+    TraceNumber("StartDocPort job", JobId);
     // DOC_INFO_1 and DOC_INFO_2 both begin with the document's name.
     LPCSTR document = (Level == 1 || Level == 2) && pDocInfo ? ((DOC_INFO_1*)pDocInfo)->pDocName : NULL;
-    return ReportResult(StartPortJob(hPort, pPrinterName, document));
+    // The printer, to look at the job's status when it ends; a printer that cannot be opened
+    // leaves the job as it is.
+    HANDLE printer = NULL;
+    DWORD callersError = GetLastError();
+    if (pPrinterName && pPrinterName[0] && JobId && !OpenPrinterA(pPrinterName, &printer, NULL)) {
+        printer = NULL;
+        SetLastError(callersError);
+    }
+    return ReportResult(TraceFailure("StartDocPort", StartPortJob(hPort, pPrinterName, document, printer, JobId)));
 }
 
 BOOL WINAPI MonitorWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
-    return ReportResult(WritePortJob(hPort, pBuffer, cbBuf, pcbWritten));
+    TraceNumber("WritePort bytes", cbBuf);
+    return ReportResult(TraceFailure("WritePort", WritePortJob(hPort, pBuffer, cbBuf, pcbWritten)));
 }
 
 BOOL WINAPI MonitorReadPort(HANDLE hPort, LPBYTE, DWORD, LPDWORD pcbRead) {
-    return ReportResult(ReadPortJob(hPort, pcbRead));
+    TraceText("ReadPort", "");
+    return ReportResult(TraceFailure("ReadPort", ReadPortJob(hPort, pcbRead)));
 }
 
 BOOL WINAPI MonitorEndDocPort(HANDLE hPort) {
-    return ReportResult(EndPortJob(hPort));
+    TraceText("EndDocPort", "");
+    return ReportResult(TraceFailure("EndDocPort", EndPortJob(hPort)));
 }
 
 BOOL WINAPI MonitorClosePort(HANDLE hPort) {
+    TraceText("ClosePort", "");
     ClosePortJob(hPort);
     return TRUE;
 }
 
 BOOL WINAPI MonitorSetPortTimeOuts(HANDLE, LPCOMMTIMEOUTS, DWORD) {
+    TraceText("SetPortTimeOuts", "");
     return TRUE;
 }
 
 BOOL WINAPI MonitorAddPort(LPSTR pName, HWND hWnd, LPSTR) {
-    return ReportResult(pName ? ERROR_NOT_SUPPORTED : AddPortWithDialog(hWnd));
+    TraceText("AddPort", "");
+    return ReportResult(TraceFailure("AddPort", pName ? ERROR_NOT_SUPPORTED : AddPortWithDialog(hWnd)));
 }
 
 BOOL WINAPI MonitorConfigurePort(LPSTR pName, HWND hWnd, LPSTR pPortName) {
-    return ReportResult(pName ? ERROR_NOT_SUPPORTED : ConfigurePortWithDialog(hWnd, pPortName));
+    TraceText("ConfigurePort", pPortName);
+    return ReportResult(TraceFailure("ConfigurePort", pName ? ERROR_NOT_SUPPORTED : ConfigurePortWithDialog(hWnd, pPortName)));
 }
 
 BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND, LPSTR pPortName) {
-    return ReportResult(pName ? ERROR_NOT_SUPPORTED : DeletePortEntry(pPortName));
+    TraceText("DeletePort", pPortName);
+    return ReportResult(TraceFailure("DeletePort", pName ? ERROR_NOT_SUPPORTED : DeletePortEntry(pPortName)));
 }
 
 extern "C" BOOL WINAPI InitializeMonitorEx(LPSTR pRegistryRoot, LPMONITOR pMonitor) {
     if (!pMonitor || !SetMonitorRoot(pRegistryRoot)) return FALSE;
+    ReadTraceSwitch();
+    TraceText("InitializeMonitorEx", pRegistryRoot);
     ForgetPortName();  // a name found below another root says nothing about this one
 
     pMonitor->pfnEnumPorts = MonitorEnumPorts;

@@ -1,7 +1,11 @@
 // The NT face's front door: InitializePrintMonitor2 and the MONITOR2 table.
 #include "ntface/nt_monitor.h"
 
+#include "core/face_rules.h"
 #include "core/monitor_key.h"
+#include "core/trace.h"
+#include "ntface/failure_log.h"
+#include "transport/port_job.h"
 
 static_assert(MONITOR2_SIZE_WIN2K == 4 + 18 * 4, "the Windows 2000 MONITOR2: a size word and 18 entries");
 
@@ -28,6 +32,14 @@ extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, 
     // The NT spooler keeps the monitor's key by its name. Its own registry handle is not kept:
     // Wine closes it right after initialisation, and the core opens its keys by name.
     SetMonitorRoot(MONITOR_KEY);
+    ReadTraceSwitch();
+    TraceText("InitializePrintMonitor2", MONITOR_KEY);
+    // The spooler is a service: nobody sees its windows, so failures go to the logs.
+    faceRules.serviceSpooler = TRUE;
+    faceRules.reportFailure = ReportToAdministrator;
+    // The spooler writes a few KiB at a time (Wine's 4 KiB); a packet each would cost a round
+    // trip to the job manager per write.
+    faceRules.packetSize = GATHERED_PACKET_SIZE;
 
     MONITOR2* table = &monitorTable;
     ZeroMemory(table, sizeof *table);

@@ -5,6 +5,8 @@
 
 #include "admin/port_admin.h"
 #include "core/monitor_key.h"
+#include "core/trace.h"
+#include "core/wide_text.h"
 #include "core/xcv_request.h"
 
 #define XCV_MARK 0x5643584CUL
@@ -21,6 +23,7 @@ static XcvDATA* XcvRecord(HANDLE handle) {
 }
 
 BOOL WINAPI NtXcvOpenPort(HANDLE, LPCWSTR, ACCESS_MASK GrantedAccess, PHANDLE phXcv) {
+    TraceNumber("XcvOpenPort access", GrantedAccess);
     if (!phXcv) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -38,6 +41,7 @@ BOOL WINAPI NtXcvOpenPort(HANDLE, LPCWSTR, ACCESS_MASK GrantedAccess, PHANDLE ph
 }
 
 BOOL WINAPI NtXcvClosePort(HANDLE hXcv) {
+    TraceText("XcvClosePort", "");
     XcvDATA* xcv = XcvRecord(hXcv);
     if (!xcv) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -86,8 +90,8 @@ static DWORD DeletePort(const BYTE* data, DWORD size) {
     return DeletePortEntry(portName);
 }
 
-DWORD WINAPI NtXcvDataPort(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
-                           DWORD cbOutputData, PDWORD pcbOutputNeeded) {
+static DWORD XcvRequest(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
+                        DWORD cbOutputData, PDWORD pcbOutputNeeded) {
     XcvDATA* xcv = XcvRecord(hXcv);
     if (!xcv) return ERROR_INVALID_HANDLE;
     DWORD ignored;
@@ -106,4 +110,15 @@ DWORD WINAPI NtXcvDataPort(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, D
     if (!(xcv->granted & SERVER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
     if (remove) return DeletePort(pInputData, cbInputData);
     return StorePort(pInputData, cbInputData, add);
+}
+
+DWORD WINAPI NtXcvDataPort(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
+                           DWORD cbOutputData, PDWORD pcbOutputNeeded) {
+    if (traceOn) {
+        char request[64];
+        WideToAnsiLossy(pszDataName, request, sizeof request);
+        WriteTraceText("XcvDataPort", request);
+    }
+    return TraceFailure("XcvDataPort", XcvRequest(hXcv, pszDataName, pInputData, cbInputData, pOutputData,
+                                                  cbOutputData, pcbOutputNeeded));
 }

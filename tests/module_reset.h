@@ -5,6 +5,8 @@
 
 #include "monitor/monitor_table.h"
 #include "resources/res_str.h"
+#include "core/face_rules.h"
+#include "core/trace.h"
 
 #include <string.h>
 
@@ -13,5 +15,7 @@ inline void ResetModuleState() {
     memset(&resourceState, 0, sizeof resourceState);
     memset(&transportState, 0, sizeof transportState);
     memset(&enumPortsState, 0, sizeof enumPortsState);
+    memset(&faceRules, 0, sizeof faceRules);
+    traceOn = FALSE;
     InitializeCriticalSection(&moduleState.lock);
 }

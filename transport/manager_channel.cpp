@@ -3,6 +3,7 @@
 // that stops answering fails the job instead of holding the spooler's thread.
 #include "transport/port_job.h"
 
+#include "core/face_rules.h"
 #include "core/monitor_key.h"
 #include "core/registry_layout.h"
 
@@ -75,15 +76,19 @@ static BOOL BuildLaunchCommand(LPSTR command) {
 }
 
 // Starts the job manager minimised and gives its process handle; FALSE when it cannot be
-// started. It inherits no handle of the spooler's process. DETACHED_PROCESS as well, because
-// Wine hands a new process the caller's standard handles even then, and a job manager that
-// holds the output pipe of the program that printed keeps that pipe open as long as it runs.
+// started. It inherits no handle of the spooler's process, and gets standard handles of its
+// own, none: the job manager outlives the program that printed, and one that held that
+// program's console or output pipe would keep the pipe open as long as it runs. DETACHED_PROCESS
+// as well, so that no console is shared either.
 static BOOL LaunchManager(LPSTR command, HANDLE* process) {
     STARTUPINFOA startup = {};
     PROCESS_INFORMATION started;
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
     startup.wShowWindow = SW_MINIMIZE;
+    startup.hStdInput = NULL;
+    startup.hStdOutput = NULL;
+    startup.hStdError = NULL;
     if (!CreateProcessA(NULL, command, NULL, NULL, FALSE, DETACHED_PROCESS, NULL, NULL, &startup, &started))
         return FALSE;
     CloseHandle(started.hThread);
@@ -92,16 +97,16 @@ static BOOL LaunchManager(LPSTR command, HANDLE* process) {
 }
 
 // Waits for the window of the job manager just started: until it appears, the process ends
-// without one, or MANAGER_START_TIMEOUT has passed. The process is looked at before each look
+// without one, or `limit` ms have passed. The process is looked at before each look
 // for the window, so a window made just before the process ended (a second start that found
 // the first one's window and quit) is still found. ERROR_SUCCESS when the window came,
 // ERROR_PROCESS_ABORTED when the process ended without one, ERROR_TIMEOUT when the time is up.
-static DWORD AwaitManagerWindow(PortJobDATA* job, HANDLE process) {
+static DWORD AwaitManagerWindow(PortJobDATA* job, HANDLE process, DWORD limit) {
     DWORD launched = GetTickCount();
     BOOL ended = FALSE;
     for (;;) {
         if (ended) return ERROR_PROCESS_ABORTED;
-        if ((DWORD)(GetTickCount() - launched) > MANAGER_START_TIMEOUT) return ERROR_TIMEOUT;
+        if ((DWORD)(GetTickCount() - launched) > limit) return ERROR_TIMEOUT;
         Sleep(10);
         PumpMessages();
         ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
@@ -110,10 +115,37 @@ static DWORD AwaitManagerWindow(PortJobDATA* job, HANDLE process) {
     }
 }
 
-// Finds the window or starts the job manager and waits for it. ERROR_SUCCESS, or (after a
-// message box) why it cannot be had: ERROR_FILE_NOT_FOUND when no usable "ExePath" names it,
-// the code of the failed start, ERROR_PROCESS_ABORTED when it ended without a window, or
-// ERROR_TIMEOUT when no window came in time.
+// Appends `text` to the NUL-terminated `line` of `size` bytes, cutting what does not fit.
+static void AppendCut(LPSTR line, int size, LPCSTR text) {
+    int length = lstrlenA(line);
+    if (length < size - 1) lstrcpynA(line + length, text, size - length);
+}
+
+// Says why the job manager cannot be had to whoever can see it: the printing user, in a message
+// box, where the spooler runs in the user's session; the administrator's logs where it is a
+// service, in which a box would be seen by nobody and hold the spooler's thread for ever.
+static void ReportUnreachable(const PortJobDATA* job, LPCSTR boxText, LPCSTR why, DWORD code) {
+    if (!faceRules.serviceSpooler) {
+        MessageBoxA(NULL, boxText, kCaption, MB_OK);
+        return;
+    }
+    if (!faceRules.reportFailure) return;
+    char line[FAILURE_TEXT_SIZE];
+    line[0] = 0;
+    AppendCut(line, sizeof line, "job \"");
+    AppendCut(line, sizeof line, job->header.documentName);
+    AppendCut(line, sizeof line, "\" on port ");
+    AppendCut(line, sizeof line, job->header.portName);
+    AppendCut(line, sizeof line, " failed: ");
+    AppendCut(line, sizeof line, why);
+    faceRules.reportFailure(code, line);
+}
+
+// Finds the window or starts the job manager and waits for it. ERROR_SUCCESS, or (after it was
+// reported) why it cannot be had: ERROR_FILE_NOT_FOUND when no usable "ExePath" names it, the
+// code of the failed start, ERROR_PROCESS_ABORTED when it ended without a window, or
+// ERROR_TIMEOUT when no window came in time. A spooler service waits for the window no longer
+// than for any answer of the job manager.
 static DWORD ReachManager(PortJobDATA* job) {
     FindManagerWindow(job);
     if (job->managerWindow) {
@@ -122,17 +154,25 @@ static DWORD ReachManager(PortJobDATA* job) {
     }
     char command[EXE_PATH_MAX_LENGTH + 6];  // quotes, " -h" and the end
     if (!BuildLaunchCommand(command)) {
-        MessageBoxA(NULL, kNotInstalled, kCaption, MB_OK);
+        ReportUnreachable(job, kNotInstalled,
+                          "the job manager is not installed (the monitor's key holds no usable \""
+                          MONITOR_VALUE_EXE_PATH "\")", ERROR_FILE_NOT_FOUND);
         return ERROR_FILE_NOT_FOUND;
     }
+    DWORD limit = MANAGER_START_TIMEOUT;
+    if (faceRules.serviceSpooler && job->messageTimeout < limit) limit = job->messageTimeout;
     HANDLE process = NULL;
     DWORD error = ERROR_SUCCESS;
     if (!LaunchManager(command, &process)) error = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_FILE_NOT_FOUND;
-    else error = AwaitManagerWindow(job, process);
+    else error = AwaitManagerWindow(job, process, limit);
     if (process) CloseHandle(process);
     if (error != ERROR_SUCCESS) {
         job->managerWindow = NULL;
-        MessageBoxA(NULL, kCannotLoad, kCaption, MB_OK);
+        LPCSTR why = error == ERROR_TIMEOUT ? "the job manager was started but made no window in time"
+                     : error == ERROR_PROCESS_ABORTED
+                         ? "the job manager ended without making its window"
+                         : "the job manager (\"" MONITOR_VALUE_EXE_PATH "\") could not be started";
+        ReportUnreachable(job, kCannotLoad, why, error);
     }
     return error;
 }

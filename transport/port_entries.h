@@ -14,8 +14,10 @@
 DWORD OpenPortJob(LPCSTR name, PHANDLE handle);
 // StartDocPort: starts a job on the handle (closing a channel an unfinished one left) with the
 // printer's name (null: empty) and the document's (null: "Noname"), each cut to its field.
-// ERROR_INVALID_HANDLE for a handle that leads to no record.
-DWORD StartPortJob(HANDLE port, LPCSTR printerName, LPCSTR documentName);
+// `spoolerPrinter` (the printer opened by the face, or null) and `jobId` (the spooler's id, or
+// 0) let EndPortJob look at the job's status; the record owns and closes the printer handle.
+// ERROR_INVALID_HANDLE for a handle that leads to no record (the printer is closed).
+DWORD StartPortJob(HANDLE port, LPCSTR printerName, LPCSTR documentName, HANDLE spoolerPrinter, DWORD jobId);
 // WritePort: hands `size` bytes to the job manager as one packet, after connecting and sending
 // the job header on the job's first write; all or nothing. *written is `size` on success, 0
 // otherwise. ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER (no bytes but a size),
@@ -25,7 +27,9 @@ DWORD WritePortJob(HANDLE port, const BYTE* data, DWORD size, LPDWORD written);
 // ReadPort: a port of this monitor has nothing to read; waits 10 ms and gives 0 bytes.
 // ERROR_INVALID_HANDLE for a handle that leads to no record.
 DWORD ReadPortJob(HANDLE port, LPDWORD read);
-// EndDocPort: ends the job at the job manager (EndJob, unless it failed) and closes its channel.
+// EndDocPort: ends the job at the job manager (EndJob, unless it failed) and closes its channel;
+// a job the spooler is deleting, has deleted or restarts is aborted there instead (success:
+// the user asked for it), and a spooler service is told of a job sent whole.
 // ERROR_INVALID_HANDLE; ERROR_PRINT_CANCELLED when EndJob went unanswered (the job is aborted).
 DWORD EndPortJob(HANDLE port);
 // ClosePort: frees the record; a channel still held by an unfinished job is not closed. A handle

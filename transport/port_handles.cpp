@@ -15,6 +15,8 @@ static BOOL SameText(LPCSTR a, LPCSTR b) {
 
 void ResetPortJob(PortJobDATA* job) {
     if (job->managerWindow) SendPortCommand(job, CMD_CLOSE_CHANNEL, NULL);
+    ReleaseSpoolerJob(job);
+    ReleaseGatheredData(job);
     job->header.printerName[0] = 0;
     job->header.documentName[0] = 0;
     job->managerWindow = NULL;
@@ -88,10 +90,14 @@ DWORD OpenPortJob(LPCSTR name, PHANDLE handle) {
     return ERROR_SUCCESS;
 }
 
-DWORD StartPortJob(HANDLE port, LPCSTR printerName, LPCSTR documentName) {
+DWORD StartPortJob(HANDLE port, LPCSTR printerName, LPCSTR documentName, HANDLE spoolerPrinter, DWORD jobId) {
     PortJobDATA* job = LockPortJob(port);
-    if (!job) return ERROR_INVALID_HANDLE;
+    if (!job) {
+        if (spoolerPrinter) ClosePrinter(spoolerPrinter);
+        return ERROR_INVALID_HANDLE;
+    }
     ResetPortJob(job);
+    HoldSpoolerJob(job, spoolerPrinter, jobId);
 
     // Names longer than their fields are cut, never overrun.
     lstrcpynA(job->header.printerName, printerName ? printerName : "", sizeof job->header.printerName);
@@ -115,13 +121,22 @@ DWORD ReadPortJob(HANDLE port, LPDWORD read) {
 DWORD EndPortJob(HANDLE port) {
     PortJobDATA* job = LockPortJob(port);
     if (!job) return ERROR_INVALID_HANDLE;
-    // EndJob's answer means nothing, but an EndJob that went unanswered (the job manager went
-    // away after the last write, or stopped answering) cannot pass as printed: the job is
-    // aborted and fails.
+    // A job the user deleted (or restarted) while it printed is aborted at the job manager and
+    // never delivered; the spooler ends it as the user asked, so that is no failure. EndJob's
+    // answer means nothing, but an EndJob that went unanswered (the job manager went away after
+    // the last write, or stopped answering) cannot pass as printed: the job is aborted and fails.
     DWORD error = ERROR_SUCCESS;
-    if (!job->jobFailed && job->managerWindow && !SendPortCommand(job, CMD_END_JOB, NULL)) {
-        error = ERROR_PRINT_CANCELLED;
-        AbortManagerJob(job);
+    if (!job->jobFailed && job->managerWindow) {
+        if (SpoolerJobWithdrawn(job)) {
+            AbortManagerJob(job);
+        } else if (SendGatheredData(job) != ERROR_SUCCESS) {
+            error = ERROR_PRINT_CANCELLED;  // the job was aborted: its last bytes did not go
+        } else if (!SendPortCommand(job, CMD_END_JOB, NULL)) {
+            error = ERROR_PRINT_CANCELLED;
+            AbortManagerJob(job);
+        } else {
+            MarkSpoolerJobSent(job);
+        }
     }
     ResetPortJob(job);
     UnlockPortJob(port);

@@ -18,7 +18,16 @@ struct PortJobDATA {
     DWORD bytesSent;        // data bytes the job manager has acknowledged (not the header)
     DWORD recordMark;       // PORT_JOB_MARK while the record is live
     DWORD messageTimeout;   // how long each message of the job waits for its answer, in ms
+    HANDLE spoolerPrinter;  // the printer of the job being printed, when the spooler named it
+    DWORD spoolerJobId;     // the spooler's id of that job (0: none given)
+    LPBYTE gathered;        // the data packet being gathered (faceRules.packetSize bytes), or null
+    DWORD gatheredBytes;    // bytes in it not yet sent
 };
+
+// The data packet the NT face gathers the spooler's writes into: 1 MiB, where one WM_COPYDATA
+// between two processes costs least per byte (64 MiB through Wine's spooler: 2.0 s in 64 KiB
+// packets, 1.1 s in 1 MiB ones).
+#define GATHERED_PACKET_SIZE 1048576UL
 
 // The longest the monitor waits for the job manager's window after starting it.
 #define MANAGER_START_TIMEOUT 300000UL
@@ -38,6 +47,25 @@ void UnlockPortJob(HANDLE handle);
 // Frees the record behind `handle` when it is one of ours.
 void FreePortJob(HANDLE handle);
 
+// The spooler's own view of the job being printed, so that a job the user deleted is never
+// delivered. The face opens the printer the spooler named at StartDocPort and hands it over;
+// the record closes it when the job ends. Without a printer or a job id (Wine's spooler gives
+// neither) the job counts as live.
+void HoldSpoolerJob(PortJobDATA* job, HANDLE printer, DWORD jobId);
+void ReleaseSpoolerJob(PortJobDATA* job);
+// TRUE when the spooler is deleting, has deleted or is restarting the job.
+BOOL SpoolerJobWithdrawn(PortJobDATA* job);
+// Tells a spooler service that the job went whole to the job manager, as its own port monitors
+// do (JOB_CONTROL_SENT_TO_PRINTER); the Windows 9x spooler has no such control.
+void MarkSpoolerJobSent(PortJobDATA* job);
+
+// Sends the bytes gathered and not yet sent as one data packet (nothing when there are none),
+// with the check of the bytes received first. ERROR_PRINT_CANCELLED (the job aborted) when the
+// job manager disagrees or refuses it.
+DWORD SendGatheredData(PortJobDATA* job);
+// Frees the gathering buffer; bytes in it are dropped.
+void ReleaseGatheredData(PortJobDATA* job);
+
 // Returns a record to the idle state between jobs: closes a held channel, empties the printer
 // and document names and drops the window.
 void ResetPortJob(PortJobDATA* job);
@@ -51,12 +79,14 @@ void AbortManagerJob(PortJobDATA* job);
 // Dispatches every message waiting in the calling thread's queue.
 void PumpMessages();
 
+// The longest line that tells an administrator why a job failed.
+#define FAILURE_TEXT_SIZE 768
 // Reads the message time-out, finds the job manager's window, starting the job manager when it
 // is missing, and opens the job's channel. ERROR_SUCCESS with the window held and the channel
 // open; otherwise `managerWindow` is null and the code says why: the job manager could not be
 // reached (not installed: ERROR_FILE_NOT_FOUND; not startable: the start's code; ended
-// without a window: ERROR_PROCESS_ABORTED; no window in time: ERROR_TIMEOUT; a message box
-// said so), or it did not answer OpenChannel in time
+// without a window: ERROR_PROCESS_ABORTED; no window in time: ERROR_TIMEOUT; reported by
+// a message box or, in a spooler service, to the administrator), or it did not answer OpenChannel in time
 // (ERROR_PRINT_CANCELLED; no channel is held).
 DWORD ConnectManager(PortJobDATA* job);
 // Sends one packet; TRUE when the job manager acknowledged it in time, with `*written` set to

@@ -40,6 +40,8 @@ void UnlockPortJob(HANDLE handle) {
 void FreePortJob(HANDLE handle) {
     PortJobDATA* job = LockPortJob(handle);
     if (!job) return;  // not ours: leave it alone
+    ReleaseSpoolerJob(job);  // a job the spooler never ended
+    ReleaseGatheredData(job);
     job->recordMark = 0;
     UnlockPortJob(handle);
     GlobalFree(handle);

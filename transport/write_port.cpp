@@ -1,8 +1,11 @@
-// WritePort: hands the spooler's buffer to the job manager as one packet, after connecting and
-// sending the job header on the job's first write. A write is all or nothing, and a message
+// WritePort: hands the spooler's buffer to the job manager as one packet (or gathered into
+// larger ones, where the face asks for it), after connecting and sending the job header on the
+// job's first write. A write is all or nothing, and a message
 // that the job manager leaves unanswered fails it as a refused packet does.
 #include "transport/port_entries.h"
 #include "transport/port_job.h"
+
+#include "core/face_rules.h"
 
 // Starts the job on its first write: connect, BeginJob, the pauses the job manager asks for,
 // the header. ERROR_SUCCESS when the header was acknowledged and the job may stream. Every
@@ -46,6 +49,55 @@ static DWORD StartJob(PortJobDATA* job) {
     return ERROR_SUCCESS;
 }
 
+// One data packet of `count` bytes, after the check that the job manager holds exactly the
+// bytes sent so far. ERROR_PRINT_CANCELLED (the job aborted) when either fails.
+static DWORD SendData(PortJobDATA* job, const BYTE* bytes, DWORD count) {
+    DWORD received = 0, written = 0;
+    if (!SendPortCommand(job, CMD_QUERY_RECEIVED, &received) || received != job->bytesSent) {
+        AbortManagerJob(job);
+        return ERROR_PRINT_CANCELLED;
+    }
+    if (!SendPacket(job, PACKET_DATA, count, (LPVOID)bytes, &written)) return ERROR_PRINT_CANCELLED;
+    job->bytesSent += written;
+    return ERROR_SUCCESS;
+}
+
+DWORD SendGatheredData(PortJobDATA* job) {
+    if (!job->gatheredBytes) return ERROR_SUCCESS;
+    DWORD count = job->gatheredBytes;
+    job->gatheredBytes = 0;
+    return SendData(job, job->gathered, count);
+}
+
+void ReleaseGatheredData(PortJobDATA* job) {
+    if (job->gathered) HeapFree(GetProcessHeap(), 0, job->gathered);
+    job->gathered = NULL;
+    job->gatheredBytes = 0;
+}
+
+// Adds the spooler's bytes to the packet being gathered, sending it each time it is full. A
+// write that finds the packet empty and fills at least a packet goes out at once, whole, as
+// one packet of its own (no copy). Without a buffer (memory short) each write is a packet.
+static DWORD GatherData(PortJobDATA* job, const BYTE* data, DWORD size) {
+    DWORD packetSize = faceRules.packetSize;
+    if (!job->gathered) job->gathered = (LPBYTE)HeapAlloc(GetProcessHeap(), 0, packetSize);
+    if (!job->gathered) return SendData(job, data, size);
+    while (size > 0) {
+        if (job->gatheredBytes == 0 && size >= packetSize) return SendData(job, data, size);
+        DWORD room = packetSize - job->gatheredBytes;
+        DWORD take = size < room ? size : room;
+        for (DWORD i = 0; i < take; ++i) job->gathered[job->gatheredBytes + i] = data[i];
+        job->gatheredBytes += take;
+        data += take;
+        size -= take;
+        if (job->gatheredBytes == packetSize) {
+            DWORD error = SendGatheredData(job);
+            if (error != ERROR_SUCCESS) return error;
+        }
+    }
+    return ERROR_SUCCESS;
+}
+
 DWORD WritePortJob(HANDLE port, const BYTE* data, DWORD size, LPDWORD written) {
     DWORD ignored;
     if (!written) written = &ignored;
@@ -59,19 +111,12 @@ DWORD WritePortJob(HANDLE port, const BYTE* data, DWORD size, LPDWORD written) {
     else if (job->jobFailed) error = ERROR_PRINT_CANCELLED;  // an earlier write failed the job
     else if (job->firstWrite) error = StartJob(job);
 
-    if (error == ERROR_SUCCESS) {
-        DWORD received = 0;
-        if (!SendPortCommand(job, CMD_QUERY_RECEIVED, &received) || received != job->bytesSent) {
-            AbortManagerJob(job);
-            error = ERROR_PRINT_CANCELLED;
-        } else if (SendPacket(job, PACKET_DATA, size, (LPVOID)data, written)) {
-            job->bytesSent += *written;
-        } else {
-            error = ERROR_PRINT_CANCELLED;
-        }
-    }
+    // Each write one packet, or (where the face asks for it) gathered into larger ones: the
+    // job manager then takes a packet per 64 KiB instead of per spooler write. Bytes gathered
+    // and not yet sent are sent at EndDocPort, whose failure then fails the job.
+    if (error == ERROR_SUCCESS) error = faceRules.packetSize ? GatherData(job, data, size) : SendData(job, data, size);
+    if (error == ERROR_SUCCESS) *written = size;
 
     UnlockPortJob(port);
-    if (error != ERROR_SUCCESS) *written = 0;
     return error;
 }

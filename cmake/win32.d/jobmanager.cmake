@@ -76,3 +76,11 @@ add_dependencies(bench_pool volaxmon runhaven)
 # The window test reads the records and the pool's state with the core, and needs runhaven and
 # its language modules beside it.
 set(VOLAX_WINE_TEST_LIBRARIES_runhaven_window_test volax_jobmanager_win32 comctl32 gdi32)
+
+# Printing through Wine's own spooler, the NT face against its Local Port (scripts/bench).
+add_executable(bench_nt_spooler ${CMAKE_SOURCE_DIR}/tests/bench/nt_spooler_bench.cpp)
+target_include_directories(bench_nt_spooler PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include
+    ${CMAKE_SOURCE_DIR}/tests/wine)
+target_link_libraries(bench_nt_spooler PRIVATE winspool)
+target_link_options(bench_nt_spooler PRIVATE ${VOLAX_PROGRAM_LINK})
+add_dependencies(bench_nt_spooler volaxnt volaxui runhaven volaxctl)

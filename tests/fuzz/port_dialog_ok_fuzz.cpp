@@ -32,6 +32,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -201,6 +202,20 @@ bool Taken(const World& world, const std::string& name) {
     return false;
 }
 
+// The names of a stored list, split as stored (see StoredSelection).
+std::vector<std::string> StoredNames(const std::string& stored) {
+    std::vector<std::string> names;
+    size_t position = 0;
+    for (int count = 0; count < 256; ++count) {
+        size_t end = stored.find('\0', position);
+        if (end == std::string::npos) end = stored.size();
+        names.push_back(stored.substr(position, end - position));
+        if (end + 1 >= stored.size() || stored[end + 1] == 0) break;
+        position = end + 1;
+    }
+    return names;
+}
+
 // The catalogue indices that a stored list selects: its names split as stored (the first is
 // always taken; a NUL followed by NUL or by the end ends the list; at most 256 names), each the
 // first entry of exactly that name.
@@ -282,7 +297,18 @@ void CheckOpening(Run* run, HWND dialog) {
     for (int i = 0; config->ports && i < config->portCount; ++i)
         run->offered.push_back(config->ports[i].pPortName ? config->ports[i].pPortName : "<null>");
     if (run->mode == TableAddPort || run->mode == TableConfigurePort) {
-        CHECK(run->offered == run->world.catalogue);
+        // The catalogue, then the stored names it lacks (not empty, once each, in stored order).
+        std::vector<std::string> expected = run->world.catalogue;
+        for (const std::string& own : run->world.ownPorts) {
+            DWORD type = 0;
+            std::vector<unsigned char> data;
+            if (!SameText(own, run->initialName) || !host::RegistryGetValue(PortsKey() + "\\" + own, "", &type, &data))
+                continue;
+            for (const std::string& name : StoredNames(std::string(data.begin(), data.end())))
+                if (!name.empty() && std::find(expected.begin(), expected.end(), name) == expected.end())
+                    expected.push_back(name);
+        }
+        CHECK(run->offered == expected);
         if (run->mode == TableConfigurePort) {
             // The stored list of the port (its key found without case) gives the first ticks.
             for (const std::string& own : run->world.ownPorts) {
@@ -306,6 +332,12 @@ void CheckOpening(Run* run, HWND dialog) {
     CHECK(view.ticked == expected);
 }
 
+// A name the dialog refuses when a port is added: empty, holding a backslash or a comma (no
+// port's name), or taken.
+bool Refused(const World& world, const std::string& typed) {
+    return typed.empty() || typed.find_first_of("\\,") != std::string::npos || Taken(world, typed);
+}
+
 // Checks after an action that left the dialog open.
 void CheckStillOpen(Run* run, HWND dialog) {
     DialogView now = View(dialog);
@@ -322,10 +354,10 @@ void CheckStillOpen(Run* run, HWND dialog) {
         CHECK(now.portName == before.portName);
         CHECK(now.selected == before.selected);
     } else if (EndsWithOk(action)) {
-        // Otherwise only a taken name keeps the dialog open: its message, owned by the dialog,
+        // Otherwise only a refused name keeps the dialog open: its message, owned by the dialog,
         // and nothing else changed.
         std::string typed = before.nameText.substr(0, kNameLimit);
-        CHECK(run->editable && Taken(run->world, typed));
+        CHECK(run->editable && Refused(run->world, typed));
         CHECK(now.messageBoxes == before.messageBoxes + 1);
         CHECK(host::MessageBoxes().back().owner == dialog);
         CHECK(host::MessageBoxes().back().text.find(typed) != std::string::npos);
@@ -421,7 +453,7 @@ bool Accepted(const Run& run) {
         CHECK(EndsWithCancel(run.pending));
         return false;
     }
-    CHECK(!run.editable || !Taken(run.world, run.before.nameText.substr(0, kNameLimit)));
+    CHECK(!run.editable || !Refused(run.world, run.before.nameText.substr(0, kNameLimit)));
     CHECK(!run.editable || run.before.nameText.size() <= (size_t)kNameLimit);
     return true;
 }

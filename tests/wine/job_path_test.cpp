@@ -8,6 +8,8 @@
 #include "monitor/monitor_table.h"
 #include "jobmanager/core/sha256.h"
 
+#include <string.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -119,6 +121,8 @@ static void Write(HANDLE h, Job& job, size_t size, unsigned seed) {
 // Ends runhaven.exe (WM_CLOSE to its window) and waits for its process.
 static void StopJobManager() { CHECK(spool::StopJobManager(kClass)); }
 
+static DWORD RunSelf(const char* argument);
+
 static void RunJobs(const std::string& bin, const std::string& spool) {
     HMODULE dll = LoadLibraryA((bin + "volaxmon.dll").c_str());
     CHECK(dll != NULL);
@@ -225,13 +229,65 @@ static void RunJobs(const std::string& bin, const std::string& spool) {
     int lines = 0;
     for (BYTE c : log) lines += c == '\n';
     CHECK_EQ(lines, 3);
+
+    // A printing program that ends mid-job (killed, or crashed) leaves no record: the part it
+    // sent is never delivered, and the next job goes as usual.
+    CHECK_EQ(RunSelf("--print-and-end"), 0u);
+    records = ReadRecords(spool, &prnFiles);
+    CHECK(records.find("Ended mid-job") == records.end());
+    CHECK_EQ(records.size(), (size_t)3);
+    HANDLE c = NULL;
+    CHECK(table.pfnOpenPort((LPSTR)"VOLAX1", &c));
+    Job next{"VOLAX1", "Wine Printer", "After the ended program", {}};
+    Start(c, next);
+    Write(c, next, 5000, 7);
+    CHECK(table.pfnEndDocPort(c));
+    CHECK(table.pfnClosePort(c));
+    records = ReadRecords(spool, &prnFiles);
+    CHECK(records.find("After the ended program") != records.end());
+    CHECK(records.find("Ended mid-job") == records.end());
     FreeLibrary(dll);
+}
+
+// Runs this program again with `argument` and gives its exit code.
+static DWORD RunSelf(const char* argument) {
+    char self[MAX_PATH];
+    GetModuleFileNameA(NULL, self, sizeof self);
+    std::string line = std::string("\"") + self + "\" " + argument;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return 0xFFFFFFFF;
+    DWORD code = 0xFFFFFFFF;
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+// The program that ends mid-job: starts a job on VOLAX1, writes part of it, and ends without
+// EndDocPort or ClosePort.
+static int PrintAndEnd(const std::string& bin) {
+    HMODULE dll = LoadLibraryA((bin + "volaxmon.dll").c_str());
+    InitializeFn init = dll ? (InitializeFn)GetProcAddress(dll, "InitializeMonitorEx") : NULL;
+    if (!init || !init((LPSTR)kRoot, &table)) return 2;
+    HANDLE h = NULL;
+    if (!table.pfnOpenPort((LPSTR)"VOLAX1", &h)) return 3;
+    Job job{"VOLAX1", "Wine Printer", "Ended mid-job", {}};
+    DOC_INFO_1A info = {(LPSTR)job.document.c_str(), NULL, NULL};
+    if (!table.pfnStartDocPort(h, (LPSTR)job.printer.c_str(), 1, 1, (LPBYTE)&info)) return 4;
+    std::vector<BYTE> piece = Pattern(70000, 5);
+    DWORD written = 0;
+    for (int i = 0; i < 2; ++i)
+        if (!table.pfnWritePort(h, piece.data(), (DWORD)piece.size(), &written)) return 5;
+    ExitProcess(0);
 }
 
 int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     std::string bin = dir;
+    if (strstr(GetCommandLineA(), "--print-and-end")) return PrintAndEnd(bin);
     std::string spoolFolder = spool::PrivateFolder("volax-spool-");
 
     StopJobManager();  // none may be left from before

@@ -9,6 +9,7 @@
 #include "wine_check.h"
 
 #include <winspool.h>
+#include <tlhelp32.h>
 
 #include <string>
 #include <vector>
@@ -440,7 +441,7 @@ static void PrintFromNotepad() {
 static volatile LONG messageBoxes = 0;
 static volatile bool watching = false;
 
-// The user answers the monitor's message boxes (which the spooler shows in this process).
+// Counts and answers any message box of the monitor, which must show none inside the spooler.
 static DWORD WINAPI AnswerBoxes(LPVOID) {
     while (watching) {
         HWND box = FindWindowA("#32770", "Velmora FWP Port");
@@ -454,31 +455,89 @@ static DWORD WINAPI AnswerBoxes(LPVOID) {
     return 0;
 }
 
+// Ends every process of the program named `exe` (a job manager stand-in that never made its
+// window, left running by the monitor, as a real one would be).
+static void EndProcesses(const char* exe) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (lstrcmpiA(entry.szExeFile, exe) != 0) continue;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+}
+
+// The spooler is a service (Wine's runs in the printing program): a job manager out of reach
+// shows no box and holds the print no longer than ManagerTimeout; the job fails, and the reason
+// is a line of monitor.log in the job manager's folder.
 static void PrintWithoutManager() {
     CHECK(spool::StopJobManager(kClass));
     std::string exePath;
     CHECK(ReadValue(kRoot, MONITOR_VALUE_EXE_PATH, &exePath));
     HKEY key;
     CHECK_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    RegDeleteValueA(key, MONITOR_VALUE_EXE_PATH);
-    size_t before = 0;
-    RecordOf("", &before);
+    std::string logPath = spoolFolder + "\\monitor.log";
+    DWORD timeout = 3000;
+    RegSetValueExA(key, MONITOR_VALUE_MANAGER_TIMEOUT, 0, REG_DWORD, (const BYTE*)&timeout, sizeof timeout);
 
+    struct Case {
+        const char* situation;
+        const char* exePath;  // null: no ExePath
+        const char* reason;   // in the log line
+    };
+    std::string notepad = "C:\\windows\\system32\\notepad.exe";
+    const Case cases[] = {
+        {"no ExePath", NULL, "the job manager is not installed"},
+        // notepad runs on without the job manager's window.
+        {"a job manager that never makes its window", notepad.c_str(), "made no window in time (error 1460)"},
+    };
     watching = true;
     HANDLE watcher = CreateThread(NULL, 0, AnswerBoxes, NULL, 0, NULL);
-    std::string sent;
-    CHECK(!PrintRaw(L"nt job without manager", 5000, &sent));
+    for (const Case& c : cases) {
+        printf("  %s\n", c.situation);
+        if (c.exePath) RegSetValueExA(key, MONITOR_VALUE_EXE_PATH, 0, REG_SZ, (const BYTE*)c.exePath, lstrlenA(c.exePath) + 1);
+        else RegDeleteValueA(key, MONITOR_VALUE_EXE_PATH);
+        size_t before = 0, logLines = 0;
+        RecordOf("", &before);
+        std::string log;
+        if (spool::ReadWhole(logPath, &log)) logLines = spool::Lines(log).size();
+        std::string document = std::string("nt job: ") + c.situation;
+        std::wstring wide(document.begin(), document.end());
+        std::string sent;
+        DWORD started = GetTickCount();
+        CHECK(!PrintRaw(wide.c_str(), 5000, &sent));
+        DWORD took = GetTickCount() - started;
+        printf("    the job failed after %lu ms\n", took);
+        CHECK(took < 15000);
+        CHECK_EQ(messageBoxes, 0);
+        size_t after = 0;
+        CHECK(RecordOf(document, &after).empty());
+        CHECK_EQ(after, before);
+        CHECK(spool::ReadWhole(logPath, &log));
+        std::vector<std::string> lines = spool::Lines(log);
+        CHECK_EQ(lines.size(), logLines + 1);
+        if (lines.size() == logLines + 1) {
+            const std::string& line = lines.back();
+            printf("    monitor.log: %s\n", line.c_str());
+            CHECK(line.find("job \"" + document + "\" on port VOLAX1 failed") != std::string::npos);
+            CHECK(line.find(c.reason) != std::string::npos);
+        }
+        EndProcesses("notepad.exe");
+    }
     watching = false;
     WaitForSingleObject(watcher, 5000);
     CloseHandle(watcher);
-    CHECK_EQ(messageBoxes, 1);
-    size_t after = 0;
-    CHECK(RecordOf("nt job without manager", &after).empty());
-    CHECK_EQ(after, before);
 
+    RegDeleteValueA(key, MONITOR_VALUE_MANAGER_TIMEOUT);
     RegSetValueExA(key, MONITOR_VALUE_EXE_PATH, 0, REG_SZ, (const BYTE*)exePath.c_str(), (DWORD)strlen(exePath.c_str()) + 1);
     RegCloseKey(key);
     // With the job manager back, the port prints again: the failure left nothing behind.
+    std::string sent;
     CHECK(PrintRaw(L"nt job after the failure", 70000, &sent));
     CheckArrived("nt job after the failure", sent);
 }

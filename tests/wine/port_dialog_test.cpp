@@ -168,10 +168,32 @@ static void CALLBACK User(HWND, UINT, UINT_PTR, DWORD) {
         if (OwnedMessageBox()) break;
         CHECK(IsWindow(dialog));  // the dialog stayed open
         CHECK(Ticked(1) && Ticked(2) && Ticked(3));
+        // A name no port can have is refused in the same way.
+        SetDlgItemTextA(dialog, IDC_PORT_NAME, "Front,Back");
+        PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        ++step;
+        break;
+    case 5: {
+        HWND box = OwnedMessageBox();
+        if (!box) break;
+        ++messageBoxes;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ++step;
+        break;
+    }
+    case 6: {
+        if (OwnedMessageBox()) break;
+        CHECK(IsWindow(dialog));
+        CHECK(Ticked(1) && Ticked(2) && Ticked(3));
+        DWORD from = 0, to = 0;
+        SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+        CHECK_EQ(from, 0u);  // the refused name is selected, to be typed over
+        CHECK_EQ(to, 10u);
         SetDlgItemTextA(dialog, IDC_PORT_NAME, "VOLAX9");
         PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
         ++step;
         break;
+    }
     default:
         break;
     }
@@ -211,8 +233,8 @@ int main() {
     KillTimer(NULL, timer);
 
     CHECK_EQ(result, IDOK);
-    CHECK_EQ(step, 5);
-    CHECK_EQ(messageBoxes, 1);
+    CHECK_EQ(step, 7);
+    CHECK_EQ(messageBoxes, 2);
     CHECK_STREQ(portName, "VOLAX9");
     CHECK_EQ(config.selectedCount, 3);
     if (config.selectedCount == 3) CHECK(config.selected[0] == 1 && config.selected[1] == 2 && config.selected[2] == 3);

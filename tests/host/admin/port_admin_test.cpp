@@ -5,6 +5,7 @@
 #include "language_modules.h"
 
 #include "admin/catalogue.h"
+#include "dialog/check_list.h"
 #include "tests/host/win32/host_spooler.h"
 #include "tests/host/win32/host_ui.h"
 #include "resources/resource_ids.h"
@@ -135,8 +136,9 @@ TEST_F(PortAdminTest, AddEndings) {
     } cases[] = {
         {"another free name typed", [] { host::user::Type(IDC_PORT_NAME, "Accounts"); host::user::Ok(); }, TRUE, 0,
          "Accounts", std::string("\0", 1)},
-        {"the name emptied", [] { host::user::Type(IDC_PORT_NAME, ""); host::user::Ok(); }, FALSE, ERROR_INVALID_NAME,
-         NULL, ""},
+        // Refused in the dialog, which stays open until the user gives up.
+        {"the name emptied", [] { host::user::Type(IDC_PORT_NAME, ""); host::user::Ok(); host::user::Cancel(); }, FALSE,
+         ERROR_CANCELLED, NULL, ""},
         {"cancelled after ticking", [] { Tick(1); host::user::Cancel(); }, FALSE, ERROR_CANCELLED, NULL, ""},
         {"OK with nothing ticked", [] { host::user::Ok(); }, TRUE, 0, "VOLAX1", std::string("\0", 1)},
     };
@@ -159,12 +161,56 @@ TEST_F(PortAdminTest, AddEndings) {
     }
 }
 
+// The dialog refuses it and stays open; the user gives up, and no key is made.
 TEST_F(PortAdminTest, TypedNameWithABackslashIsRefused) {
     host::user::Type(IDC_PORT_NAME, "VOLAX1\\Evil");
     host::user::Ok();
+    host::user::Cancel();
     EXPECT_FALSE(Add());
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_CANCELLED);
+    ASSERT_EQ(host::MessageBoxes().size(), 1u);
+    EXPECT_NE(host::MessageBoxes()[0].text.find("VOLAX1\\Evil"), std::string::npos);
     EXPECT_TRUE(host::RegistrySubkeys(PortsKey()).empty());
+}
+
+// Stored destinations the catalogue no longer offers (a RAW entry briefly without its address,
+// a printer's port while it is reinstalled) are shown ticked and marked, after the catalogue,
+// once each; OK keeps those still ticked and drops those the user unticked.
+TEST_F(PortAdminTest, ConfigureShowsStoredDestinationsNoLongerOfferedAndKeepsThemUnlessUnticked) {
+    struct Case {
+        const char* situation;
+        std::vector<int> untick;  // entries the user unticks
+        std::string stored;       // the list after OK
+    };
+    const Case cases[] = {
+        {"all kept", {}, std::string("COM1:\0Gone RAW\0LPT9:\0\0", 22)},
+        {"one unticked", {3}, std::string("COM1:\0LPT9:\0\0", 13)},
+        {"a found one unticked", {1}, std::string("Gone RAW\0LPT9:\0\0", 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        host::Reset();
+        SetUp();
+        std::string list("Gone RAW\0COM1:\0LPT9:\0Gone RAW\0\0", 31);
+        host::RegistrySetValue(PortKey("VOLAX1"), "", REG_MULTI_SZ, std::vector<unsigned char>(list.begin(), list.end()));
+        std::vector<std::string> labels;
+        std::vector<int> states;
+        host::user::Then([&](HWND dialog) {
+            HWND box = GetDlgItem(dialog, IDC_PORT_LIST);
+            int count = (int)SendMessageA(box, LB_GETCOUNT, 0, 0);
+            for (int i = 0; i < count; ++i) {
+                GCheckListITEM* item = GetCheckListItem(box, i);
+                labels.push_back(item && item->text ? item->text : "");
+                states.push_back(item ? item->state : -1);
+            }
+        });
+        for (int i : c.untick) Tick(i);
+        host::user::Ok();
+        EXPECT_TRUE(Configure("VOLAX1"));
+        EXPECT_EQ(labels, (std::vector<std::string>{"LPT1:", "COM1:", "Office", "Gone RAW (not found)", "LPT9: (not found)"}));
+        EXPECT_EQ(states, (std::vector<int>{CHECK_UNCHECKED, CHECK_CHECKED, CHECK_UNCHECKED, CHECK_CHECKED, CHECK_CHECKED}));
+        EXPECT_EQ(StoredList("VOLAX1"), c.stored);
+    }
 }
 
 TEST_F(PortAdminTest, ConfigureShowsTheStoredListAndRewritesIt) {

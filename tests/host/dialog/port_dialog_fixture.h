@@ -33,6 +33,8 @@ inline host::Resources PortDialogResources(const std::string& nameTaken = "The p
     host::AddDialog(r, IDD_PORT_DIALOG, t.Classic());
     host::AddString(r, IDS_MESSAGE_CAPTION, MONITOR_NAME);
     host::AddString(r, IDS_NAME_TAKEN, nameTaken);
+    host::AddString(r, IDS_NAME_UNUSABLE, "No \\ or , in %s.");
+    host::AddString(r, IDS_NAME_EMPTY, "Type a name.");
     return r;
 }
 

@@ -109,12 +109,28 @@ TEST_F(PortDialogTest, AFreeNameIsTakenOverAndTheFixedOneIsNotChecked) {
     EXPECT_TRUE(host::MessageBoxes().empty());
 }
 
-TEST_F(PortDialogTest, ATakenNameIsRefusedAndTheDialogStaysOpen) {
-    for (const char* typed : {"lpt1:", "COM1:", "devport"}) {
-        SCOPED_TRACE(typed);
+// A name that cannot be a new port is refused in the dialog: a message, the dialog open with
+// the user's ticks, the name selected for typing over; a name that can follows.
+TEST_F(PortDialogTest, ANameThatCannotBeANewPortIsRefusedAndTheDialogStaysOpen) {
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"lpt1:", "The port lpt1: already exists."},
+        {"COM1:", "The port COM1: already exists."},
+        {"devport", "The port devport already exists."},
+        {"", "Type a name."},
+        {"Office\\Upstairs", "No \\ or , in Office\\Upstairs."},
+        {"\\", "No \\ or , in \\."},
+        {"Front,Back", "No \\ or , in Front,Back."},
+        {",", "No \\ or , in ,."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         host::Reset();
         SetUp();
-        Type(IDC_PORT_NAME, typed);
+        Type(IDC_PORT_NAME, c.typed);
         Click(IDC_PORT_LIST, 5, EntryY(2));
         HWND shown = NULL;
         Then([&](HWND dialog) { shown = dialog; });
@@ -124,10 +140,13 @@ TEST_F(PortDialogTest, ATakenNameIsRefusedAndTheDialogStaysOpen) {
             ASSERT_EQ(host::MessageBoxes().size(), 1u);
             const host::MessageBoxCall& box = host::MessageBoxes()[0];
             EXPECT_EQ(box.owner, dialog);
-            EXPECT_EQ(box.text, std::string("The port ") + typed + " already exists.");
+            EXPECT_EQ(box.text, c.message);
             EXPECT_EQ(box.caption, MONITOR_NAME);
             EXPECT_EQ(box.style, (UINT)MB_OK);
             EXPECT_EQ(Ticked(dialog), (std::vector<int>{2, 4})) << "the ticks stay";
+            LRESULT selection = SendMessageA(GetDlgItem(dialog, IDC_PORT_NAME), EM_GETSEL, 0, 0);
+            EXPECT_EQ(LOWORD(selection), 0) << "the whole name is selected";
+            EXPECT_EQ(HIWORD(selection), lstrlenA(c.typed));
             EXPECT_STREQ(portName, "VOLAX2");
         });
         Type(IDC_PORT_NAME, "VOLAX3");
@@ -228,7 +247,7 @@ TEST_F(PortDialogTest, ANameThatCannotBeCheckedIsAccepted) {
     struct Case {
         const char* typed;
         bool spoolerFails;
-    } cases[] = {{"", false}, {"LPT1:", true}};
+    } cases[] = {{"LPT1:", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         if (c.spoolerFails) host::SetSpoolerMode(host::SpoolerMode::Fails);

@@ -43,11 +43,17 @@ TEST_F(EntryTest, FillsElevenSlotsAndLeavesTwoNull) {
     EXPECT_EQ(std::string(moduleState.portsKey), std::string(kRoot) + "\\" PORTS_SUBKEY);
 }
 
+// Initialisation reads one value, the trace switch, and touches nothing else.
 TEST_F(EntryTest, InitialisationTouchesNothingElse) {
     host::CountAllocationsFrom();
     unsigned registryCalls = host::RegistryCallCount();
     InitMonitor();
-    EXPECT_EQ(host::RegistryCallCount(), registryCalls);
+    EXPECT_EQ(host::RegistryCallCount(), registryCalls + 1) << "the monitor's key, missing here, is looked for";
+    host::RegistryCreateKey(kRoot);
+    registryCalls = host::RegistryCallCount();
+    InitMonitor();
+    EXPECT_EQ(host::RegistryCallCount(), registryCalls + 3) << "the key opened for reading, \"Trace\", closed";
+    EXPECT_EQ(host::OpenRegistryKeys(), 0u);
     EXPECT_EQ(host::AllocationCount(), 0u);
     EXPECT_TRUE(host::ModuleCalls().empty());
     EXPECT_EQ(host::WindowCount(), 0u);

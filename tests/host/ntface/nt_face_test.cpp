@@ -350,6 +350,53 @@ protected:
     HWND parent = NULL;
 };
 
+// The UI module asks the spooler for administration before the dialog: a user it refuses is
+// told why, in a box owned by the caller's window, and fills in no dialog for nothing.
+TEST_F(NtUiTest, AddAndConfigureAskForAdministrationBeforeTheDialog) {
+    struct Case {
+        const char* entry;
+        std::function<BOOL(PMONITORUI, HWND)> call;
+        const char* created;  // the port the allowed call adds, or null
+    };
+    const Case cases[] = {
+        {"AddPortUI", [](PMONITORUI ui, HWND parent) { return ui->pfnAddPortUI(NULL, parent, NULL, NULL); }, "VOLAX2"},
+        {"ConfigurePortUI",
+         [](PMONITORUI ui, HWND parent) {
+             Wide port = W("VOLAX1");
+             return ui->pfnConfigurePortUI(NULL, parent, port.data());
+         },
+         NULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        bool shown = false;
+        host::user::Then([&](HWND) { shown = true; });
+        host::user::Ok();
+        host::SetSpoolerAdministrator(false);
+        size_t boxes = host::MessageBoxes().size();
+        SetLastError(4321);
+        EXPECT_FALSE(c.call(ui, parent));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+        EXPECT_FALSE(shown) << "no dialog";
+        EXPECT_EQ(host::user::StepsLeft(), 2u);
+        ASSERT_EQ(host::MessageBoxes().size(), boxes + 1);
+        const host::MessageBoxCall& box = host::MessageBoxes().back();
+        EXPECT_EQ(box.owner, parent);
+        EXPECT_NE(box.text.find("needs administrator rights"), std::string::npos) << box.text;
+        EXPECT_EQ(box.caption, MONITOR_NAME);
+        EXPECT_EQ(host::OpenXcvHandles(), 0u);
+        EXPECT_EQ(host::LoadedModuleCount(), 0);
+
+        // With the rights, the same call shows the dialog and is carried out.
+        host::SetSpoolerAdministrator(true);
+        EXPECT_TRUE(c.call(ui, parent));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(host::user::StepsLeft(), 0u);
+        if (c.created) EXPECT_TRUE(host::RegistryKeyExists(PortKey(c.created)));
+        EXPECT_EQ(host::MessageBoxes().size(), boxes + 1);
+    }
+}
+
 TEST_F(NtUiTest, DeletePortReachesTheMonitorOnlyForAnAdministrator) {
     Wide port = W("VOLAX1");
     host::SetSpoolerAdministrator(false);

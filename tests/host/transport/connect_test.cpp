@@ -43,6 +43,12 @@ TEST_F(JobTest, StartsTheJobManagerAndWaitsForItsWindow) {
     EXPECT_EQ(launch.show, (UINT)SW_MINIMIZE);
     EXPECT_FALSE(launch.inheritHandles) << "the spooler's handles stay in the spooler";
     EXPECT_EQ(launch.creationFlags, (DWORD)DETACHED_PROCESS);
+    // Standard handles of its own, none: nothing of the printing program (its console, the
+    // pipe its output goes to) reaches a job manager that outlives it.
+    EXPECT_TRUE(launch.stdHandlesGiven);
+    EXPECT_EQ(launch.stdInput, (HANDLE)NULL);
+    EXPECT_EQ(launch.stdOutput, (HANDLE)NULL);
+    EXPECT_EQ(launch.stdError, (HANDLE)NULL);
     EXPECT_EQ(arguments, "-h");
     EXPECT_TRUE(host::ProcessRunning(host::LastProcessId()));
     EXPECT_EQ(host::OpenProcessHandles(), 0u) << "both handles of the started process are closed";

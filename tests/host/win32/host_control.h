@@ -32,6 +32,9 @@ struct Launch {
     bool createProcess = false; // started by CreateProcessA
     bool inheritHandles = false;
     DWORD creationFlags = 0;
+    // CreateProcessA's standard handles: given (STARTF_USESTDHANDLES), and which ones
+    bool stdHandlesGiven = false;
+    HANDLE stdInput = NULL, stdOutput = NULL, stdError = NULL;
 };
 // Registers a stand-in for the program at `path` (compared without case). WinExec or
 // CreateProcessA of a command line that starts with the path, followed by a space or by
@@ -101,6 +104,26 @@ unsigned RegistryCallCount();
 // for more than reading (KEY_READ), creating a key, setting a value and deleting a key fail
 // with ERROR_ACCESS_DENIED. Test helpers below still write.
 void DenyRegistryWrites(bool deny);
+
+// ---- Debug output ----
+// Every OutputDebugStringA text since the last Reset, in order.
+const std::vector<std::string>& DebugLines();
+
+// ---- Files and the event log ----
+// Makes a folder (a Windows path, compared without case) in which CreateFileA may open files.
+void CreateFolder(const std::string& path);
+// The contents of a file; false when there is none.
+bool FileText(const std::string& path, std::string* text);
+size_t OpenFileHandles();
+struct EventLogEntry {
+    std::string source;
+    WORD type;
+    WORD category;
+    DWORD eventId;
+    std::vector<std::string> strings;
+};
+// Every event reported since the last Reset.
+const std::vector<EventLogEntry>& EventLog();
 
 // ---- Leak accounting ----
 size_t LiveHeapBlocks();

@@ -24,7 +24,12 @@ void ResetGdi();
 void ResetDialogs();
 void ResetScriptedUser();
 void ResetProcesses();  // processes.cpp
-void ResetStalls();     // message_timeouts.cpp: windows made busy by StallWindow
+void ResetStalls();
+void ResetFiles();
+void ResetPrintJobs();  // print_jobs.cpp: printers and their jobs
+BOOL OpenJobPrinter(const std::string& name, LPHANDLE handle);
+bool CloseJobPrinter(HANDLE handle);  // files.cpp: folders, files and the event log
+bool CloseFileHandle(HANDLE handle);     // message_timeouts.cpp: windows made busy by StallWindow
 void EnsureControlClasses();  // the layer's own window classes, registered again after ResetUser
 
 // Called by every allocating function: false when a fault is due for this allocation.

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -55,5 +56,17 @@ void LoadNtPortMonitor(const std::string& monitorName, const MONITOR2* table, HA
 void SetSpoolerAdministrator(bool administrator);
 // Xcv handles opened and not yet closed.
 size_t OpenXcvHandles();
+
+// ---- Printers and their jobs ----
+// A printer that OpenPrinterA (and OpenPrinterW) open by its name, compared without case.
+void AddPrinter(const std::string& name);
+// A job of a printer (added when missing) with its JOB_STATUS_ bits, which GetJobA gives; a job
+// of an id added before starts afresh.
+void AddPrintJob(const std::string& printer, DWORD jobId, DWORD status, const std::string& document = "Report");
+void SetPrintJobStatus(const std::string& printer, DWORD jobId, DWORD status);
+// Every SetJobA control of the job, in order.
+std::vector<DWORD> PrintJobControls(const std::string& printer, DWORD jobId);
+// Printer handles that OpenPrinterA or OpenPrinterW gave and ClosePrinter has not closed.
+size_t OpenPrinterHandles();
 
 }  // namespace host

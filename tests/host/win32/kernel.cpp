@@ -157,6 +157,8 @@ using namespace internal;
 
 void Reset() {
     ResetKernel();
+    ResetFiles();
+    ResetPrintJobs();
     ResetRegistry();
     ResetRegistryEvents();
     ResetSpooler();

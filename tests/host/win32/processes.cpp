@@ -100,6 +100,10 @@ BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY
     launch.createProcess = true;
     launch.inheritHandles = inheritHandles != FALSE;
     launch.creationFlags = creationFlags;
+    launch.stdHandlesGiven = (startupInfo->dwFlags & STARTF_USESTDHANDLES) != 0;
+    launch.stdInput = startupInfo->hStdInput;
+    launch.stdOutput = startupInfo->hStdOutput;
+    launch.stdError = startupInfo->hStdError;
     // The process and its handles exist before the stand-in runs, so that it can end itself.
     DWORD before = lastProcessId;
     if (!StartProgram(launch)) {
@@ -149,7 +153,7 @@ BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
 }
 
 BOOL WINAPI CloseHandle(HANDLE handle) {
-    if (!handles.erase((ULONG_PTR)handle)) {
+    if (!handles.erase((ULONG_PTR)handle) && !CloseFileHandle(handle)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

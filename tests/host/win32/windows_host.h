@@ -9,3 +9,4 @@
 #include "tests/host/win32/win_user.h"
 #include "tests/host/win32/win_gdi.h"
 #include "tests/host/win32/win_spool.h"
+#include "tests/host/win32/win_files.h"

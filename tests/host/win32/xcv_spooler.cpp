@@ -1,5 +1,6 @@
 // The NT spooler's Xcv channel of the host layer: OpenPrinterW on ",XcvMonitor <name>" opens an
-// Xcv handle of the loaded NT monitor, XcvDataW hands it a request, ClosePrinter closes it.
+// Xcv handle of the loaded NT monitor, XcvDataW hands it a request, ClosePrinter closes it; any
+// other name opens a printer of print_jobs.cpp.
 #include "tests/host/win32/host_internal.h"
 #include "tests/host/win32/host_spooler.h"
 
@@ -70,6 +71,7 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
     }
     const std::string prefix = ",XcvMonitor ";
     std::string name = Narrow(pPrinterName);
+    if (name.compare(0, prefix.size(), prefix) != 0) return OpenJobPrinter(name, phPrinter);  // a printer
     if (!ntMonitor.table || name != prefix + ntMonitor.name) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
@@ -107,6 +109,7 @@ BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cb
 BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
     auto it = xcvHandles.find((ULONG_PTR)hPrinter);
     if (it == xcvHandles.end()) {
+        if (CloseJobPrinter(hPrinter)) return TRUE;
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -1,0 +1,3 @@
+#include "core/face_rules.h"
+
+FaceRULES faceRules;
