@@ -250,6 +250,7 @@ Function un.ScanJobs
     StrCpy $R7 0
     ${If} $R9 == "remove"
       ${If} $R3 == "delivered"
+      ${OrIf} $R3 == "cancelled"
       ${OrIf} $Purge == 1
         StrCpy $R7 1
       ${EndIf}
@@ -260,6 +261,7 @@ Function un.ScanJobs
       ${EndIf}
       Delete "$SpoolFolder\$R1"
     ${ElseIf} $R3 != "delivered"
+    ${AndIf} $R3 != "cancelled"
       IntOp $Undelivered $Undelivered + 1
     ${EndIf}
     ClearErrors
@@ -333,6 +335,8 @@ Section "Uninstall"
       ; nothing else is in it.
       Delete "$SpoolFolder\job-*.*"
       Delete "$SpoolFolder\*.log"
+      Delete "$SpoolFolder\destinations.txt"
+      Delete "$SpoolFolder\next-job.txt"
       RMDir "$SpoolFolder"
     ${EndIf}
   ${Else}
@@ -359,6 +363,7 @@ Section "Uninstall"
   Delete "$INSTDIR\docs\install.md"
   RMDir "$INSTDIR\docs"
   Delete "$INSTDIR\setup.log"
+  Delete "$INSTDIR\runhaven.log"
   ${Log} "removed the program files"
   FileClose $Log
   StrCpy $Log ""
