@@ -233,7 +233,10 @@ static void WindowOnManyRecords(const std::string& base) {
         printf("pool bench: the 10,000 records were not written\n");
         return;
     }
+    // Kept, not cleaned away at the start (KeepRecords is 1000 by default).
+    SetDword(MANAGER_SETTINGS_KEY, SETTING_KEEP_RECORDS, 100000);
     double withRecords = WindowTime(full, 10000), bare = WindowTime(empty, 0);
+    DeleteValue(MANAGER_SETTINGS_KEY, SETTING_KEEP_RECORDS);
     Row("runhaven's window on 10,000 records, over 0", withRecords, bare);
     spool::DeleteFolder(empty);
     spool::DeleteFolder(full);
