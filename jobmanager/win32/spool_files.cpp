@@ -155,18 +155,41 @@ unsigned long long UnixTime(const FILETIME& time) {
     return ticks > kEpoch ? (ticks - kEpoch) / 10000000ull : 0;
 }
 
+namespace {
+
+bool ReadRecordFile(const std::string& folder, const FoundFILE& f, RecordFILE* r) {
+    if (!ReadRecord(folder, f.number, &r->record)) return false;
+    r->number = f.number;
+    r->written = UnixTime(f.written);
+    return true;
+}
+
+}  // namespace
+
 std::vector<RecordFILE> LoadAllRecords(const std::string& folder) {
     std::vector<RecordFILE> records;
     std::vector<FoundFILE> files = JobFiles(folder, ".txt");
     records.reserve(files.size());
     for (const FoundFILE& f : files) {
         RecordFILE r;
-        if (!ReadRecord(folder, f.number, &r.record)) continue;
-        r.number = f.number;
-        r.written = UnixTime(f.written);
-        records.push_back(r);
+        if (ReadRecordFile(folder, f, &r)) records.push_back(r);
     }
     return records;
+}
+
+void LoadRecordsNewestFirst(const std::string& folder, size_t batch,
+                            const std::function<bool(std::vector<RecordFILE>&)>& take) {
+    std::vector<FoundFILE> files = JobFiles(folder, ".txt");
+    std::vector<RecordFILE> records;
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        RecordFILE r;
+        if (ReadRecordFile(folder, *it, &r)) records.push_back(r);
+        if (records.size() >= batch) {
+            if (!take(records)) return;
+            records.clear();
+        }
+    }
+    take(records);
 }
 
 unsigned LoadNextJobNumber(const std::string& folder) {

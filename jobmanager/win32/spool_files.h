@@ -5,6 +5,7 @@
 
 #include "jobmanager/core/job_record.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct RecordFILE {
     unsigned long long written = 0;
 };
 std::vector<RecordFILE> LoadAllRecords(const std::string& folder);
+// The same, newest job first, handed to `take` `batch` records at a time (the last batch may be
+// smaller); stops early when `take` returns false.
+void LoadRecordsNewestFirst(const std::string& folder, size_t batch,
+                            const std::function<bool(std::vector<RecordFILE>&)>& take);
 // Seconds since 1970 (UTC) of a file time.
 unsigned long long UnixTime(const FILETIME& time);
 // The record of job `number`; false when it has none that reads.

@@ -24,17 +24,29 @@ const UINT kLoaded = WM_APP + 3;    // the records of the folder have been read
 const UINT kIconId = 1;
 
 // The reading of the folder's records, on a thread of its own, so that the window thread (which
-// also answers the monitor) never waits for thousands of files.
+// also answers the monitor) never waits for thousands of files; newest first and a batch at a
+// time, so that the first screen of rows is there at once.
 struct LoadWORK {
     HWND window;
     std::string folder;
+};
+struct LoadedBATCH {
     std::vector<RecordFILE> records;
 };
+const size_t kLoadBatch = 200;
 
 DWORD WINAPI LoadThread(void* parameter) {
     LoadWORK* work = (LoadWORK*)parameter;
-    work->records = LoadAllRecords(work->folder);
-    if (!PostMessageA(work->window, kLoaded, 0, (LPARAM)work)) delete work;
+    HWND window = work->window;
+    LoadRecordsNewestFirst(work->folder, kLoadBatch, [window](std::vector<RecordFILE>& records) {
+        if (records.empty()) return true;
+        LoadedBATCH* batch = new LoadedBATCH;
+        batch->records.swap(records);
+        if (PostMessageA(window, kLoaded, 0, (LPARAM)batch)) return true;
+        delete batch;  // the window is gone
+        return false;
+    });
+    delete work;
     return 0;
 }
 
@@ -180,7 +192,7 @@ void QueueWindow::Arrange() {
 }
 
 void QueueWindow::LoadJobs() {
-    LoadWORK* work = new LoadWORK{window_, folder_, {}};
+    LoadWORK* work = new LoadWORK{window_, folder_};
     HANDLE thread = CreateThread(NULL, 0, LoadThread, work, 0, NULL);
     if (thread) {
         SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
@@ -192,10 +204,12 @@ void QueueWindow::LoadJobs() {
 
 // The folder's records join the rows; a job that changed meanwhile keeps its newer row.
 void QueueWindow::Loaded(LPARAM parameter) {
-    LoadWORK* work = (LoadWORK*)parameter;
-    for (const RecordFILE& f : work->records)
+    // Older than every job that came in since the start: their rows go below, and the rows
+    // selected stay where they are.
+    LoadedBATCH* batch = (LoadedBATCH*)parameter;
+    for (const RecordFILE& f : batch->records)
         if (rows_.Find(f.number) < 0) rows_.Put(f.record, f.number, f.written);
-    delete work;
+    delete batch;
     SetRows(jobs_, rows_.Size());
     InvalidateRect(jobs_, NULL, FALSE);
     ShowCounts();

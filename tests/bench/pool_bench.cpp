@@ -10,8 +10,8 @@
 //     the two alone;
 //   - runhaven's start (until its window is there) with 100,000 records of delivered jobs in its
 //     spool folder, against an empty folder;
-//   - runhaven's own window opened on 10,000 records (until its jobs list holds them all),
-//     against the same window on an empty folder.
+//   - runhaven's own window opened on 10,000 records (until its jobs list shows its first
+//     screen, and until it holds them all), against the same window on an empty folder.
 #include <windows.h>
 
 #include "print_job.h"
@@ -235,9 +235,10 @@ static void WindowOnManyRecords(const std::string& base) {
     }
     // Kept, not cleaned away at the start (KeepRecords is 1000 by default).
     SetDword(MANAGER_SETTINGS_KEY, SETTING_KEEP_RECORDS, 100000);
-    double withRecords = WindowTime(full, 10000), bare = WindowTime(empty, 0);
+    double firstScreen = WindowTime(full, 30), withRecords = WindowTime(full, 10000), bare = WindowTime(empty, 0);
     DeleteValue(MANAGER_SETTINGS_KEY, SETTING_KEEP_RECORDS);
-    Row("runhaven's window on 10,000 records, over 0", withRecords, bare);
+    Row("runhaven's window on 10,000 records, first 30 rows, over 0", firstScreen, bare);
+    Row("runhaven's window on 10,000 records, all rows, over 0", withRecords, bare);
     spool::DeleteFolder(empty);
     spool::DeleteFolder(full);
 }
