@@ -1,18 +1,17 @@
-// The job manager's port lists: five category keys below its own key, one subkey per port.
+// The job manager's port lists: six category keys below its own key, one subkey per port.
 #include "admin/manager_lists.h"
 
 #include "core/heap_block.h"
 #include "core/registry_layout.h"
 
 const ManagerCategoryDATA managerCategories[MANAGER_CATEGORY_COUNT] = {
-    {"\\" CATEGORY_RAW, TRUE},
-    {"\\" CATEGORY_LPR, TRUE},
-    {"\\" CATEGORY_DEVICE, FALSE},
-    {"\\" CATEGORY_USER, FALSE},
-    {"\\" CATEGORY_EXTEND, FALSE},
+    {"\\" CATEGORY_RAW, DEST_VALUE_ADDRESS},
+    {"\\" CATEGORY_LPR, DEST_VALUE_ADDRESS},
+    {"\\" CATEGORY_IPP, DEST_VALUE_URI},
+    {"\\" CATEGORY_DEVICE, NULL},
+    {"\\" CATEGORY_USER, NULL},
+    {"\\" CATEGORY_EXTEND, NULL},
 };
-
-static const char kAddressValue[] = DEST_VALUE_ADDRESS;
 
 BOOL OpenManagerList(ManagerScanDATA* scan, DWORD category) {
     if (category >= MANAGER_CATEGORY_COUNT) return FALSE;
@@ -30,8 +29,8 @@ static BOOL Accepted(const ManagerScanDATA* scan, LPCSTR name) {
     HKEY port;
     if (RegOpenKeyExA(scan->listKey, name, 0, KEY_READ, &port) != ERROR_SUCCESS) return FALSE;
     BOOL accepted = TRUE;
-    if (managerCategories[scan->category].needsAddress &&
-        RegQueryValueExA(port, kAddressValue, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+    LPCSTR required = managerCategories[scan->category].requiredValue;
+    if (required && RegQueryValueExA(port, required, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
         accepted = FALSE;
     RegCloseKey(port);
     return accepted;

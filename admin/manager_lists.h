@@ -1,4 +1,4 @@
-// The job manager's port lists, which the catalogue offers beside the printer ports: five
+// The job manager's port lists, which the catalogue offers beside the printer ports: six
 // category keys below the job manager's key, one subkey per port. The monitor only reads them:
 // every key is opened for reading, and a category without a key simply has no ports, so the
 // lists can be read by a program without administrator rights.
@@ -6,13 +6,13 @@
 
 #include "admin/port_list.h"
 
-#define MANAGER_CATEGORY_COUNT 5
+#define MANAGER_CATEGORY_COUNT 6
 #define MANAGER_NAME_SIZE 256  // a subkey name with its NUL
 
 // Each category key is the job manager's key followed directly by the category's suffix.
 struct ManagerCategoryDATA {
     LPCSTR suffix;
-    BOOL needsAddress;  // a port is accepted only with a value "Tcp/Ip address"
+    LPCSTR requiredValue;  // a port is accepted only with this value ("Tcp/Ip address", "URI"); NULL: any
 };
 extern const ManagerCategoryDATA managerCategories[MANAGER_CATEGORY_COUNT];
 
@@ -23,17 +23,17 @@ struct ManagerScanDATA {
     DWORD category;
 };
 
-// Opens the key of `category` for reading. FALSE for a category of 5 or more, or when the key
+// Opens the key of `category` for reading. FALSE for a category of 6 or more, or when the key
 // is missing or cannot be opened; nothing is created.
 BOOL OpenManagerList(ManagerScanDATA* scan, DWORD category);
 // Enumerates up to the next accepted subkey and gives its name in `name` (`*size` characters,
 // the NUL included, on entry; the name's length without its NUL on return). A subkey that
-// cannot be opened, or lacks its category's address value, is passed over, and so is a name
+// cannot be opened, or lacks its category's required value, is passed over, and so is a name
 // longer than the buffer. FALSE at the end of the category, or when the enumeration fails.
 BOOL NextManagerPort(ManagerScanDATA* scan, LPSTR name, LPDWORD size);
 void CloseManagerList(ManagerScanDATA* scan);
 
-// The accepted ports of all five categories as one scan found them: `count` names, each with
+// The accepted ports of all six categories as one scan found them: `count` names, each with
 // its NUL, one after the other in a heap block of `size` bytes, `used` of them taken. The
 // catalogue sizes its block from this and fills it from it, so the registry is scanned once.
 #define MANAGER_FIRST_NAMES_SIZE 4096  // the block's first size; it doubles as needed

@@ -63,6 +63,7 @@
 #define SETTING_KEEP_DAYS "KeepDays"            // days a finished job's record is kept
 #define SETTING_FIRST_JOB_NUMBER "FirstJobNumber"  // the lowest number a new job takes
 #define SETTING_TRACE "Trace"                   // 1: runhaven logs each event to runhaven.log
+#define SETTING_CONFIRM_TIMEOUT "ConfirmTimeout"  // ms an IPP printer may keep a job unfinished
 // runhaven's own window (the queue and the pool), its key and values: "Placement" REG_SZ
 // "left top width height", "JobColumns" and "DestinationColumns" REG_SZ widths in pixels
 // separated by spaces.
@@ -78,6 +79,7 @@
 // looks a name up.
 #define CATEGORY_RAW "TcpIp RAW Port"
 #define CATEGORY_LPR "LPR Port"
+#define CATEGORY_IPP "IPP Port"
 #define CATEGORY_DEVICE "Device Ports"
 #define CATEGORY_USER "UserPorts"
 #define CATEGORY_EXTEND "Extend Ports"
@@ -87,3 +89,5 @@
 #define DEST_VALUE_PORT "Port Number"        // RAW, LPR: REG_DWORD or digits
 #define DEST_VALUE_QUEUE "Queue"             // LPR
 #define DEST_VALUE_DEVICE "Device"           // Device Ports
+#define DEST_VALUE_URI "URI"                 // IPP: ipp://host[:port]/path
+#define DEST_VALUE_USER "User"               // IPP: the requesting user name (optional)

@@ -2,6 +2,8 @@
 
 #include <ctype.h>
 
+#include "jobmanager/core/ipp_message.h"
+
 namespace jobmanager {
 
 namespace {
@@ -13,7 +15,7 @@ struct CategoryENTRY {
 
 const CategoryENTRY kCategories[] = {
     {DestinationKind::kRaw, CATEGORY_RAW}, {DestinationKind::kLpr, CATEGORY_LPR},
-    {DestinationKind::kDevice, CATEGORY_DEVICE}, {DestinationKind::kUser, CATEGORY_USER},
+    {DestinationKind::kIpp, CATEGORY_IPP}, {DestinationKind::kDevice, CATEGORY_DEVICE}, {DestinationKind::kUser, CATEGORY_USER},
     {DestinationKind::kExtend, CATEGORY_EXTEND},
 };
 
@@ -65,7 +67,31 @@ void ReadNetwork(HKEY key, unsigned defaultPort, DestinationDATA* d) {
     }
 }
 
+void ReadIpp(HKEY key, DestinationDATA* d) {
+    ReadText(key, DEST_VALUE_USER, &d->user);
+    ipp::Address address;
+    std::string error;
+    if (!ReadText(key, DEST_VALUE_URI, &d->uri) || d->uri.empty()) {
+        d->problem = "no \"URI\" is set";
+    } else if (!IppAddressUsable(d->uri, &address, &error)) {
+        d->problem = error;
+    } else {
+        d->address = address.host;
+        d->port = address.port;
+        d->path = address.path;
+    }
+}
+
 }  // namespace
+
+bool IppAddressUsable(const std::string& uri, ipp::Address* address, std::string* error) {
+    if (!ipp::ParseUri(uri, address, error)) return false;
+    if (address->tls) {
+        *error = "the URI \"" + uri + "\" asks for TLS (ipps://), and runhaven has no TLS: use ipp://";
+        return false;
+    }
+    return true;
+}
 
 const char* CategoryName(DestinationKind kind) {
     for (const CategoryENTRY& c : kCategories)
@@ -87,6 +113,8 @@ DestinationDATA ResolveDestination(const std::string& name) {
         } else if (c.kind == DestinationKind::kLpr) {
             ReadNetwork(key, kDefaultLprPort, &d);
             if (!ReadText(key, DEST_VALUE_QUEUE, &d.queue) || d.queue.empty()) d.queue = kDefaultLprQueue;
+        } else if (c.kind == DestinationKind::kIpp) {
+            ReadIpp(key, &d);
         } else if (c.kind == DestinationKind::kDevice) {
             if (!ReadText(key, DEST_VALUE_DEVICE, &d.device) || d.device.empty()) d.device = name;
         }

@@ -17,6 +17,7 @@ enum class DestinationKind {
     kPrinterPort,  // through the spooler, to a printer that uses the port
     kRaw,          // "TcpIp RAW Port": the bytes over one TCP connection
     kLpr,          // "LPR Port": the LPR protocol
+    kIpp,          // "IPP Port": IPP over HTTP, confirmed by the printer's job state
     kDevice,       // "Device Ports": the bytes written to what CreateFileA opens
     kUser,         // "UserPorts": no delivery of its own
     kExtend,       // "Extend Ports": no delivery of its own
@@ -33,15 +34,25 @@ struct DestinationDATA {
     unsigned port = 0;    // RAW, LPR: "Port Number"
     std::string queue;    // LPR: "Queue"
     std::string device;   // Device Ports: "Device"; default: the name
+    std::string uri;      // IPP: "URI" as written; address, port and path are taken from it
+    std::string path;     // IPP: the URI's path
+    std::string user;     // IPP: "User"; "" for runhaven's own user
     std::string problem;  // set when the entry cannot be used: why
 };
+
+namespace ipp {
+struct Address;
+}
+// Parses an IPP destination's URI, and refuses what runhaven cannot reach (ipps://: no TLS).
+bool IppAddressUsable(const std::string& uri, ipp::Address* address, std::string* error);
 
 // The category key of each kind below kManagerKey ("TcpIp RAW Port", ...); "" for a printer port.
 const char* CategoryName(DestinationKind kind);
 
-// Looks `name` up in the categories, in the order the port dialog lists them (RAW, LPR,
+// Looks `name` up in the categories, in the order the port dialog lists them (RAW, LPR, IPP,
 // Device, User, Extend), and reads its values with their defaults. A RAW or LPR entry without
-// an address, or with a port number outside 1 to 65535, is returned with `problem` set.
+// an address, or with a port number outside 1 to 65535, and an IPP entry without a URI that
+// runhaven can use (ipps:// needs TLS, which it lacks), are returned with `problem` set.
 DestinationDATA ResolveDestination(const std::string& name);
 
 // Whether a printer's port list, as the spooler gives it (names separated by commas, with or

@@ -12,13 +12,14 @@ const char* JobStateText(JobState state) {
     case JobState::kDelivered: return "delivered";
     case JobState::kFailed: return "failed";
     case JobState::kCancelled: return "cancelled";
+    case JobState::kUnconfirmed: return "unconfirmed";
     default: return "queued";
     }
 }
 
 bool ParseJobState(const std::string& text, JobState* state) {
     const JobState all[] = {JobState::kQueued, JobState::kPrinting, JobState::kDelivered, JobState::kFailed,
-                            JobState::kCancelled};
+                            JobState::kCancelled, JobState::kUnconfirmed};
     for (JobState s : all)
         if (text == JobStateText(s)) {
             *state = s;
@@ -59,6 +60,11 @@ std::string FormatJobRecord(const JobRecord& record) {
     out += "error=" + EscapeText(record.error) + "\r\n";
     for (const std::string& t : record.tried) out += "tried=" + EscapeText(t) + "\r\n";
     for (const std::string& c : record.copies) out += "copy=" + EscapeText(c) + "\r\n";
+    if (record.ippJob != 0 || !record.ippState.empty()) {
+        out += "ipp_job_at=" + EscapeText(record.ippJobAt) + "\r\n";
+        out += "ipp_job=" + std::to_string(record.ippJob) + "\r\n";
+        out += "ipp_state=" + EscapeText(record.ippState) + "\r\n";
+    }
     return out;
 }
 
@@ -110,6 +116,9 @@ bool ParseJobRecord(const std::string& text, JobRecord* record) {
         else if (key == "error") r.error = value;
         else if (key == "tried") r.tried.push_back(value);
         else if (key == "copy") r.copies.push_back(value);
+        else if (key == "ipp_job_at") r.ippJobAt = value;
+        else if (key == "ipp_job") r.ippJob = (unsigned)Number(value);
+        else if (key == "ipp_state") r.ippState = value;
     }
     if (!hasFile) return false;
     *record = r;
@@ -121,6 +130,9 @@ std::string FormatDeliveryLine(const JobRecord& record) {
     if (record.state == JobState::kCancelled) return EscapeText(record.file) + " cancelled after " + attempts + "\r\n";
     if (record.state == JobState::kDelivered)
         return EscapeText(record.file) + " delivered to " + EscapeText(record.deliveredTo) + " after " + attempts + "\r\n";
+    if (record.state == JobState::kUnconfirmed)
+        return EscapeText(record.file) + " NOT CONFIRMED by " + EscapeText(record.deliveredTo) + " after " + attempts +
+               ": " + EscapeText(record.error) + "\r\n";
     return EscapeText(record.file) + " FAILED after " + attempts + ": " + EscapeText(record.error) + "\r\n";
 }
 

@@ -16,8 +16,10 @@ enum class JobState {
     kDelivered,  // taken by a destination (by every member, under the "copies" policy)
     kFailed,     // gave up after the retry limit; stays until retried or cancelled
     kCancelled,  // cancelled by the administrator; its data is gone
+    kUnconfirmed,  // an IPP printer took it and did not report it completed within
+                   // ConfirmTimeout: left with the printer, not sent again; its data stays
 };
-// "queued", "printing", "delivered", "failed", "cancelled".
+// "queued", "printing", "delivered", "failed", "cancelled", "unconfirmed".
 const char* JobStateText(JobState state);
 // false for any other text.
 bool ParseJobState(const std::string& text, JobState* state);
@@ -42,6 +44,12 @@ struct JobRecord {
     std::vector<std::string> tried;
     // "copies" policy: the members that took their copy.
     std::vector<std::string> copies;
+    // IPP: the destination that took the job, the printer's job-id for it (0: none) and the
+    // last job state it reported. Kept while runhaven waits for the job to complete, so that a
+    // restart goes on waiting for the same job.
+    std::string ippJobAt;
+    unsigned ippJob = 0;
+    std::string ippState;
 };
 
 // Reads a record written by FormatJobRecord back (unknown keys are ignored, \xHH undone).
@@ -58,7 +66,8 @@ std::string FormatAttemptLine(const std::string& file, unsigned attempt, const s
 // "key=value" lines: file, port, printer, document, size, destination (the port's destination
 // in turn for this job), sha256, fault when faults are injected, and the delivery: state,
 // member (while printing), delivered_to, attempts, rounds, error, one "tried" line per attempt
-// and one "copy" line per member that took its copy. Control
+// and one "copy" line per member that took its copy; for a job an IPP printer took: ipp_job_at,
+// ipp_job, ipp_state. Control
 // characters and backslashes in the texts are written as \xHH, so that every record is one
 // line per key whatever the names hold.
 std::string FormatJobRecord(const JobRecord& record);

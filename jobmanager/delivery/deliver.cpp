@@ -73,6 +73,8 @@ SendResult Deliver(const jobmanager::DestinationDATA& destination, const Deliver
         return Sent(SendLpr(destination, job, options, error, note));
     case DestinationKind::kDevice:
         return Sent(SendToDevice(destination.device, job, options, error));
+    case DestinationKind::kIpp:
+        return SendIpp(destination, job, options, error, note);
     case DestinationKind::kUser:
     case DestinationKind::kExtend:
         *error = destination.name + ": no delivery for this kind of port (" +

@@ -31,12 +31,6 @@ std::string MachineName() {
     return GetComputerNameA(name, &size) ? name : "";
 }
 
-std::string UserName() {
-    char name[257] = "";
-    DWORD size = sizeof name;
-    return GetUserNameA(name, &size) ? name : "";
-}
-
 }  // namespace
 
 bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
@@ -54,7 +48,7 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
     }
     LprJobDATA lpr;
     lpr.host = MachineName();
-    lpr.user = UserName();
+    lpr.user = LocalUserName();
     lpr.jobName = job.record.names.document.empty() ? job.record.file : job.record.names.document;
     lpr.fileName = job.record.names.document;
     lpr.number = job.number;

@@ -112,6 +112,20 @@ bool NetStream::ReadByte(unsigned char* byte, std::string* error) {
     return false;
 }
 
+int NetStream::Receive(char* buffer, int size, std::string* error) {
+    int n = recv(socket_, buffer, size, 0);
+    if (n < 0) *error = "no answer from " + peer_ + ": " + SocketError(WSAGetLastError());
+    return n < 0 ? -1 : n;
+}
+
+bool NetStream::WaitReadable(DWORD ms) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket_, &readable);
+    timeval wait = {(long)(ms / 1000), (long)(ms % 1000) * 1000};
+    return select(0, &readable, NULL, NULL, &wait) > 0;
+}
+
 bool NetStream::Finish(std::string* error, std::string* unconfirmed, const std::function<void()>& ended) {
     if (shutdown(socket_, SD_SEND) != 0) {
         *error = "ending the stream to " + peer_ + " failed: " + SocketError(WSAGetLastError());

@@ -28,6 +28,12 @@ public:
     bool SendAll(const void* data, size_t size, std::string* error);
     // Reads one byte; false when the peer closes or the time-out passes.
     bool ReadByte(unsigned char* byte, std::string* error);
+    // Reads what has arrived, up to `size` bytes: the count, 0 when the peer closed, -1 (with
+    // the reason) on an error or when the time-out passes.
+    int Receive(char* buffer, int size, std::string* error);
+    // Waits up to `ms` for bytes to read (or the peer's close); false when none came.
+    bool WaitReadable(DWORD ms);
+    const std::string& Peer() const { return peer_; }
     // Ends our side of the stream (false when that fails) and waits for the peer to close its
     // side, which confirms that a server that writes as it reads has taken everything. Once
     // the end went out every byte has, so a close that is not seen within the time-out (or a

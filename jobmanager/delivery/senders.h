@@ -1,5 +1,5 @@
 // Delivery of one spooled job to one destination, by the destination's kind: RAW over TCP,
-// LPR, a printer port through the spooler, a device or file through CreateFileA. Each sender
+// LPR, IPP, a printer port through the spooler, a device or file through CreateFileA. Each sender
 // reads the job's data file in pieces, so a job of any size goes out in constant memory.
 #pragma once
 
@@ -13,12 +13,28 @@
 
 namespace runhaven {
 
+// A job that a printer took under an id of its own (IPP), while runhaven waits for the printer
+// to say it printed. The record keeps it, so that after a restart the wait goes on rather than
+// the job being sent again.
+struct RemoteJOB {
+    std::string destination;  // the destination that took it; "" when none has
+    unsigned id = 0;          // the printer's job-id; 0 when none
+    bool confirmed = false;   // the printer reported the job completed
+    std::string state;        // the last state the printer reported, as text
+};
+
 struct DeliveryOPTIONS {
     DWORD connectTimeout = 10000;  // ms to wait for a server to take the connection
     DWORD ioTimeout = 60000;       // ms that one send or read may wait
     std::string monitorRoot;       // the port monitor's key: its own ports are no destination
     volatile LONG* cancel = NULL;  // when set and non-zero, a delivery stops at its next piece
     volatile LONG* socketSlot = NULL;  // holds a network delivery's socket, for NetStream::Abort
+    DWORD confirmTimeout = 900000;     // IPP: ms a printer may keep a job before it completes
+    // IPP: the job at the printer, read at the start (to go on waiting for it) and updated by
+    // the sender, which calls remoteChanged once the printer gave the job an id and again when
+    // it forgets it (the attempt failed). Either may be NULL.
+    RemoteJOB* remote = NULL;
+    std::function<void()> remoteChanged;
     // Called once every byte and the end of the stream went out, before the wait for the
     // printer's confirmation: from then on the attempt counts as delivered.
     std::function<void()> streamEnded;
@@ -50,6 +66,13 @@ bool SendRaw(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
              std::string* error, std::string* note);
 bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
              std::string* error, std::string* note);
+// IPP: Print-Job, then Get-Job-Attributes until the printer reports the job completed;
+// delivered also when the printer kept the job past confirmTimeout (remote->confirmed says
+// which); busy when the printer is printing another job and takes none meanwhile.
+SendResult SendIpp(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
+                   std::string* error, std::string* note);
+// The user runhaven runs as: the requesting user of LPR and IPP jobs.
+std::string LocalUserName();
 bool SendToPrinterPort(const std::string& port, const DeliveryJOB& job, const DeliveryOPTIONS& options, std::string* error);
 bool SendToDevice(const std::string& device, const DeliveryJOB& job, const DeliveryOPTIONS& options, std::string* error);
 

@@ -82,8 +82,13 @@ bool DeliveryWorker::Start() {
     if (ReadTextFile(state, &saved) || ReadTextFile(state + ".new", &saved)) pool_.Restore(jobmanager::ParsePoolState(saved));
     DWORD now = GetTickCount();
     // In the order of their numbers: the jobs that waited go before any job that comes now.
-    for (const JobRecord& record : LoadPendingRecords(settings_.spoolFolder)) {
-        if (record.state == JobState::kQueued || record.state == JobState::kPrinting) pool_.Add(record, now);
+    for (JobRecord record : LoadPendingRecords(settings_.spoolFolder)) {
+        if (record.state == JobState::kQueued || record.state == JobState::kPrinting) {
+            // A job an IPP printer took before runhaven ended: its search starts at that
+            // printer, which goes on with the wait for the same job rather than printing it again.
+            if (record.ippJob != 0 && !record.ippJobAt.empty()) record.destination = record.ippJobAt;
+            pool_.Add(record, now);
+        }
         // Delivered while the printer's close was awaited, and ended there: the data may go.
         else if (record.state == JobState::kDelivered && !settings_.keepDelivered) DeleteFileA(PathOf(record.file).c_str());
     }
@@ -183,6 +188,18 @@ void DeliveryWorker::Send(Delivery& d) {
     options.monitorRoot = settings_.monitorRoot;
     options.cancel = &d.cancel;
     options.socketSlot = &d.socket;
+    options.confirmTimeout = d.confirmTimeout;
+    options.remote = &d.remote;
+    options.remoteChanged = [this, &d]() {
+        // The record says which job the printer has before runhaven waits for it.
+        JobRecord r = d.assignment.record;
+        r.ippJobAt = d.remote.destination;
+        r.ippJob = d.remote.id;
+        r.ippState = d.remote.state;
+        EnterCriticalSection(&lock_);
+        SaveRecord(r);
+        LeaveCriticalSection(&lock_);
+    };
     options.streamEnded = [this, &d]() {
         // Recorded before the wait for the close: a kill from here on does not send it again.
         EnterCriticalSection(&lock_);
@@ -208,6 +225,7 @@ void DeliveryWorker::Dispatch() {
         settings_.connectTimeout = fresh.connectTimeout;
         settings_.ioTimeout = fresh.ioTimeout;
         settings_.maxDeliveries = fresh.maxDeliveries;
+        settings_.confirmTimeout = fresh.confirmTimeout;
         settings_.keepRecords = fresh.keepRecords;
         settings_.keepDays = fresh.keepDays;
         SetTrace(fresh.trace);
@@ -242,6 +260,10 @@ void DeliveryWorker::Launch(DWORD now, DWORD* wait) {
         d.assignment = a;
         d.connectTimeout = settings_.connectTimeout;
         d.ioTimeout = settings_.ioTimeout;
+        d.confirmTimeout = settings_.confirmTimeout;
+        d.remote.destination = a.record.ippJobAt;
+        d.remote.id = a.record.ippJob;
+        d.remote.state = a.record.ippState;
         d.thread = CreateThread(NULL, 0, DeliveryThread, &d, 0, NULL);
         if (!d.thread) {
             deliveries_.pop_back();
@@ -275,14 +297,24 @@ void DeliveryWorker::Reap(bool all) {
         } else {
             outcome = result == SendResult::kBusy ? Outcome::kBusy : Outcome::kFailed;
         }
-        Finished(d.assignment, outcome, reason);
+        Finished(d.assignment, outcome, reason, &d.remote);
         it = deliveries_.erase(it);
     }
 }
 
-void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, const std::string& reason) {
+void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, const std::string& reason,
+                              const RemoteJOB* remote) {
     std::vector<JobRecord> changed = pool_.Finish(a, outcome, reason, GetTickCount(), WallClock(), Plans());
     if (changed.empty()) return;
+    if (remote && (remote->id != 0 || !remote->state.empty())) {
+        JobRecord& r = changed[0];
+        r.ippJobAt = remote->destination;
+        r.ippJob = remote->id;
+        r.ippState = remote->state;
+        // The printer took the job but did not say it printed: not sent again, and its data
+        // stays for a retry by hand.
+        if (r.state == JobState::kDelivered && remote->id != 0 && !remote->confirmed) r.state = JobState::kUnconfirmed;
+    }
     if (!a.member.empty() && (outcome == Outcome::kFailed || outcome == Outcome::kBusy))
         Log(jobmanager::FormatAttemptLine(a.record.file, changed[0].attempts, a.member,
                                           (outcome == Outcome::kBusy ? "busy: " : "") + reason));
@@ -303,6 +335,7 @@ void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, 
             Log(jobmanager::FormatDeliveryLine(r));
             break;
         case JobState::kFailed:
+        case JobState::kUnconfirmed:
             Log(jobmanager::FormatDeliveryLine(r));
             break;
         default:
@@ -376,11 +409,13 @@ DWORD DeliveryWorker::Retry(unsigned number) {
         JobRecord r;
         if (!LoadJobRecord(settings_.spoolFolder, number, &r)) {
             answer = CONTROL_NO_JOB;
-        } else if (r.state != JobState::kFailed) {
+        } else if (r.state != JobState::kFailed && r.state != JobState::kUnconfirmed) {
             answer = CONTROL_NOT_NOW;
         } else {
             r.state = JobState::kQueued;
             r.rounds = 0;
+            r.ippJobAt.clear();  // sent again, as a new job
+            r.ippJob = 0;
             if (SaveRecord(r)) pool_.Add(r, GetTickCount());
             else answer = CONTROL_NOT_NOW;
         }
@@ -412,7 +447,7 @@ DWORD DeliveryWorker::Cancel(unsigned number) {
     default:
         if (!LoadJobRecord(settings_.spoolFolder, number, &r)) {
             answer = CONTROL_NO_JOB;
-        } else if (r.state != JobState::kFailed && r.state != JobState::kQueued) {
+        } else if (r.state != JobState::kFailed && r.state != JobState::kQueued && r.state != JobState::kUnconfirmed) {
             answer = CONTROL_NOT_NOW;
         } else {
             r.state = JobState::kCancelled;

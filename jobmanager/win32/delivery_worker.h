@@ -13,6 +13,7 @@
 
 #include "jobmanager/core/job_record.h"
 #include "jobmanager/core/pool.h"
+#include "jobmanager/delivery/senders.h"
 #include "jobmanager/win32/settings.h"
 
 #include <windows.h>
@@ -61,7 +62,8 @@ private:
         volatile LONG cancel = 0;  // 1: cancelled by the administrator; 2: runhaven is ending
         volatile LONG socket = (LONG)~0u;
         volatile LONG done = 0;
-        DWORD connectTimeout = 0, ioTimeout = 0;
+        DWORD connectTimeout = 0, ioTimeout = 0, confirmTimeout = 0;
+        RemoteJOB remote;          // IPP: the job at the printer, as the record keeps it
         int result = 0;            // a SendResult
         std::string error, note;
     };
@@ -74,7 +76,10 @@ private:
     // Under the lock: ends the deliveries that are done, starts new ones.
     void Reap(bool all);
     void Launch(DWORD now, DWORD* wait);
-    void Finished(const jobmanager::ASSIGNMENT& a, jobmanager::Outcome outcome, const std::string& reason);
+    // `remote` (IPP) goes into the job's record: the printer's job id, its last state, and
+    // whether the printer confirmed the job.
+    void Finished(const jobmanager::ASSIGNMENT& a, jobmanager::Outcome outcome, const std::string& reason,
+                  const RemoteJOB* remote = nullptr);
     void SaveState();
     // Saves the record and tells the window watching, if any (under the lock).
     bool SaveRecord(const jobmanager::JobRecord& record);

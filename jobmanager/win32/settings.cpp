@@ -94,6 +94,7 @@ Settings LoadSettings(bool faults) {
         ReadDword(key, SETTING_CONNECT_TIMEOUT, &s.connectTimeout, p);
         ReadDword(key, SETTING_IO_TIMEOUT, &s.ioTimeout, p);
         ReadDword(key, SETTING_MAX_DELIVERIES, &s.maxDeliveries, p);
+        ReadDword(key, SETTING_CONFIRM_TIMEOUT, &s.confirmTimeout, p);
         ReadDword(key, SETTING_KEEP_RECORDS, &s.keepRecords, p);
         ReadDword(key, SETTING_KEEP_DAYS, &s.keepDays, p);
         ReadDword(key, SETTING_FIRST_JOB_NUMBER, &s.firstJobNumber, p);

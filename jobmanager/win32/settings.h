@@ -27,12 +27,15 @@ struct Settings {
     // first round with every member down), doubling up to "RetryPauseMax" ms; "RetryLimit"
     // such rounds, after which a job is marked failed; "KeepDelivered" 1 keeps a delivered
     // job's data file; "ConnectTimeout" and "IoTimeout" in ms for network destinations;
-    // "MaxDeliveries" at once (0: one per destination), at most kMostDeliveries.
+    // "MaxDeliveries" at once (0: one per destination), at most kMostDeliveries;
+    // "ConfirmTimeout" ms an IPP printer may keep a job before it reports it completed (then
+    // the job is reported unconfirmed, left with the printer and not sent again).
     jobmanager::RetrySETTINGS retry;
     bool keepDelivered = false;
     DWORD connectTimeout = 10000;
     DWORD ioTimeout = 60000;
     DWORD maxDeliveries = 0;
+    DWORD confirmTimeout = 900000;
     // The records of finished (delivered, cancelled) jobs: the newest "KeepRecords" are kept,
     // none older than "KeepDays".
     DWORD keepRecords = 1000;

@@ -8,6 +8,8 @@
 #   demo_build FILE...             scripts/setup, the Windows build, and the files it must give
 #   demo_servers_start             p910nd (RAW) and lpd (LPR) on free local ports: sets servers,
 #                                  raw_port, lpr_port, lpr_queue; demo_servers_stop stops them
+#   demo_ipp_servers_start         after demo_servers_start: an IPP printer (ippeveprinter) and
+#                                  cupsd with its queues; sets ipp_port, cups_port
 #   demo_stage                     after wine_start: the folders an installer leaves (app, tools,
 #                                  spool; each also as *_win), runhaven.exe and the languages in app
 #   demo_setup_install             after demo_stage: scripts/package, then volax-setup.exe /S in
@@ -66,6 +68,16 @@ demo_servers_start() {
     lpr_queue=$(cat "$servers/lpr.queue")
     echo "RAW: p910nd on 127.0.0.1 port $raw_port, writing to $servers/raw.out"
     echo "LPR: lpd on port $lpr_port, queue $lpr_queue, writing to $servers/lpr.out"
+}
+
+demo_ipp_servers_start() {
+    say "start the IPP servers: an IPP Everywhere printer (ippeveprinter) and a CUPS scheduler (cupsd)"
+    tests/wine/real_servers ipp "$servers" demo true || { cat "$servers/done" >&2; return 1; }
+    tests/wine/real_servers cups "$servers" || { cat "$servers/done" >&2; return 1; }
+    ipp_port=$(cat "$servers/ipp-demo.port")
+    cups_port=$(cat "$servers/cups.port")
+    echo "IPP: ippeveprinter on port $ipp_port, keeping each job in $servers/ipp-demo"
+    echo "CUPS: cupsd on port $cups_port, queue q1 writing to $servers/cups/out/q1.out"
 }
 
 demo_servers_stop() {

@@ -1,8 +1,10 @@
 // Delivery throughput under Wine: a 64 MiB job that runhaven.exe delivers from its spool folder
 // to a RAW server (p910nd), timed from its commit to its record saying "delivered", against a
 // bare Winsock client that sends the same file to the same server the same way (connect, send
-// in 64 KiB pieces, end the stream, wait for the server to close). Not a test: it prints the
-// figures. Usage: bench_delivery.exe RAW-PORT [rounds]
+// in 64 KiB pieces, end the stream, wait for the server to close). With IPP-PORT, also the job
+// to an IPP printer (ippeveprinter) there, timed until the printer reported it completed; the
+// last such job's file is named for scripts/bench-delivery, which sends it with ipptool. Not a
+// test: it prints the figures. Usage: bench_delivery.exe RAW-PORT [rounds [IPP-PORT]]
 #include <winsock2.h>
 #include "core/registry_layout.h"
 #include <windows.h>
@@ -51,9 +53,9 @@ static std::string ReadText(const std::string& path) {
 
 // Prints job `number` through the monitor and times its delivery: from EndDocPort to its
 // record saying "delivered". Seconds, or a negative value.
-static double SystemRound(std::vector<BYTE>& buffer, unsigned number) {
+static double SystemRound(std::vector<BYTE>& buffer, unsigned number, const char* port = "VOLAX1") {
     HANDLE h = NULL;
-    if (!table.pfnOpenPort((LPSTR)"VOLAX1", &h)) return -1;
+    if (!table.pfnOpenPort((LPSTR)port, &h)) return -1;
     DOC_INFO_1A info = {(LPSTR)"Delivery benchmark", NULL, NULL};
     if (!table.pfnStartDocPort(h, (LPSTR)"Bench Printer", 1, 1, (LPBYTE)&info)) return -1;
     for (DWORD sent = 0; sent < kJobBytes; sent += kWriteBytes) {
@@ -111,8 +113,9 @@ static double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     unsigned port = argc > 1 ? (unsigned)atoi(argv[1]) : 0;
     int rounds = argc > 2 ? atoi(argv[2]) : 5;
+    unsigned ippPort = argc > 3 ? (unsigned)atoi(argv[3]) : 0;
     if (!port) {
-        printf("usage: bench_delivery.exe RAW-PORT [rounds]\n");
+        printf("usage: bench_delivery.exe RAW-PORT [rounds [IPP-PORT]]\n");
         return 2;
     }
     if (rounds < 1) rounds = 1;
@@ -167,9 +170,48 @@ int main(int argc, char** argv) {
     printf("  bare client:      %.1f MiB/s (%.3f s)\n", 64 / b, b);
     printf("  runhaven / bare:  %.2f\n", s / b);
 
+    std::string ipp = std::string(kManager) + "\\" CATEGORY_IPP "\\BENCHIPP";
+    if (ippPort) {
+        // The printer types the document by its first bytes: PostScript's first line.
+        static const char kHeader[] = "%!PS-Adobe-3.0\n";
+        memcpy(buffer.data(), kHeader, sizeof kHeader - 1);
+        SetString(ipp, DEST_VALUE_URI, "ipp://127.0.0.1:" + std::to_string(ippPort) + "/ipp/print");
+        RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX2").c_str(), &k);
+        RegSetValueExA(k, "", 0, REG_MULTI_SZ, (const BYTE*)"BENCHIPP\0", 10);
+        RegCloseKey(k);
+        std::vector<double> times;
+        char file[32] = "";
+        for (int r = 0; r < rounds; ++r) {
+            unsigned number = (unsigned)(rounds + r) + 1;
+            double t = SystemRound(buffer, number, "VOLAX2");
+            if (r > 0) DeleteFileA((spoolFolder + file).c_str());
+            snprintf(file, sizeof file, "\\job-%05u.prn", number);
+            if (t < 0) {
+                printf("bench: IPP round %d failed\n", r + 1);
+                return 1;
+            }
+            times.push_back(t);
+            printf("IPP round %d: runhaven %.1f MiB/s\n", r + 1, 64 / t);
+        }
+        double i = Median(times);
+        printf("64 MiB job delivered to IPP (ippeveprinter) until it reported the job completed, median of %d rounds:\n",
+               rounds);
+        printf("  IPP through runhaven: %.1f MiB/s (%.3f s)\n", 64 / i, i);
+        // For the comparison with ipptool, which runs outside Wine.
+        typedef char*(CDECL * UnixNameFn)(LPCWSTR);
+        UnixNameFn unixName = (UnixNameFn)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+        WCHAR wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, (spoolFolder + file).c_str(), -1, wide, MAX_PATH);
+        char* name = unixName ? unixName(wide) : NULL;
+        if (name) printf("ipp-job-file: %s\n", name);
+        printf("ipp-runhaven-seconds: %.6f\n", i);
+    }
+
     spool::StopJobManager(kClass);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, raw.c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, ipp.c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX2").c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);

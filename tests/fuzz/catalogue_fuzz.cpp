@@ -1,4 +1,4 @@
-// The catalogue over any registry contents of the job manager's five categories and any list
+// The catalogue over any registry contents of the job manager's six categories and any list
 // the spooler gives (this monitor's own ports among them), with the registry and the spooler's
 // list changed while they are read, and with an allocation or a
 // registry call failing now and then. GatherDestinations, GatherManagerPorts and PortNameExists
@@ -62,8 +62,8 @@ std::vector<std::string> ManagerPorts() {
     std::vector<std::string> names;
     for (unsigned c = 0; c < MANAGER_CATEGORY_COUNT; ++c) {
         for (const std::string& name : host::RegistrySubkeys(CategoryKey(c))) {
-            if (managerCategories[c].needsAddress &&
-                !host::RegistryGetValue(CategoryKey(c) + "\\" + name, DEST_VALUE_ADDRESS, NULL, NULL))
+            if (managerCategories[c].requiredValue &&
+                !host::RegistryGetValue(CategoryKey(c) + "\\" + name, managerCategories[c].requiredValue, NULL, NULL))
                 continue;
             names.push_back(name);
         }
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         host::LoadPortMonitor(MONITOR_NAME, table.pfnEnumPorts);
     }
 
-    // The job manager's categories: a subkey per port, with or without its address value.
+    // The job manager's categories: a subkey per port, with or without its required value.
     const unsigned managerPorts = in.Byte() % 24;
     for (unsigned i = 0; i < managerPorts; ++i) {
         const uint8_t kind = in.Byte();
@@ -155,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (name.empty()) continue;
         std::string key = CategoryKey(kind) + "\\" + name;
         host::RegistryCreateKey(key);
-        if (kind & 0x10) host::RegistrySetString(key, DEST_VALUE_ADDRESS, "10.0.0.1");
+        LPCSTR required = managerCategories[kind % MANAGER_CATEGORY_COUNT].requiredValue;
+        if (kind & 0x10) host::RegistrySetString(key, required ? required : DEST_VALUE_ADDRESS, "10.0.0.1");
         if (kind & 0x20) host::RegistrySetString(key, "Other", "x");
     }
 

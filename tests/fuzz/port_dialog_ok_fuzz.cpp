@@ -170,7 +170,8 @@ void BuildWorld(FuzzedDataProvider& in, World* world) {
         int category = in.ConsumeIntegralInRange(0, MANAGER_CATEGORY_COUNT - 1);
         std::string key = std::string(MANAGER_KEY) + managerCategories[category].suffix + "\\" + KeyName(in, 24);
         host::RegistryCreateKey(key);
-        if (managerCategories[category].needsAddress) host::RegistrySetString(key, DEST_VALUE_ADDRESS, "10.0.0.1");
+        if (managerCategories[category].requiredValue)
+            host::RegistrySetString(key, managerCategories[category].requiredValue, "10.0.0.1");
     }
     // The job manager's ports follow the printer ports, category by category, each in the order
     // its subkeys enumerate (the host registry's creation order, names merged without case).

@@ -146,8 +146,11 @@ static void RunCases(const std::string& bin, RealServers& servers) {
     for (size_t i = 0; i < turn.size(); ++i) {
         CHECK_STREQ(records[turn[i].document]["delivered_to"].c_str(), i % 2 == 0 ? "RAWT" : "LPRT");
         CHECK_STREQ(records[turn[i].document]["attempts"].c_str(), "1");
-        std::string data;
-        CHECK(!spool::ReadWhole(spoolFolder + "\\" + records[turn[i].document]["file"], &data));  // removed once delivered
+        // Removed once delivered: the record says so as soon as the whole job went out, the data
+        // goes once the server's close is seen.
+        std::string path = spoolFolder + "\\" + records[turn[i].document]["file"];
+        for (int wait = 0; wait < 200 && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; ++wait) Sleep(50);
+        CHECK(GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES);
     }
     CheckArrived("RAW", servers.RawOutput(), &rawSeen, {&turn[0], &turn[2]});
     CheckArrived("LPR", servers.LprOutput(), &lprSeen, {&turn[1], &turn[3]});

@@ -1,7 +1,9 @@
 // The real print servers of the delivery tests, driven from a Wine test program: the Unix
-// script real_servers (beside the test programs) starts p910nd and LPRng's lpd on free local
-// ports and stops them by their PIDs; each server appends every byte it receives to one file,
-// which the test reads through Wine's Z: drive and splits back into the jobs it sent.
+// script real_servers (beside the test programs) starts p910nd, LPRng's lpd, ippeveprinter and
+// cupsd on free local ports and stops them by their PIDs; p910nd and lpd append every byte
+// they receive to one file, which the test reads through Wine's Z: drive and splits back into
+// the jobs it sent; ippeveprinter keeps each job in a file of its own, and each cupsd queue
+// writes its last job to its file.
 #pragma once
 
 #include <windows.h>
@@ -51,6 +53,17 @@ public:
         queue_ = q.substr(0, q.find_first_of("\r\n"));
         return lprPort_ != 0 && !queue_.empty();
     }
+    // An IPP printer whose jobs complete ("true"), abort ("false"), or take 4 s ("slow").
+    bool StartIpp(const std::string& name, const char* outcome) {
+        return Run("ipp", name + " " + outcome) && ReadNumber(("ipp-" + name + ".port").c_str()) != 0;
+    }
+    bool StartCups() { return Run("cups", "") && (cupsPort_ = ReadNumber("cups.port")) != 0; }
+    unsigned IppPort(const std::string& name) { return ReadNumber(("ipp-" + name + ".port").c_str()); }
+    // The folder where the IPP printer `name` keeps its jobs, as <job-id>-<job-name>.<ext>.
+    std::string IppKept(const std::string& name) const { return winDir_ + "\\ipp-" + name; }
+    unsigned CupsPort() const { return cupsPort_; }
+    // The file of the CUPS queue `queue` (q1, q2): its last job.
+    std::string CupsOutput(const std::string& queue) const { return winDir_ + "\\cups\\out\\" + queue + ".out"; }
     bool StopRaw() { return Run("stop", "raw"); }
     bool StopLpr() { return Run("stop", "lpr"); }
 
@@ -105,7 +118,7 @@ private:
     }
 
     std::string unixDir_, winDir_, script_, queue_;
-    unsigned rawPort_ = 0, lprPort_ = 0;
+    unsigned rawPort_ = 0, lprPort_ = 0, cupsPort_ = 0;
 };
 
 // Splits what a server wrote, from `from` on, into whole jobs of `jobs` (each tried at every

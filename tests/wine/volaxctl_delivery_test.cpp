@@ -63,9 +63,12 @@ static void CheckDestinations() {
         {"destination add raw X", 2, "raw needs the server's host name or IPv4 address"},
         {"destination add raw X host 70000", 2, "the port number is 1 to 65535, not '70000'"},
         {"destination add lpr X host \"two words\"", 2, "the queue is printable characters without spaces"},
-        {"destination add fax X", 2, "the kind is raw, lpr or device, not 'fax'"},
+        {"destination add fax X", 2, "the kind is raw, lpr, ipp or device, not 'fax'"},
         {"destination add raw A\\B host", 2, "without '\\' or ','"},
         {"destination add device D dev extra", 2, "unexpected argument 'extra'"},
+        {"destination add ipp X", 2, "ipp needs the printer's URI, ipp://host[:port]/path"},
+        {"destination add ipp X ipp://h/p extra", 2, "unexpected argument 'extra'"},
+        {"destination add ipp X ipp://h:0/p", 2, "has a port that is not a number from 1 to 65535"},
         {"destination delete Nobody", 1, "there is no destination \"Nobody\""},
         {"destination frob", 2, "add, list or delete, not 'frob'"},
     };

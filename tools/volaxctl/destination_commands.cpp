@@ -1,12 +1,16 @@
 // destination add|list|delete: the job manager's own destination ports, one subkey per port in
-// its category below HKEY_LOCAL_MACHINE\Software\Velmora\Velmora Runhaven.
+// its category below HKEY_LOCAL_MACHINE\Software\Velmora\Velmora Runhaven. An IPP destination
+// is asked for its printer's state before it is added, so that a wrong address or path shows
+// at once.
 #include "commands.h"
 #include "manager_commands.h"
 #include "report.h"
 
 #include "jobmanager/core/destination_kinds.h"
 #include "jobmanager/core/destinations.h"
+#include "jobmanager/core/ipp_message.h"
 #include "jobmanager/core/lpr_job.h"
+#include "jobmanager/delivery/ipp_client.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,8 +22,8 @@ namespace {
 
 using jobmanager::DestinationKind;
 
-const DestinationKind kKinds[] = {DestinationKind::kRaw, DestinationKind::kLpr, DestinationKind::kDevice,
-                                  DestinationKind::kUser, DestinationKind::kExtend};
+const DestinationKind kKinds[] = {DestinationKind::kRaw, DestinationKind::kLpr, DestinationKind::kIpp,
+                                  DestinationKind::kDevice, DestinationKind::kUser, DestinationKind::kExtend};
 // The longest port name the port dialog and the monitor's lists take.
 const size_t kMaxName = 63;
 
@@ -69,25 +73,85 @@ int Usage(const std::string& text) {
     return kExitUsage;
 }
 
-int AddDestination(const std::vector<std::string>& args) {
+// Asks the printer behind `uri` for its state: false, with the reason, when it cannot be
+// reached or has no printer at the URI's path.
+bool CheckIppPrinter(const std::string& name, const std::string& uri, const std::string& user, std::string* state,
+                     std::string* error) {
+    jobmanager::DestinationDATA d;
+    d.name = name;
+    d.kind = DestinationKind::kIpp;
+    d.uri = uri;
+    jobmanager::ipp::Address address;
+    if (!jobmanager::IppAddressUsable(uri, &address, error)) return false;
+    d.address = address.host;
+    d.port = address.port;
+    d.path = address.path;
+    runhaven::DeliveryOPTIONS options;
+    options.connectTimeout = 5000;
+    options.ioTimeout = 10000;
+    runhaven::IppClient client(d, options);
+    runhaven::IppPrinterSTATE s;
+    if (!client.PrinterState(user.empty() ? runhaven::LocalUserName() : user, &s, error)) return false;
+    *state = jobmanager::ipp::PrinterStateName(s.state) + (s.reasons.empty() ? "" : " (" + s.reasons + ")") +
+             (s.accepting ? "" : ", not accepting jobs");
+    return true;
+}
+
+int AddIpp(const std::string& name, const std::string& uri, const OptionsDATA& options) {
+    jobmanager::ipp::Address address;
+    std::string error;
+    if (!jobmanager::IppAddressUsable(uri, &address, &error)) return Usage(error);
+    if (options.userGiven && (options.user.empty() || options.user.size() > 255))
+        return Usage("--user takes a user name of 1 to 255 characters");
+    std::string state;
+    if (!CheckIppPrinter(name, uri, options.user, &state, &error)) {
+        ReportError("destination add: " + error + "; nothing added");
+        return kExitFailed;
+    }
+    std::string path = CategoryPath(DestinationKind::kIpp) + "\\" + name;
+    HKEY key;
+    LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
+                             &key, NULL);
+    if (r != ERROR_SUCCESS) {
+        ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + path, (DWORD)r);
+        return kExitFailed;
+    }
+    bool ok = SetText(key, DEST_VALUE_URI, uri) && (!options.userGiven || SetText(key, DEST_VALUE_USER, options.user));
+    RegCloseKey(key);
+    if (!ok) {
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
+        ReportSystemFailure("cannot write the values of HKEY_LOCAL_MACHINE\\" + path, GetLastError());
+        return kExitFailed;
+    }
+    printf("added IPP destination %s: %s%s; the printer is %s\n", name.c_str(), uri.c_str(),
+           options.userGiven ? (", user " + options.user).c_str() : "", state.c_str());
+    return kExitDone;
+}
+
+int AddDestination(const std::vector<std::string>& args, const OptionsDATA& options) {
     // args: add KIND NAME ...
-    if (args.size() < 3) return Usage("needs a kind (raw, lpr or device) and a name");
+    if (args.size() < 3) return Usage("needs a kind (raw, lpr, ipp or device) and a name");
     const std::string& kindName = args[1];
     const std::string& name = args[2];
     DestinationKind kind;
     size_t most;
     if (kindName == "raw") kind = DestinationKind::kRaw, most = 5;
     else if (kindName == "lpr") kind = DestinationKind::kLpr, most = 6;
+    else if (kindName == "ipp") kind = DestinationKind::kIpp, most = 4;
     else if (kindName == "device") kind = DestinationKind::kDevice, most = 4;
-    else return Usage("the kind is raw, lpr or device, not '" + kindName + "'");
+    else return Usage("the kind is raw, lpr, ipp or device, not '" + kindName + "'");
     if (args.size() > most) return Usage("unexpected argument '" + args[most] + "'");
     if (name.empty() || name.size() > kMaxName || name.find('\\') != std::string::npos ||
         name.find(',') != std::string::npos)
         return Usage("a destination's name has 1 to 63 characters, without '\\' or ','; not '" + name + "'");
 
+    if (kind == DestinationKind::kIpp && args.size() < 4) return Usage("ipp needs the printer's URI, ipp://host[:port]/path");
+
     std::string address, queue = jobmanager::kDefaultLprQueue, device = name;
     unsigned port = kind == DestinationKind::kRaw ? jobmanager::kDefaultRawPort : jobmanager::kDefaultLprPort;
-    if (kind == DestinationKind::kDevice) {
+    if (kind == DestinationKind::kIpp) {
+        // Checked with the printer below.
+    } else if (kind == DestinationKind::kDevice) {
         if (args.size() > 3) device = args[3];
         if (device.empty()) return Usage("the device name is empty");
     } else {
@@ -112,6 +176,7 @@ int AddDestination(const std::vector<std::string>& args) {
                     "); delete it first");
         return kExitFailed;
     }
+    if (kind == DestinationKind::kIpp) return AddIpp(name, args[3], options);
     std::string path = CategoryPath(kind) + "\\" + name;
     HKEY key;
     LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
@@ -158,6 +223,10 @@ int ListDestinations() {
             case DestinationKind::kLpr:
                 kind = "lpr";
                 where = d.address + " port " + std::to_string(d.port) + ", queue " + d.queue;
+                break;
+            case DestinationKind::kIpp:
+                kind = "ipp";
+                where = d.uri + (d.user.empty() ? "" : ", user " + d.user);
                 break;
             case DestinationKind::kDevice:
                 kind = "device";
@@ -208,7 +277,7 @@ int DeleteDestination(const std::vector<std::string>& args, const std::string& r
 int DestinationCommand(const OptionsDATA& options) {
     const std::vector<std::string>& args = options.operands;
     const std::string what = args.empty() ? "" : args[0];
-    if (what == "add") return AddDestination(args);
+    if (what == "add") return AddDestination(args, options);
     if (what == "list") {
         if (args.size() > 1) return Usage("list takes no arguments");
         int listed = ListDestinations();

@@ -73,6 +73,7 @@ static const HelpTEXT kHelp[] = {
     {"destination",
      "usage: volaxctl destination add raw NAME HOST [PORT]\n"
      "       volaxctl destination add lpr NAME HOST [QUEUE [PORT]]\n"
+     "       volaxctl destination add ipp NAME ipp://HOST[:PORT]/PATH [--user USER]\n"
      "       volaxctl destination add device NAME [DEVICE]\n"
      "       volaxctl destination list\n"
      "       volaxctl destination delete NAME\n"
@@ -85,6 +86,11 @@ static const HelpTEXT kHelp[] = {
      "           at PORT (default 9100)              key \"TcpIp RAW Port\\NAME\"\n"
      "  lpr      the LPR protocol to HOST at PORT (default 515), queue QUEUE (default lp)\n"
      "                                               key \"LPR Port\\NAME\"\n"
+     "  ipp      IPP (Print-Job) to the printer or print server queue at the URI; runhaven waits\n"
+     "           until the printer reports the job completed   key \"IPP Port\\NAME\"\n"
+     "           (ipps:// needs TLS, which runhaven lacks). --user names the requesting user\n"
+     "           (default: the user runhaven runs as). The printer is asked for its state\n"
+     "           first: an unreachable host or a path it does not know adds nothing.\n"
      "  device   the bytes written to DEVICE (default NAME): a printer share such as\n"
      "           \\\\server\\printer, a device, or a file   key \"Device Ports\\NAME\"\n"
      "\n"
@@ -101,9 +107,11 @@ static const HelpTEXT kHelp[] = {
      "Lists the jobs the job manager received, from the records in its spool folder (its\n"
      "\"SpoolFolder\" setting, else \"spool\" beside the program that \"ExePath\" names, or\n"
      "FOLDER): queued, printing, delivered, failed and cancelled, with the destination, the\n"
-     "size, the attempts and the last error. retry queues a failed job again (or tries a\n"
-     "queued one at once); cancel removes a queued or failed job, or stops its delivery. N is\n"
-     "the job's number (12, job-00012 or job-00012.prn).\n"},
+     "size, the attempts and the last error; unconfirmed: an IPP printer took the job but did\n"
+     "not report it printed within ConfirmTimeout (not sent again). retry queues a failed or\n"
+     "unconfirmed job again (or tries a queued one at once); cancel removes a queued, failed\n"
+     "or unconfirmed job, or stops its delivery. N is the job's number (12, job-00012 or\n"
+     "job-00012.prn).\n"},
     {"manager",
      "usage: volaxctl [GLOBAL OPTIONS] manager start|stop|status\n"
      "\n"

@@ -142,7 +142,7 @@ namespace {
 // Refuses to take the monitor away while a printer prints to one of its ports (the keys below
 // its "Ports"): the printer would be left on a port that nobody serves. TRUE when it refused,
 // with the printers named; also when the spooler cannot say which printers there are.
-bool RefusePortsInUse(const std::string& root) {
+static bool RefusePortsInUse(const std::string& root) {
     std::vector<std::string> ports;
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (root + "\\" PORTS_SUBKEY).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {

@@ -119,10 +119,10 @@ int JobsCommand(const OptionsDATA& options) {
     printf("spool folder: %s\n", folder.c_str());
     printf("%-14s %-9s %-10s %-16s %12s %8s  %s\n", "job", "state", "port", "destination", "bytes", "attempts",
            "document / last error");
-    unsigned queued = 0, printing = 0, delivered = 0, failed = 0, cancelled = 0;
+    unsigned queued = 0, printing = 0, delivered = 0, failed = 0, cancelled = 0, unconfirmed = 0;
     for (const jobmanager::JobRecord& r : records) {
         using jobmanager::JobState;
-        std::string destination = r.state == JobState::kDelivered ? r.deliveredTo
+        std::string destination = r.state == JobState::kDelivered || r.state == JobState::kUnconfirmed ? r.deliveredTo
                                   : r.state == JobState::kPrinting ? r.member : r.destination;
         printf("%-14s %-9s %-10s %-16s %12llu %8u  \"%s\"%s%s\n", r.file.c_str(), jobmanager::JobStateText(r.state),
                OneLine(Shortened(r.names.port, 10)).c_str(),
@@ -133,8 +133,12 @@ int JobsCommand(const OptionsDATA& options) {
         delivered += r.state == JobState::kDelivered;
         failed += r.state == JobState::kFailed;
         cancelled += r.state == JobState::kCancelled;
+        unconfirmed += r.state == JobState::kUnconfirmed;
     }
-    printf("%u queued, %u printing, %u delivered, %u failed, %u cancelled\n", queued, printing, delivered, failed,
+    printf("%u queued, %u printing, %u delivered, %u failed, %u cancelled", queued, printing, delivered, failed,
            cancelled);
+    // Only when there are: jobs an IPP printer kept past ConfirmTimeout.
+    if (unconfirmed) printf(", %u not confirmed printed", unconfirmed);
+    printf("\n");
     return kExitDone;
 }

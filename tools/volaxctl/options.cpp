@@ -37,6 +37,7 @@ static std::string* ValueSlot(OptionsDATA* o, const std::string& name, bool** gi
     if (name == "--job-manager") { *given = &o->jobManagerGiven; return &o->jobManager; }
     if (name == "--port") { *given = &o->portGiven; return &o->port; }
     if (name == "--driver") { *given = &o->driverGiven; return &o->driver; }
+    if (name == "--user") { *given = &o->userGiven; return &o->user; }
     return NULL;
 }
 
@@ -148,6 +149,11 @@ bool CheckCommand(const OptionsDATA& o, std::string* error) {
         if (o.command == r.name) rule = &r;
     if (!rule) {
         *error = o.command.empty() ? "no command given" : "unknown command '" + o.command + "'";
+        return false;
+    }
+    if (o.userGiven && !(o.command == "destination" && o.operands.size() > 1 && o.operands[0] == "add" &&
+                         o.operands[1] == "ipp")) {
+        *error = o.command + ": --user belongs to destination add ipp";
         return false;
     }
     if (o.command == "printer") return CheckPrinterCommand(o, error);

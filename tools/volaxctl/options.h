@@ -19,6 +19,9 @@ struct OptionsDATA {
     // Of printer add: --port PORT, --driver NAME, --default.
     std::string port, driver;
     bool portGiven = false, driverGiven = false, makeDefault = false;
+    // Of destination add ipp: --user NAME.
+    std::string user;
+    bool userGiven = false;
 };
 
 // The registry root the Windows 9x spooler gives this monitor.

@@ -29,8 +29,8 @@ bool MakeSources(MONITOR* table) {
         for (int n = 1; n <= kPortsPerCategory; ++n) {
             std::string port = path + Numbered(kCategoryPrefix[c], n);
             std::string address = "10.0." + std::to_string(n / 256) + "." + std::to_string(n % 256);
-            if (managerCategories[c].needsAddress)
-                host::RegistrySetString(port, DEST_VALUE_ADDRESS, address);
+            if (managerCategories[c].requiredValue)
+                host::RegistrySetString(port, managerCategories[c].requiredValue, address);
             else
                 host::RegistryCreateKey(port);
         }
@@ -79,8 +79,8 @@ void BareScan(benchmark::State& state) {
                 HKEY port;
                 if (RegOpenKeyExA(list, name, 0, KEY_ALL_ACCESS, &port) != ERROR_SUCCESS) break;
                 LONG found = ERROR_SUCCESS;
-                if (managerCategories[c].needsAddress)
-                    found = RegQueryValueExA(port, DEST_VALUE_ADDRESS, NULL, NULL, NULL, NULL);
+                if (managerCategories[c].requiredValue)
+                    found = RegQueryValueExA(port, managerCategories[c].requiredValue, NULL, NULL, NULL, NULL);
                 RegCloseKey(port);
                 if (found != ERROR_SUCCESS) break;
                 ++count;

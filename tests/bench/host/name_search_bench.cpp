@@ -1,7 +1,7 @@
 // AddPort's free-name search (FindFreePortName) when every name from VOLAX1 to VOLAX1023 is
 // taken: the odd ones are this monitor's own ports (keys below its ports key, which the spooler
 // also lists after the machine's printer ports), the even ones are job manager ports spread
-// over its five categories. The lists are the ones AddPort hands to the search (EnumPortsA at
+// over its six categories. The lists are the ones AddPort hands to the search (EnumPortsA at
 // level 2, GatherManagerPorts); the search reads the ports key itself.
 //
 // The bare work is what any search that compares names cannot avoid: each of the 1023 names
@@ -41,7 +41,8 @@ bool MakeLists(NameListsDATA* lists) {
         }
         DWORD category = (DWORD)(n / 2) % MANAGER_CATEGORY_COUNT;
         std::string key = std::string(MANAGER_KEY) + managerCategories[category].suffix + "\\" + name;
-        if (managerCategories[category].needsAddress) host::RegistrySetString(key, DEST_VALUE_ADDRESS, "10.0.0.1");
+        if (managerCategories[category].requiredValue)
+            host::RegistrySetString(key, managerCategories[category].requiredValue, "10.0.0.1");
         else host::RegistryCreateKey(key);
     }
 

@@ -195,12 +195,12 @@ TEST_F(CatalogueTest, OneScanOfTheJobManagersPorts) {
     host::AtRegistryCall("RegCreateKeyExA", 2, [] {  // as "\LPR Port" is opened
         for (int i = 0; i < 40; ++i) AddManagerPort("\\" CATEGORY_RAW, "RAW0" + std::to_string(i));
     });
-    bool sixthOpening = false;
-    host::AtRegistryCall("RegCreateKeyExA", 6, [&] { sixthOpening = true; });
+    bool seventhOpening = false;
+    host::AtRegistryCall("RegCreateKeyExA", MANAGER_CATEGORY_COUNT + 1, [&] { seventhOpening = true; });
     EnumPortDATA list;
     ASSERT_TRUE(GatherDestinations(&list));
     EXPECT_EQ(Names(list), (std::vector<std::string>{"LPT1:", "RAW1"}));
-    EXPECT_FALSE(sixthOpening) << "each of the five category keys is opened once";
+    EXPECT_FALSE(seventhOpening) << "each of the six category keys is opened once";
 }
 
 // What the port dialog reads (the catalogue, a port's stored list, the free-name search, the

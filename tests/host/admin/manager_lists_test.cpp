@@ -50,13 +50,16 @@ protected:
 };
 
 TEST_F(ManagerListsTest, CategoryTable) {
-    const char* suffixes[] = {"\\" CATEGORY_RAW, "\\" CATEGORY_LPR, "\\" CATEGORY_DEVICE, "\\" CATEGORY_USER, "\\" CATEGORY_EXTEND};
+    const char* suffixes[] = {"\\" CATEGORY_RAW,    "\\" CATEGORY_LPR,  "\\" CATEGORY_IPP,
+                              "\\" CATEGORY_DEVICE, "\\" CATEGORY_USER, "\\" CATEGORY_EXTEND};
+    const char* required[] = {DEST_VALUE_ADDRESS, DEST_VALUE_ADDRESS, DEST_VALUE_URI, NULL, NULL, NULL};
+    ASSERT_EQ(MANAGER_CATEGORY_COUNT, 6);
     for (int i = 0; i < MANAGER_CATEGORY_COUNT; ++i) {
         EXPECT_STREQ(managerCategories[i].suffix, suffixes[i]);
-        EXPECT_EQ(managerCategories[i].needsAddress, i < 2 ? TRUE : FALSE);
+        EXPECT_STREQ(managerCategories[i].requiredValue, required[i]);
     }
     ManagerScanDATA scan;
-    EXPECT_FALSE(OpenManagerList(&scan, 5));
+    EXPECT_FALSE(OpenManagerList(&scan, 6));
     EXPECT_FALSE(OpenManagerList(&scan, 0xFFFFFFFFu));
     EXPECT_FALSE(host::RegistryKeyExists(kManager)) << "a refused category creates nothing";
 }
@@ -71,7 +74,7 @@ TEST_F(ManagerListsTest, APortWithoutItsAddressIsPassedOver) {
         AddPort(suffix, "RAW4", false);
     }
     EXPECT_EQ(Scan(0), (std::vector<std::string>{"RAW1", "RAW3"}));
-    EXPECT_EQ(Scan(3), (std::vector<std::string>{"RAW1", "RAW2", "RAW3", "RAW4"}));
+    EXPECT_EQ(Scan(4), (std::vector<std::string>{"RAW1", "RAW2", "RAW3", "RAW4"}));
 
     // The cursor moves on at every enumeration, the passed-over and the failing ones included.
     ManagerScanDATA scan;
@@ -98,16 +101,25 @@ TEST_F(ManagerListsTest, APortWithoutItsAddressIsPassedOver) {
     EXPECT_EQ(Names(list), (std::vector<std::string>{"RAW1", "RAW3", "RAW1", "RAW2", "RAW3", "RAW4"}));
 }
 
+// An IPP port is offered only with its URI; an address is no URI.
+TEST_F(ManagerListsTest, AnIppPortWithoutItsUriIsPassedOver) {
+    host::RegistrySetString(kManager + "\\" CATEGORY_IPP "\\IPP1", DEST_VALUE_URI, "ipp://printer/ipp/print");
+    AddPort("\\" CATEGORY_IPP, "IPP2");  // an address only
+    host::RegistryCreateKey(kManager + "\\" CATEGORY_IPP "\\IPP3");
+    host::RegistrySetString(kManager + "\\" CATEGORY_IPP "\\IPP4", DEST_VALUE_URI, "ipp://other/");
+    EXPECT_EQ(Scan(2), (std::vector<std::string>{"IPP1", "IPP4"}));
+}
+
 // A port key that cannot be opened is passed over as well, in every category.
 TEST_F(ManagerListsTest, APortThatCannotBeOpenedIsPassedOver) {
     AddPort("\\" CATEGORY_DEVICE, "DEV1", false);
     AddPort("\\" CATEGORY_DEVICE, "DEV2", false);
     AddPort("\\" CATEGORY_EXTEND, "EXT1", false);
     host::FailRegistryCall("RegOpenKeyExA", 2, ERROR_ACCESS_DENIED);  // DEV1's, after its category's
-    EXPECT_EQ(Scan(2), std::vector<std::string>{"DEV2"});
+    EXPECT_EQ(Scan(3), std::vector<std::string>{"DEV2"});
     EnumPortDATA list;
-    // Categories 0 and 1 (missing), 2, DEV1, then DEV2.
-    host::FailRegistryCall("RegOpenKeyExA", 5, ERROR_ACCESS_DENIED);
+    // Categories 0 to 2 (missing), 3, DEV1, then DEV2.
+    host::FailRegistryCall("RegOpenKeyExA", 6, ERROR_ACCESS_DENIED);
     EXPECT_EQ(GatherManagerPorts(&list), 2);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"DEV1", "EXT1"}));
 }
@@ -125,7 +137,7 @@ TEST_F(ManagerListsTest, MissingCategoryKeysAddNothingAndAreNotCreated) {
     // A key that cannot be opened adds nothing; the others are read.
     ReleasePortList(&list);
     AddPort("\\" CATEGORY_USER, "USER1", false);
-    host::FailRegistryCall("RegOpenKeyExA", 3);  // "\Device Ports"
+    host::FailRegistryCall("RegOpenKeyExA", 4);  // "\Device Ports"
     EXPECT_EQ(GatherManagerPorts(&list), 1);
     EXPECT_EQ(Names(list), std::vector<std::string>{"USER1"});
 }
@@ -173,7 +185,7 @@ TEST_F(ManagerListsTest, OneScanSizesAndFillsTheList) {
     AddPort("\\" CATEGORY_RAW, "RAW1");
     AddPort("\\" CATEGORY_USER, "U1");
     AddPort("\\" CATEGORY_EXTEND, "E1");
-    host::AtRegistryCall("RegCreateKeyExA", 5, [] {  // as "\Extend Ports" is opened
+    host::AtRegistryCall("RegCreateKeyExA", 6, [] {  // as "\Extend Ports" is opened
         AddPort("\\" CATEGORY_RAW, "RAW0");
         host::RegistryCreateKey(kManager + "\\" CATEGORY_DEVICE "\\" + std::string(200, 'd'));
     });
@@ -184,7 +196,7 @@ TEST_F(ManagerListsTest, OneScanSizesAndFillsTheList) {
     // Per category key: its open and close and one enumeration past its last port; per missing
     // one: the open that fails; per port: the enumeration, open and close, and the address query
     // in categories 0 and 1.
-    EXPECT_EQ(host::RegistryCallCount() - before, 3u * 3 + 2u * 1 + 3u * 3 + 1);
+    EXPECT_EQ(host::RegistryCallCount() - before, 3u * 3 + 3u * 1 + 3u * 3 + 1);
     EXPECT_EQ(HeapSize(GetProcessHeap(), 0, list.ports), (SIZE_T)(3 * 20 + 5 + 3 + 3));
 }
 

@@ -130,6 +130,14 @@ TEST(DestinationKindTest, EachCategoryWithItsValuesAndDefaults) {
     host::RegistrySetString(base + CATEGORY_LPR "\\LPR2", DEST_VALUE_ADDRESS, "10.0.0.2");
     host::RegistrySetString(base + CATEGORY_LPR "\\LPR2", DEST_VALUE_PORT, "1515");
     host::RegistrySetString(base + CATEGORY_LPR "\\LPR2", DEST_VALUE_QUEUE, "office");
+    host::RegistrySetString(base + CATEGORY_IPP "\\IPP1", DEST_VALUE_URI, "ipp://192.0.2.9:8631/ipp/print");
+    host::RegistrySetString(base + CATEGORY_IPP "\\IPP1", DEST_VALUE_USER, "anna");
+    host::RegistrySetString(base + CATEGORY_IPP "\\IPP2", DEST_VALUE_URI, "ipp://cups.example/printers/office");
+    host::RegistrySetString(base + CATEGORY_IPP "\\IPPS", DEST_VALUE_URI, "ipps://cups.example/printers/office");
+    host::RegistrySetString(base + CATEGORY_IPP "\\IPPBAD", DEST_VALUE_URI, "http://cups.example/");
+    host::RegistryCreateKey(base + CATEGORY_IPP "\\NOURI");
+    // The same name in an earlier category wins, as the dialog lists them.
+    host::RegistrySetString(base + CATEGORY_IPP "\\LPR1", DEST_VALUE_URI, "ipp://other/");
     host::RegistryCreateKey(base + CATEGORY_DEVICE "\\DEV1");
     host::RegistrySetString(base + CATEGORY_DEVICE "\\DEV2", DEST_VALUE_DEVICE, "\\\\server\\printer");
     host::RegistryCreateKey(base + CATEGORY_USER "\\Archive");
@@ -151,6 +159,11 @@ TEST(DestinationKindTest, EachCategoryWithItsValuesAndDefaults) {
         {"BADPORT", DestinationKind::kRaw, "h", 0, "", "", true},
         {"LPR1", DestinationKind::kLpr, "10.0.0.1", 515, "lp", "", false},
         {"LPR2", DestinationKind::kLpr, "10.0.0.2", 1515, "office", "", false},
+        {"IPP1", DestinationKind::kIpp, "192.0.2.9", 8631, "", "", false},
+        {"IPP2", DestinationKind::kIpp, "cups.example", 631, "", "", false},
+        {"IPPS", DestinationKind::kIpp, "", 0, "", "", true},
+        {"IPPBAD", DestinationKind::kIpp, "", 0, "", "", true},
+        {"NOURI", DestinationKind::kIpp, "", 0, "", "", true},
         {"DEV1", DestinationKind::kDevice, "", 0, "", "DEV1", false},
         {"DEV2", DestinationKind::kDevice, "", 0, "", "\\\\server\\printer", false},
         {"Archive", DestinationKind::kUser, "", 0, "", "", false},
@@ -167,6 +180,13 @@ TEST(DestinationKindTest, EachCategoryWithItsValuesAndDefaults) {
         EXPECT_EQ(d.device, c.device) << c.name;
         EXPECT_EQ(!d.problem.empty(), c.problem) << c.name << ": " << d.problem;
     }
+    DestinationDATA ipp = ResolveDestination("IPP1");
+    EXPECT_EQ(ipp.path, "/ipp/print");
+    EXPECT_EQ(ipp.user, "anna");
+    EXPECT_EQ(ipp.uri, "ipp://192.0.2.9:8631/ipp/print");
+    EXPECT_EQ(ResolveDestination("IPP2").user, "");
+    EXPECT_NE(ResolveDestination("IPPS").problem.find("TLS"), std::string::npos);
+    EXPECT_NE(ResolveDestination("NOURI").problem.find("URI"), std::string::npos);
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
 }
 

@@ -216,6 +216,28 @@ TEST(JobRecordTest, EveryTextStaysOnItsLine) {
     EXPECT_NE(FormatLogLine(r).find("(no destination)"), std::string::npos);
 }
 
+TEST(JobRecordTest, AnIppJobIdAndStateReadBackAndOnlyIppJobsCarryThem) {
+    JobRecord r;
+    r.file = "job-00002.prn";
+    EXPECT_EQ(FormatJobRecord(r).find("ipp_"), std::string::npos);
+    r.ippJobAt = "CUPS\1";
+    r.ippJob = 4294967295u;
+    r.ippState = "processing (job-printing)\r\n";
+    r.state = JobState::kUnconfirmed;
+    JobRecord back;
+    ASSERT_TRUE(ParseJobRecord(FormatJobRecord(r), &back));
+    EXPECT_EQ(back.ippJobAt, r.ippJobAt);
+    EXPECT_EQ(back.ippJob, r.ippJob);
+    EXPECT_EQ(back.ippState, r.ippState);
+    EXPECT_EQ(back.state, JobState::kUnconfirmed);
+    r.deliveredTo = "CUPS1";
+    r.attempts = 1;
+    r.error = "still processing";
+    EXPECT_EQ(FormatDeliveryLine(r), "job-00002.prn NOT CONFIRMED by CUPS1 after 1 attempt: still processing\r\n");
+    r.state = JobState::kDelivered;
+    EXPECT_EQ(FormatDeliveryLine(r), "job-00002.prn delivered to CUPS1 after 1 attempt\r\n");
+}
+
 TEST(Sha256Test, KnownDigests) {
     struct Case {
         std::string input;

@@ -1,0 +1,192 @@
+#include "jobmanager/delivery/ipp_client.h"
+
+#include "jobmanager/core/http_message.h"
+#include "jobmanager/delivery/net_stream.h"
+
+#include <set>
+
+namespace runhaven {
+
+namespace {
+
+using namespace jobmanager;
+
+// How long a document's sender waits for "100 Continue" before it sends the document anyway
+// (a server that does not know Expect never answers it).
+const DWORD kContinueWait = 1000;
+
+// Whether each server (by URI) answers Expect: 100-continue, as its first document showed: one
+// that does not is sent its later documents without it, so as not to wait each time.
+class ContinueMemory {
+public:
+    ContinueMemory() { InitializeCriticalSection(&lock_); }
+    ~ContinueMemory() { DeleteCriticalSection(&lock_); }
+    bool Ignored(const std::string& uri) {
+        EnterCriticalSection(&lock_);
+        bool ignored = ignored_.count(uri) != 0;
+        LeaveCriticalSection(&lock_);
+        return ignored;
+    }
+    void Note(const std::string& uri, bool answered) {
+        EnterCriticalSection(&lock_);
+        if (answered) ignored_.erase(uri);
+        else ignored_.insert(uri);
+        LeaveCriticalSection(&lock_);
+    }
+
+private:
+    CRITICAL_SECTION lock_;
+    std::set<std::string> ignored_;
+};
+ContinueMemory continueMemory;
+
+std::string HttpFailure(const http::ResponseReader& answer, const DestinationDATA& d) {
+    std::string where = d.address + ":" + std::to_string(d.port);
+    std::string status = "HTTP " + std::to_string(answer.Status()) + (answer.Reason().empty() ? "" : " " + answer.Reason());
+    switch (answer.Status()) {
+    case 404:
+        return "the server at " + where + " has no printer at " + d.path + " (" + status + ")";
+    case 401:
+    case 403:
+        return "the server at " + where + " asks for a password for " + d.path + ", which runhaven cannot give (" + status + ")";
+    case 426:
+        return "the server at " + where + " wants TLS (ipps://), which runhaven has not (" + status + ")";
+    default:
+        return "the server at " + where + " answered " + status;
+    }
+}
+
+// Reads until the answer is whole, the server closes, or a read fails or times out.
+bool ReadAnswer(NetStream& stream, http::ResponseReader* answer, std::string* error) {
+    char buffer[4096];
+    while (!answer->Done() && !answer->Failed()) {
+        int n = stream.Receive(buffer, sizeof buffer, error);
+        if (n < 0) return false;
+        if (n == 0) answer->Closed();
+        else answer->Feed(buffer, (size_t)n);
+    }
+    if (answer->Failed()) {
+        *error = stream.Peer() + ": " + answer->Error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string LocalUserName() {
+    char name[257] = "";
+    DWORD size = sizeof name;
+    return GetUserNameA(name, &size) ? name : "";
+}
+
+ipp::Message IppClient::Request(uint16_t operation, const std::string& user) {
+    ipp::Message m;
+    m.major = 1;  // IPP/1.1: what every printer and print server takes
+    m.minor = 1;
+    m.code = operation;
+    m.requestId = nextId_++;
+    m.Add(ipp::kOperationGroup, ipp::kCharset, "attributes-charset", "utf-8");
+    m.Add(ipp::kOperationGroup, ipp::kNaturalLanguage, "attributes-natural-language", "en");
+    m.Add(ipp::kOperationGroup, ipp::kUri, "printer-uri", destination_.uri);
+    m.Add(ipp::kOperationGroup, ipp::kName, "requesting-user-name", user);
+    return m;
+}
+
+bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::string* error,
+                     const DocumentSender* document, unsigned long long documentSize) {
+    NetStream stream(options_.socketSlot);
+    if (!stream.Connect(destination_.address, destination_.port, options_.connectTimeout, options_.ioTimeout, error))
+        return false;
+    std::string attributes = ipp::Encode(request);
+    unsigned long long length = attributes.size() + (document ? documentSize : 0);
+    bool expect = document != NULL && !continueMemory.Ignored(destination_.uri);
+    std::string head = http::PostHead(destination_.address, destination_.port, destination_.path, length, expect);
+    http::ResponseReader answer;
+    continueSeen_ = false;
+    bool sent = stream.SendAll(head.data(), head.size(), error);
+    if (sent && expect) {
+        // The server may refuse the request on its head alone (an unknown path, a password):
+        // then the document is not sent at all.
+        DWORD wait = options_.ioTimeout < kContinueWait ? options_.ioTimeout : kContinueWait;
+        while (!answer.HaveHead() && !answer.Failed() && !answer.Continued() && stream.WaitReadable(wait)) {
+            char buffer[1024];
+            int n = stream.Receive(buffer, sizeof buffer, error);
+            if (n <= 0) {
+                if (n == 0) answer.Closed();
+                break;
+            }
+            answer.Feed(buffer, (size_t)n);
+        }
+        continueSeen_ = answer.Continued();
+        if (answer.HaveHead() || answer.Failed()) sent = false;
+        else continueMemory.Note(destination_.uri, continueSeen_);
+    }
+    if (sent) sent = stream.SendAll(attributes.data(), attributes.size(), error);
+    if (sent && document) sent = (*document)(stream, error);
+    // The answer, also when a send failed: a server that refuses a job may answer and close
+    // before it has read it all, and its answer says more than the broken send.
+    std::string sendError = *error;
+    if (!ReadAnswer(stream, &answer, error)) {
+        if (!sent && !sendError.empty()) *error = sendError;
+        return false;
+    }
+    if (answer.Status() != 200) {
+        *error = HttpFailure(answer, destination_);
+        return false;
+    }
+    if (!sent) {
+        // Answered with success before it had the whole document: no use of it.
+        *error = sendError.empty() ? "the server answered before it had the whole job" : sendError;
+        return false;
+    }
+    const std::string& body = answer.Body();
+    size_t used = 0;
+    std::string why;
+    ipp::DecodeResult r = ipp::Decode((const uint8_t*)body.data(), body.size(), response, &used, &why);
+    if (r != ipp::DecodeResult::kOk) {
+        *error = stream.Peer() + " sent no IPP answer: " +
+                 (r == ipp::DecodeResult::kTruncated ? std::string("it ends before its end-of-attributes tag") : why);
+        return false;
+    }
+    if (response->requestId != request.requestId) {
+        *error = stream.Peer() + " answered request " + std::to_string(response->requestId) + " to request " +
+                 std::to_string(request.requestId);
+        return false;
+    }
+    return true;
+}
+
+bool IppClient::PrinterState(const std::string& user, IppPrinterSTATE* out, std::string* error) {
+    ipp::Message request = Request(ipp::kGetPrinterAttributes, user);
+    request.Add(ipp::kOperationGroup, ipp::kKeyword, "requested-attributes", "printer-state");
+    request.AddValue(ipp::kKeyword, "printer-state-reasons");
+    request.AddValue(ipp::kKeyword, "printer-state-message");
+    request.AddValue(ipp::kKeyword, "printer-is-accepting-jobs");
+    ipp::Message answer;
+    if (!Call(request, &answer, error)) return false;
+    if (answer.code >= 0x0100) {
+        *error = destination_.uri + ": the printer's state cannot be read: " + IppStatusText(answer);
+        return false;
+    }
+    IppPrinterSTATE s;
+    const ipp::Attribute* a = answer.Find("printer-state");
+    if (a) a->Integer(&s.state);
+    if ((a = answer.Find("printer-state-reasons")) != NULL) s.reasons = a->Texts();
+    if (s.reasons == "none") s.reasons.clear();
+    if ((a = answer.Find("printer-state-message")) != NULL) s.message = a->Text();
+    a = answer.Find("printer-is-accepting-jobs");
+    if (a && !a->values.empty() && a->values[0].tag == ipp::kBoolean && a->values[0].bytes == std::string(1, '\0'))
+        s.accepting = false;
+    *out = s;
+    return true;
+}
+
+std::string IppStatusText(const ipp::Message& response) {
+    std::string name = ipp::StatusName(response.code);
+    const ipp::Attribute* message = response.Find("status-message", ipp::kOperationGroup);
+    if (message && !message->Text().empty()) return name + ": " + message->Text();
+    return name;
+}
+
+}  // namespace runhaven
