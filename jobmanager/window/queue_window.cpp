@@ -76,6 +76,7 @@ std::string WhereOf(const jobmanager::DestinationDATA& d) {
     case jobmanager::DestinationKind::kRaw: return d.address + ":" + std::to_string(d.port);
     case jobmanager::DestinationKind::kLpr: return d.address + ":" + std::to_string(d.port) + " " + d.queue;
     case jobmanager::DestinationKind::kDevice: return d.device;
+    case jobmanager::DestinationKind::kIpp: return d.uri;
     default: return d.problem.empty() ? d.name : d.problem;
     }
 }
