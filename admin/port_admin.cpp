@@ -8,6 +8,7 @@
 #include "admin/port_dialog_run.h"
 #include "admin/port_names.h"
 #include "core/call_result.h"
+#include "core/registry_tree.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
 #include "transport/port_entries.h"
@@ -49,27 +50,6 @@ DWORD ConfigurePortEntry(LPCSTR portName, const BYTE* list, int length) {
 // REGDB_E_KEYMISSING: what the spooler is told when the ports key cannot be opened.
 static const DWORD kPortsKeyMissing = 0x80040152;
 
-// Deeper trees than this are left to RegDeleteKeyA alone. Port keys hold no subkeys of their
-// own, so the limit only bounds the stack on a registry that someone else filled.
-static const int kMaxTreeDepth = 32;
-
-// Deletes the key `name` below `parent` together with everything below it. Windows 9x's
-// RegDeleteKeyA removes a whole tree by itself; NT's (and Wine's) removes only a key without
-// subkeys, so the subkeys go first. The result is that of deleting the key itself:
-// ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when there is no such key, or why it could not go.
-static LONG DeleteKeyTree(HKEY parent, LPCSTR name, int depth) {
-    HKEY key;
-    if (depth < kMaxTreeDepth && RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-        char child[256];
-        DWORD index = 0;
-        while (RegEnumKeyA(key, index, child, sizeof child) == ERROR_SUCCESS) {
-            if (DeleteKeyTree(key, child, depth + 1) != ERROR_SUCCESS) ++index;  // step over what cannot go
-        }
-        RegCloseKey(key);
-    }
-    return RegDeleteKeyA(parent, name);
-}
-
 DWORD DeletePortEntry(LPCSTR portName) {
     // An empty name or one with a backslash would delete the ports key's own subtree or keys
     // below another port; no port of this monitor is named so.
@@ -80,7 +60,7 @@ DWORD DeletePortEntry(LPCSTR portName) {
         ForgetPortName();
         return kPortsKeyMissing;
     }
-    LONG result = DeleteKeyTree(ports, portName, 0);
+    LONG result = DeleteKeyTree(ports, portName);
     RegCloseKey(ports);
     // Only now that the key is gone: an OpenPort of the port that came in between would have
     // cached its name again.

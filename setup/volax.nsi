@@ -363,6 +363,7 @@ Section "Uninstall"
   Delete "$INSTDIR\docs\install.md"
   RMDir "$INSTDIR\docs"
   Delete "$INSTDIR\setup.log"
+  ; runhaven.exe's own log of why it ended, beside it.
   Delete "$INSTDIR\runhaven.log"
   ${Log} "removed the program files"
   FileClose $Log

@@ -72,7 +72,11 @@ DWORD OpenPortJob(LPCSTR name, PHANDLE handle) {
     if (!IsCachedPortName(name, &generation)) {
         HKEY key;
         LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
-        if (opened != ERROR_SUCCESS) return (DWORD)opened;
+        if (opened != ERROR_SUCCESS) {
+            // A port without a key is not a port of this monitor: the spooler's own code for
+            // that, which callers can put in words. Any other failure keeps the registry's code.
+            return opened == ERROR_FILE_NOT_FOUND ? ERROR_UNKNOWN_PORT : (DWORD)opened;
+        }
         RegCloseKey(key);
         CachePortName(name, generation);
     }

@@ -15,7 +15,7 @@ foreach(lang ENU DEU)
         DEPENDS ${rc} ${VOLAX_LANG_INCLUDES} ${CMAKE_SOURCE_DIR}/resources/resource_ids.h
         COMMENT "windres ${lang}")
     add_custom_command(OUTPUT ${module}
-        COMMAND ${CMAKE_C_COMPILER} -shared -nostdlib -s -Wl,-e,0 -Wl,--subsystem,windows:4.0
+        COMMAND ${CMAKE_C_COMPILER} -shared -nostdlib -s -Wl,-e,0 -Wl,--subsystem,windows:4.0 -Wl,--enable-reloc-section
             -Wl,--major-os-version,4,--minor-os-version,0
             -Wl,-T,${VOLAX_LANG_DIR}/resource_only.ld -o ${module} ${obj}
         DEPENDS ${obj} ${VOLAX_LANG_DIR}/resource_only.ld

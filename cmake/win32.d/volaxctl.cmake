@@ -1,13 +1,16 @@
 # volaxctl.exe: the command-line stand-in for the Windows 9x spooler.
 file(GLOB VOLAXCTL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/volaxctl/*.cpp)
-# destination add ipp asks the printer for its state with runhaven's own IPP client.
+# destination add ipp asks the printer for its state with runhaven's own IPP client; jobs and
+# the spool folder are read with runhaven's own settings and spool files.
 add_executable(volaxctl ${VOLAXCTL_SOURCES} ${VOLAX_SHIPPED_PROGRAM_SOURCES}
-               ${CMAKE_SOURCE_DIR}/jobmanager/delivery/ipp_client.cpp ${CMAKE_SOURCE_DIR}/jobmanager/delivery/net_stream.cpp)
+               ${CMAKE_SOURCE_DIR}/jobmanager/delivery/ipp_client.cpp ${CMAKE_SOURCE_DIR}/jobmanager/delivery/net_stream.cpp
+               ${CMAKE_SOURCE_DIR}/jobmanager/win32/settings.cpp ${CMAKE_SOURCE_DIR}/jobmanager/win32/spool_files.cpp)
 target_include_directories(volaxctl PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_compile_definitions(volaxctl PRIVATE __USE_MINGW_ANSI_STDIO=1 WIN32_LEAN_AND_MEAN)
 target_compile_options(volaxctl PRIVATE -Wall -Wextra)
-# The job manager's core: destination kinds, the LPR queue rule, job records.
-target_link_libraries(volaxctl PRIVATE volax_jobmanager_win32 winspool advapi32 wsock32)
+# The job manager's core (destination kinds, the LPR queue rule, job records) and the
+# monitor's own code (its registry helpers, its list store and its checks).
+target_link_libraries(volaxctl PRIVATE volax_jobmanager_win32 volax_system_win32 winspool advapi32 wsock32)
 target_link_options(volaxctl PRIVATE ${VOLAX_SHIPPED_PROGRAM_LINK})
 add_dependencies(volaxctl volaxmon)
 

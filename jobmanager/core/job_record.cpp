@@ -28,10 +28,10 @@ bool ParseJobState(const std::string& text, JobState* state) {
     return false;
 }
 
-std::string EscapeText(const std::string& text) {
+static std::string Escaped(const std::string& text, bool backslashes) {
     std::string out;
     for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F || c == '\\') {
+        if (c < 0x20 || c == 0x7F || (backslashes && c == '\\')) {
             char hex[8];
             snprintf(hex, sizeof hex, "\\x%02X", c);
             out += hex;
@@ -41,6 +41,9 @@ std::string EscapeText(const std::string& text) {
     }
     return out;
 }
+
+std::string EscapeText(const std::string& text) { return Escaped(text, true); }
+std::string EscapeControls(const std::string& text) { return Escaped(text, false); }
 
 std::string FormatJobRecord(const JobRecord& record) {
     std::string out;

@@ -74,6 +74,9 @@ std::string FormatJobRecord(const JobRecord& record);
 // One line of the job log: "<file> <port> -> <destination> <size> bytes "<document>"".
 std::string FormatLogLine(const JobRecord& record);
 std::string EscapeText(const std::string& text);
+// Control characters alone as \xHH, for a text shown on one line of a listing; backslashes stay,
+// so that paths read as they were given.
+std::string EscapeControls(const std::string& text);
 std::string UnescapeText(const std::string& text);
 
 }  // namespace jobmanager

@@ -77,14 +77,16 @@ std::string ProgramFolder() {
     return std::string(path, n);
 }
 
-Settings LoadSettings(bool faults) {
+Settings LoadSettings(bool faults) { return LoadSettingsFor(faults, ProgramFolder()); }
+
+Settings LoadSettingsFor(bool faults, const std::string& programFolder) {
     Settings s;
-    s.spoolFolder = ProgramFolder() + "\\spool";
+    s.spoolFolder = programFolder + "\\spool";
     s.monitorRoot = jobmanager::kDefaultMonitorRoot;
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
         std::vector<std::string>* p = &s.problems;
-        ReadString(key, SETTING_SPOOL_FOLDER, &s.spoolFolder, p);
+        s.spoolFolderSet = ReadString(key, SETTING_SPOOL_FOLDER, &s.spoolFolder, p);
         ReadString(key, SETTING_MONITOR_ROOT, &s.monitorRoot, p);
         ReadDword(key, SETTING_RETRY_PAUSE, &s.retry.firstPause, p);
         ReadDword(key, SETTING_RETRY_PAUSE_MAX, &s.retry.maxPause, p);

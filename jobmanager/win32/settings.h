@@ -18,6 +18,7 @@ const char kSettingsKey[] = MANAGER_SETTINGS_KEY;
 
 struct Settings {
     std::string spoolFolder;  // "SpoolFolder"; default: the folder "spool" beside runhaven.exe
+    bool spoolFolderSet = false;  // whether "SpoolFolder" gave it
     std::string monitorRoot;  // "MonitorRoot"; default: the port monitor's key
     // Fault injection, for soak tests; read only by the fault build of runhaven (REG_DWORD
     // values "FaultSeed", "FaultRefuseJob", "FaultWrongAck", "FaultWrongCount", "FaultRestart",
@@ -51,6 +52,9 @@ const DWORD kMostDeliveries = 16;
 
 // `faults` reads the fault values (the fault build only).
 Settings LoadSettings(bool faults = false);
+// The settings of a job manager whose program lies in `programFolder` (another program, such
+// as volaxctl, asking what runhaven.exe there uses).
+Settings LoadSettingsFor(bool faults, const std::string& programFolder);
 // Stores the seed the next start takes ("FaultSeed").
 void StoreFaultSeed(DWORD seed);
 // Creates the folder and any missing parents; false when it cannot be made.

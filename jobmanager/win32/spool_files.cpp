@@ -166,13 +166,12 @@ bool ReadRecordFile(const std::string& folder, const FoundFILE& f, RecordFILE* r
 
 }  // namespace
 
-std::vector<RecordFILE> LoadAllRecords(const std::string& folder) {
-    std::vector<RecordFILE> records;
-    std::vector<FoundFILE> files = JobFiles(folder, ".txt");
-    records.reserve(files.size());
-    for (const FoundFILE& f : files) {
-        RecordFILE r;
-        if (ReadRecordFile(folder, f, &r)) records.push_back(r);
+std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder) {
+    std::vector<jobmanager::JobRecord> records;
+    TakeBackHalfReplaced(folder);
+    for (const FoundFILE& file : JobFiles(folder, ".txt")) {
+        jobmanager::JobRecord record;
+        if (ReadRecord(folder, file.number, &record)) records.push_back(record);
     }
     return records;
 }

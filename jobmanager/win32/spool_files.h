@@ -22,16 +22,17 @@ bool SaveJobRecord(const std::string& folder, const jobmanager::JobRecord& recor
 // delivery), in the order of their job numbers. Only the data files are listed and only their
 // records read, so a folder with many records of delivered jobs starts as fast as an empty one.
 std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder);
-// Every record of `folder`, finished or not, with its job number and the time it was last
-// written (seconds since 1970, UTC); in no particular order.
+// Every record of `folder`, whether its job's data is there or not, in the order of the job
+// numbers: what a listing of the jobs shows.
+std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder);
+// A record with its job number and the time it was last written (seconds since 1970, UTC).
 struct RecordFILE {
     jobmanager::JobRecord record;
     unsigned number = 0;
     unsigned long long written = 0;
 };
-std::vector<RecordFILE> LoadAllRecords(const std::string& folder);
-// The same, newest job first, handed to `take` `batch` records at a time (the last batch may be
-// smaller); stops early when `take` returns false.
+// Every record of `folder`, newest job first, handed to `take` `batch` records at a time (the
+// last batch may be smaller); stops early when `take` returns false.
 void LoadRecordsNewestFirst(const std::string& folder, size_t batch,
                             const std::function<bool(std::vector<RecordFILE>&)>& take);
 // Seconds since 1970 (UTC) of a file time.

@@ -2,7 +2,9 @@
 """Checks that every shipped binary loads on the systems it is for: each may import only what
 the lists of its systems' DLLs hold (binaries.txt names the lists of each binary). The 9x
 face's DLL must also export exactly InitializeMonitorEx and DllEntryPoint, the latter being the
-module's entry routine. Usage: check_imports.py BIN_FOLDER"""
+module's entry routine. Every DLL (the monitors and the language modules) must be relocatable:
+a module whose relocations are stripped does not load where its preferred address is taken.
+Usage: check_imports.py BIN_FOLDER"""
 import os
 import re
 import subprocess
@@ -83,6 +85,9 @@ def main():
                          for dll, fn in imports if (dll, fn) not in allowed]
             if binary == "volaxmon.dll":
                 problems += check_monitor_exports(text)
+            flags = re.search(r"^Characteristics\s+0x([0-9a-f]+)", text, re.M)
+            if not binary.endswith(".exe") and (not flags or int(flags.group(1), 16) & 0x0001):
+                problems.append("has its relocations stripped: it loads only at its preferred address")
         dlls = sorted({dll for dll, _ in imports})
         print(f"{binary}: {len(imports)} imports from {', '.join(dlls) or 'no DLL'}; "
               f"for {' + '.join(lists) or 'no imports'}: {'ok' if not problems else 'FAILED'}")

@@ -161,26 +161,44 @@ int main() {
     CHECK(boxes.empty());
 
     // Starts that cannot succeed end the wait at once, each with its message box.
+    // volaxctl says why, as far as it can tell: no such program, no job manager, or the reason
+    // the job manager wrote to its log as it ended (here: a spool folder it cannot make).
     struct Case {
         const char* situation;
         std::string exePath;
+        std::string spoolFolder;
         const char* box;
+        std::string reason;
     };
+    const std::string noFolder = bin + "volaxctl.exe\\spool";  // below a file: cannot be made
     const Case cases[] = {
-        {"ExePath names no program", bin + "no-such-runhaven.exe", "Can not load Velmora Runhaven!"},
-        {"the job manager ends without a window", bin + "volaxctl.exe", "Can not load Velmora Runhaven!"},
+        {"ExePath names no program", bin + "no-such-runhaven.exe", spool, "Can not load Velmora Runhaven!",
+         "the job manager's program " + bin + "no-such-runhaven.exe does not exist"},
+        {"the job manager ends without a window", bin + "volaxctl.exe", spool, "Can not load Velmora Runhaven!",
+         bin + "volaxctl.exe is not a job manager: started with --version it ended with code 2"},
+        {"the spool folder cannot be made", bin + "runhaven.exe", noFolder, "Can not load Velmora Runhaven!",
+         "the job manager's log " + bin + "runhaven.log ends: "},
     };
     for (const Case& c : cases) {
         printf("  %s\n", c.situation);
         SetExePath(c.exePath);
+        RegCreateKeyA(HKEY_LOCAL_MACHINE, kSettings, &k);
+        RegSetValueExA(k, "SpoolFolder", 0, REG_SZ, (const BYTE*)c.spoolFolder.c_str(), (DWORD)c.spoolFolder.size() + 1);
+        RegCloseKey(k);
         size_t before = boxes.size();
         r = RunPiped("print VOLAX1 \"" + sample + "\"", 60000);
         CHECK_EQ(r.exitCode, 1u);
         CHECK(Has(r, "volaxctl: WritePort failed"));
+        CHECK(Has(r, "volaxctl: the job manager could not be started: " + c.reason));
+        if (c.spoolFolder == noFolder) CHECK(Has(r, "the spool folder " + noFolder + " cannot be created"));
         CHECK_EQ(boxes.size(), before + 1);
         if (boxes.size() == before + 1) CHECK_STREQ(boxes.back().text.c_str(), c.box);
         CHECK(r.ms < 15000);  // the wait for a window that cannot come is 300 s
     }
+
+    RegCreateKeyA(HKEY_LOCAL_MACHINE, kSettings, &k);
+    RegSetValueExA(k, "SpoolFolder", 0, REG_SZ, (const BYTE*)spool.c_str(), (DWORD)spool.size() + 1);
+    RegCloseKey(k);
 
     // An ExePath that is not a string is no path at all.
     DWORD number = 0x5C3A43;  // the bytes of "C:\"

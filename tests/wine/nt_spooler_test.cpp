@@ -371,6 +371,13 @@ static void PrintJobs() {
     r = RunProgram("volaxctl.exe", "printer print \"Volax NT test\" " + Quoted(bin + "no such file.prn"));
     CHECK_EQ(r.exitCode, 1u);
     CHECK(OutputHas(r, "cannot open " + bin + "no such file.prn"));
+    // An empty file is not sent, and volaxctl says so instead of "printed 0 bytes".
+    std::string empty = bin + "empty job.prn";
+    CloseHandle(CreateFileA(empty.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
+    r = RunProgram("volaxctl.exe", "printer print \"Volax NT test\" " + Quoted(empty));
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "printer print: nothing sent: " + empty + " is empty"));
+    DeleteFileA(empty.c_str());
     RecordOf("", &after);
     CHECK_EQ(after, before);  // neither sent a job
     DeleteFileA(file.c_str());
@@ -600,7 +607,12 @@ static void XcvRequests() {
 }
 
 static void DeletePort() {
-    RunRESULT r = RunProgram("volaxctl.exe", "printer delete \"Volax NT test\"");
+    // A printer on the monitor's port stops an uninstall, which names it.
+    RunRESULT r = RunProgram("volaxctl.exe", "uninstall");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "printer \"Volax NT test\" on VOLAX1"));
+    CHECK(KeyExists(PortKey(kRoot, "VOLAX1")));
+    r = RunProgram("volaxctl.exe", "printer delete \"Volax NT test\"");
     CHECK_EQ(r.exitCode, 0u);
     HANDLE printer = NULL;
     CHECK(!OpenPrinterW((LPWSTR)kPrinter, &printer, NULL));
@@ -614,8 +626,22 @@ static void DeletePort() {
 }
 
 static void Uninstall() {
-    RunRESULT r = RunProgram("volaxctl.exe", "uninstall --nt");
+    // uninstall after install --nt: the NT face with its DLLs; --force deletes a printer left on
+    // its port and says so.
+    using namespace std::string_literals;
+    CHECK_EQ(Xcv(SERVER_ACCESS_ADMINISTER, L"AddPort", L"VOLAX8\0\0"s), (DWORD)ERROR_SUCCESS);
+    RunRESULT r = RunProgram("volaxctl.exe", "printer add \"Volax NT force\" --port VOLAX8");
     CHECK_EQ(r.exitCode, 0u);
+    r = RunProgram("volaxctl.exe", "uninstall");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "printer \"Volax NT force\" on VOLAX8"));
+    CHECK(KeyExists(kRoot));
+    r = RunProgram("volaxctl.exe", "uninstall --force");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "removed the printer \"Volax NT force\" (port VOLAX8)"));
+    CHECK(OutputHas(r, "kept: the job manager's destinations and settings"));
+    HANDLE printer = NULL;
+    CHECK(!OpenPrinterW((LPWSTR)L"Volax NT force", &printer, NULL));
     CHECK(!KeyExists(kRoot));
     char system[MAX_PATH];
     GetSystemDirectoryA(system, sizeof system);
@@ -623,6 +649,7 @@ static void Uninstall() {
     CHECK(GetFileAttributesA((std::string(system) + "\\volaxui.dll").c_str()) == INVALID_FILE_ATTRIBUTES);
     r = RunProgram("volaxctl.exe", std::string("--root ") + Quoted(k9xRoot) + " uninstall");
     CHECK_EQ(r.exitCode, 0u);
+    if (r.exitCode) printf("  output was: %s\n", r.output.c_str());
     // The spooler carries on without the monitor.
     CHECK(FindPort(EnumPorts(1), L"LPT1:") != NULL);
 }

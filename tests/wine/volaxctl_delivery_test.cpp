@@ -70,7 +70,7 @@ static void CheckDestinations() {
         {"destination add ipp X ipp://h/p extra", 2, "unexpected argument 'extra'"},
         {"destination add ipp X ipp://h:0/p", 2, "has a port that is not a number from 1 to 65535"},
         {"destination delete Nobody", 1, "there is no destination \"Nobody\""},
-        {"destination frob", 2, "add, list or delete, not 'frob'"},
+        {"destination frob", 2, "destination: unknown subcommand 'frob' (add, list, delete, pause or resume)"},
     };
     for (auto& b : bad) {
         r = Volaxctl(b.arguments);
@@ -88,6 +88,76 @@ static void CheckDestinations() {
     HKEY key;
     CHECK(RegOpenKeyExA(HKEY_LOCAL_MACHINE, raw.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS);
     CHECK(OutputHas(Volaxctl("destination list"), "(none;"));
+}
+
+static bool KeyExists(const std::string& path) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Names and hosts that would be stored wrong, shown twice in the port dialog, break a listing
+// or could not be typed again to delete them are refused, and nothing is added.
+static void CheckRefusedInput() {
+    std::string ownPort = std::string(kRoot) + "\\Ports\\VOLAXD1";
+    HKEY key;
+    CHECK_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, ownPort.c_str(), &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string root = std::string("--root \"") + kRoot + "\" ";
+    struct {
+        std::string arguments;
+        unsigned exitCode;
+        const char* message;
+        const char* name;  // the name that must not have been stored, in its category
+    } refused[] = {
+        {"destination add raw X 127.0.0.1:9100", 2, "give the port after it (\"127.0.0.1 9100\")", "TcpIp RAW Port\\X"},
+        {"destination add lpr X printserver:515 lp", 2, "without a port", "LPR Port\\X"},
+        {"destination add raw X 300.1.1.1", 2, "'300.1.1.1' is no IPv4 address", "TcpIp RAW Port\\X"},
+        {"destination add raw X 1.2.3", 2, "'1.2.3' is no IPv4 address", "TcpIp RAW Port\\X"},
+        {"destination add raw X 192.168.010.1", 2, "is no IPv4 address", "TcpIp RAW Port\\X"},
+        {"destination add raw X \"print server\"", 2, "a host is a host name", "TcpIp RAW Port\\X"},
+        {"destination add raw \"Tab\tName\" host", 2, "no control characters (tabs, line ends); not 'Tab\\x09Name'",
+         "TcpIp RAW Port\\Tab\tName"},
+        {"destination add device \"Line\nName\" NUL", 2, "no control characters", "Device Ports\\Line\nName"},
+        {"destination add raw \" Lead\" host", 2, "neither starts nor ends with a blank", "TcpIp RAW Port\\ Lead"},
+        {"destination add device \"Trail \"", 2, "neither starts nor ends with a blank", "Device Ports\\Trail "},
+        {"destination add raw LPT1: host", 1, "\"LPT1:\" is a port of the spooler or of this monitor already",
+         "TcpIp RAW Port\\LPT1:"},
+        {"destination add device lpt1:", 1, "is a port of the spooler or of this monitor already", "Device Ports\\lpt1:"},
+        {root + "destination add device volaxd1", 1, "\"volaxd1\" is a port of the spooler or of this monitor already",
+         "Device Ports\\volaxd1"},
+        {"destination add raw RAWX 127.0.0.1 --user x", 2, "--user belongs to destination add ipp", "TcpIp RAW Port\\RAWX"},
+    };
+    for (auto& b : refused) {
+        RunRESULT r = Volaxctl(b.arguments);
+        CHECK_EQ(r.exitCode, b.exitCode);
+        CHECK(OutputHas(r, b.message));
+        CHECK(!KeyExists(std::string(kManager) + "\\" + b.name));
+    }
+    // The same monitor port name is a destination's own below another monitor's key.
+    RunRESULT r = Volaxctl("destination add device volaxd1 NUL");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK_EQ(Volaxctl("destination delete volaxd1").exitCode, 0u);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, ownPort.c_str());
+
+    // A character of the ANSI code page is taken; one it cannot hold is refused, whether it
+    // would arrive as '?' or as a look-alike.
+    r = RunProgramW("volaxctl.exe", L"destination add device Caf\u00e9 NUL");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(KeyExists(std::string(kManager) + "\\Device Ports\\Caf\xe9"));
+    CHECK_EQ(Volaxctl("destination delete Caf\xe9").exitCode, 0u);
+    if (GetACP() == 1252) {
+        for (const wchar_t* name : {L"Ko\u0142o", L"\u4e2d\u6587"}) {  // best fit "Kolo"; "??"
+            r = RunProgramW("volaxctl.exe", std::wstring(L"destination add device ") + name + L" NUL");
+            CHECK_EQ(r.exitCode, 2u);
+            CHECK(OutputHas(r, "characters that the system's ANSI code page (1252) cannot hold"));
+        }
+        CHECK(!KeyExists(std::string(kManager) + "\\Device Ports\\Kolo"));
+        CHECK(!KeyExists(std::string(kManager) + "\\Device Ports\\??"));
+    } else {
+        printf("  the ANSI code page is %u, not 1252: the refusal of characters it lacks is not tried\n", GetACP());
+    }
 }
 
 static void CheckJobs() {
@@ -153,6 +223,66 @@ static void CheckUninstallEndsTheJobManager() {
     CloseHandle(process.hProcess);
 }
 
+// A job the running job manager is delivering to one of the monitor's ports stops an uninstall,
+// which names it; --force goes on, stops the delivery and says so. Queued jobs stay in the
+// spool folder and are named; both say what is kept.
+static void CheckUninstallWithJobs(const std::string& spoolFolder) {
+    char dir[MAX_PATH];
+    ProgramDirectory(dir, sizeof dir);
+    const std::string root = std::string("--root \"") + kRoot + "\" ";
+    CHECK_EQ(Volaxctl(root + "install --job-manager \"" + dir + "runhaven.exe\"").exitCode, 0u);
+    HKEY port;
+    CHECK_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\Ports\\VOLAX1").c_str(), &port), ERROR_SUCCESS);
+    RegCloseKey(port);
+    std::string line = std::string("\"") + dir + "runhaven.exe\" -h";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    CHECK(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
+    for (int i = 0; i < 200 && !FindWindowA(MANAGER_WINDOW_CLASS, NULL); ++i) Sleep(50);
+    // Job 42 is being delivered through this monitor's port, 43 through a port it does not
+    // have, 44 waits on this monitor's port.
+    struct {
+        int number;
+        const char* port;
+        jobmanager::JobState state;
+    } jobs[] = {{42, "VOLAX1", jobmanager::JobState::kPrinting},
+                {43, "OTHER9", jobmanager::JobState::kPrinting},
+                {44, "VOLAX1", jobmanager::JobState::kQueued}};
+    for (auto& j : jobs) {
+        jobmanager::JobRecord record;
+        std::string stem = "job-000" + std::to_string(j.number);
+        record.file = stem + ".prn";
+        record.names.port = j.port;
+        record.state = j.state;
+        for (const std::string& name : {stem + ".prn", stem + ".txt"}) {
+            std::string text = name == stem + ".txt" ? jobmanager::FormatJobRecord(record) : "data";
+            HANDLE f = CreateFileA((spoolFolder + "\\" + name).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+            DWORD n;
+            WriteFile(f, text.data(), (DWORD)text.size(), &n, NULL);
+            CloseHandle(f);
+        }
+    }
+    RunRESULT r = Volaxctl(root + "uninstall");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "uninstall: refused: the monitor's ports are in use"));
+    CHECK(OutputHas(r, "job job-00042.prn (port VOLAX1), being delivered now"));
+    CHECK(r.output.find("job-00043") == std::string::npos);
+    CHECK(KeyExists(kRoot));
+    CHECK(FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL);
+    r = Volaxctl(root + "uninstall --force");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "stopped the delivery of job job-00042.prn (port VOLAX1); it stays queued in " + spoolFolder));
+    CHECK(OutputHas(r, "kept job job-00044.prn (port VOLAX1) in " + spoolFolder + ", not yet delivered"));
+    CHECK(OutputHas(r, "kept: the job manager's destinations and settings (HKEY_LOCAL_MACHINE\\" MANAGER_KEY
+                       ") and its spool folder " + spoolFolder));
+    CHECK(!KeyExists(kRoot));
+    CHECK(WaitForSingleObject(process.hProcess, 5000) == WAIT_OBJECT_0);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CHECK(GetFileAttributesA((spoolFolder + "\\job-00044.prn").c_str()) != INVALID_FILE_ATTRIBUTES);
+}
+
 // runhaven's spool folder for this test: a temporary one, removed at the end.
 static std::string TempSpool() {
     return spool::PrivateFolder("volax-ctl-spool-");
@@ -161,6 +291,7 @@ static std::string TempSpool() {
 int main() {
     spool::StopJobManager(MANAGER_WINDOW_CLASS);
     CheckDestinations();
+    CheckRefusedInput();
     CheckJobs();
     std::string spoolFolder = TempSpool();
     HKEY settings;
@@ -168,6 +299,7 @@ int main() {
     RegSetValueExA(settings, "SpoolFolder", 0, REG_SZ, (const BYTE*)spoolFolder.c_str(), (DWORD)spoolFolder.size() + 1);
     RegCloseKey(settings);
     CheckUninstallEndsTheJobManager();
+    CheckUninstallWithJobs(spoolFolder);
     spool::DeleteFolder(spoolFolder);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSettings);
     return winecheck::Finish("volaxctl_delivery_test");

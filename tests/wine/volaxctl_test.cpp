@@ -58,24 +58,28 @@ static void CheckHelpAndUsage() {
         {"print VOLAX1 x.prn --chunk 17M", "--chunk takes a size"},
         {"print VOLAX1 x.prn --chunk", "option --chunk needs a value"},
         {"install", "needs --job-manager PATH"},
-        {"delete VOLAX1 --printer P", "belong to print"},
+        {"delete VOLAX1 --printer P", "delete: --printer belongs to print"},
         {"enum --colour", "unknown option '--colour'"},
         {"--root \\Leading enum", "--root takes a registry path"},
-        {"enum --nt", "--nt belongs to install, uninstall, add, configure and delete"},
+        {"enum --nt", "enum: --nt belongs to add, configure, delete, install and uninstall"},
         {"add --nt --dll C:\\x.dll", "--dll does not apply"},
-        {"delete VOLAX1 --port VOLAX1", "belong to printer add"},
+        {"delete VOLAX1 --port VOLAX1", "delete: --port belongs to printer add"},
         {"printer", "printer: needs add, delete or print"},
         {"printer rename A", "unknown subcommand 'rename'"},
         {"printer add Office", "printer add: needs --port PORT"},
         {"printer add --port VOLAX1", "usage: volaxctl printer add NAME --port PORT"},
         {"printer add A,B --port VOLAX1", "holds no comma or backslash"},
-        {"printer add Office --port VOLAX1 --document D", "--document belongs to printer print"},
+        {"printer add Office --port VOLAX1 --document D", "--document belongs to print and printer print"},
         {"printer add Office --port VOLAX1 --driver=", "the driver name is empty"},
-        {"printer delete Office --port VOLAX1", "belong to printer add"},
+        {"printer delete Office --port VOLAX1", "--port belongs to printer add"},
         {"printer delete Office Extra", "unexpected argument 'Extra'"},
         {"printer print Office", "usage: volaxctl printer print NAME FILE"},
-        {"printer print Office x.prn --chunk 4K", "--chunk and --job-manager do not apply"},
-        {"--root Other printer delete Office", "--root and --dll do not apply"},
+        {"printer print Office x.prn --chunk 4K", "printer print: --chunk belongs to print"},
+        {"--root Other printer delete Office", "--root does not apply to printer delete"},
+        {"--dll x.dll jobs", "--dll does not apply to jobs"},
+        {"add --nt=yes", "option --nt takes no value"},
+        {"install --job-manager", "option --job-manager needs a value"},
+        {"destination", "destination: needs add, list, delete, pause or resume"},
     };
     for (auto& b : bad) {
         r = Volaxctl(b.arguments);
@@ -92,21 +96,31 @@ static void CheckHelpAndUsage() {
 }
 
 static void CheckInstall() {
-    // A stand-in job manager file: not a program, so that nothing is started should the
-    // monitor ever try.
-    char self[MAX_PATH];
-    GetTempPathA(sizeof self, self);
-    lstrcatA(self, "volaxctl test runhaven.exe");
-    HANDLE stub = CreateFileA(self, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    CloseHandle(stub);
+    // Only a job manager is installed: the program must answer the version switch as one.
+    char stub[MAX_PATH], dir[MAX_PATH];
+    GetTempPathA(sizeof stub, stub);
+    lstrcatA(stub, "volaxctl test runhaven.exe");
+    CloseHandle(CreateFileA(stub, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));  // not a program
+    ProgramDirectory(dir, sizeof dir);
+    const std::string bin = dir;
+    struct {
+        std::string program;
+        const char* message;
+    } refused[] = {
+        {"C:\\missing\\runhaven.exe", "job manager's program was not found"},
+        {stub, "is not a job manager: it cannot be started (error "},
+        {bin + "volaxctl.exe", "volaxctl.exe is not a job manager: started with --version it ended with code 2"},
+    };
+    for (auto& b : refused) {
+        RunRESULT r = Volaxctl(Root() + "install --job-manager \"" + b.program + "\"");
+        CHECK_EQ(r.exitCode, 1u);
+        CHECK(Has(r, b.message));
+        CHECK(!KeyExists(kRoot));
+    }
+    DeleteFileA(stub);
 
-    // A job manager that does not exist installs nothing.
-    RunRESULT r = Volaxctl(Root() + "install --job-manager C:\\missing\\runhaven.exe");
-    CHECK_EQ(r.exitCode, 1u);
-    CHECK(Has(r, "job manager's program was not found"));
-    CHECK(!KeyExists(kRoot));
-
-    r = Volaxctl(Root() + "install --job-manager \"" + self + "\"");
+    std::string self = bin + "runhaven.exe";
+    RunRESULT r = Volaxctl(Root() + "install --job-manager \"" + self + "\"");
     CHECK_EQ(r.exitCode, 0u);
     CHECK(Has(r, "Wine"));  // and so the spooler is not told
     CHECK(KeyExists(Ports()));
@@ -117,9 +131,77 @@ static void CheckInstall() {
     CHECK_EQ(RegQueryValueExA(key, MONITOR_VALUE_EXE_PATH, NULL, &type, (LPBYTE)value, &size), ERROR_SUCCESS);
     RegCloseKey(key);
     CHECK_EQ(type, (DWORD)REG_SZ);
-    CHECK_STREQ(value, self);
-    CHECK_EQ(size, (DWORD)strlen(self) + 1);
-    DeleteFileA(self);
+    CHECK_STREQ(value, self.c_str());
+    CHECK_EQ(size, (DWORD)self.size() + 1);
+}
+
+// The default value of a port's key as bytes; "missing" without one.
+static std::string StoredList(const std::string& port) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (Ports() + "\\" + port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "no key";
+    char data[256];
+    DWORD size = sizeof data, type = 0;
+    LONG r = RegQueryValueExA(key, NULL, NULL, &type, (LPBYTE)data, &size);
+    RegCloseKey(key);
+    return r == ERROR_SUCCESS && type == REG_MULTI_SZ ? std::string(data, size) : "missing";
+}
+
+// Runs after CheckInstall: port set and port show store and read a port's list as the dialog
+// does, and refuse what the dialog could not have ticked.
+static void CheckPortLists() {
+    CreateKey(Ports() + "\\VOLAX5");
+    CHECK_EQ(Volaxctl("destination add raw PL1 192.0.2.1").exitCode, 0u);
+    CHECK_EQ(Volaxctl("destination add device PL2 NUL").exitCode, 0u);
+
+    RunRESULT r = Volaxctl(Root() + "port set VOLAX5 --destinations pl2,LPT1:,PL1");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "port VOLAX5: destinations PL2, LPT1:, PL1"));
+    const std::string stored = std::string("PL2\0LPT1:\0PL1\0\0", 15);  // as the dialog spells them
+    CHECK(StoredList("VOLAX5") == stored);
+    r = Volaxctl(Root() + "port show volax5");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "port volax5: 3 destinations"));
+    CHECK(Has(r, "  PL2\r\n  LPT1:\r\n  PL1\r\n") || Has(r, "  PL2\n  LPT1:\n  PL1\n"));
+    r = Volaxctl(Root() + "enum 2");
+    CHECK(Has(r, "PL2, LPT1:, PL1"));
+
+    struct {
+        const char* arguments;
+        unsigned exitCode;
+        const char* message;
+    } refused[] = {
+        {"port set VOLAX5 --destinations PL1,NOSUCH", 1, "the port dialog offers no destination NOSUCH (it offers: "},
+        {"port set VOLAX5 --destinations PL1,pl1", 2, "pl1 is listed twice"},
+        {"port set VOLAX5 --destinations PL1,,PL2", 2, "--destinations holds an empty name"},
+        {"port set VOLAX5", 2, "port set: needs --destinations A,B,..."},
+        {"port set VOLAX5 --destinations", 2, "option --destinations needs a value"},
+        {"port set NOPORT --destinations PL1", 1, "port NOPORT does not exist"},
+        {"port show NOPORT", 1, "port NOPORT does not exist"},
+        {"port set VOLAX5\\Sub --destinations PL1", 2, "holds no backslash"},
+        {"port show VOLAX5 --destinations PL1", 2, "port show: --destinations belongs to port set"},
+    };
+    for (auto& b : refused) {
+        r = Volaxctl(Root() + b.arguments);
+        CHECK_EQ(r.exitCode, b.exitCode);
+        CHECK(Has(r, b.message));
+        CHECK(StoredList("VOLAX5") == stored);  // unchanged
+    }
+    CHECK(!KeyExists(Ports() + "\\NOPORT"));
+    CHECK(!KeyExists(Ports() + "\\VOLAX5\\Sub"));
+
+    // A destination deleted since is shown as not found; an empty list is stored as the dialog
+    // stores one.
+    CHECK_EQ(Volaxctl("destination delete PL1").exitCode, 0u);
+    r = Volaxctl(Root() + "port show VOLAX5");
+    CHECK(Has(r, "PL1  (not found: the port dialog does not offer it)"));
+    CHECK(r.output.find("PL2  (not found") == std::string::npos);
+    r = Volaxctl(Root() + "port set VOLAX5 --destinations \"\"");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(StoredList("VOLAX5") == std::string("\0", 1));
+    CHECK(Has(Volaxctl(Root() + "port show VOLAX5"), "port VOLAX5: 0 destinations (its jobs are not delivered)"));
+    CHECK_EQ(Volaxctl("destination delete PL2").exitCode, 0u);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (Ports() + "\\VOLAX5").c_str());
 }
 
 // Runs after CheckInstall: the monitor key and its ports key exist.
@@ -172,7 +254,7 @@ static void CheckPortCommands() {
     GetModuleFileNameA(NULL, self, sizeof self);
     r = Volaxctl(Root() + "print VOLAX77 \"" + self + "\"");
     CHECK_EQ(r.exitCode, 1u);
-    CHECK(Has(r, "volaxctl: port VOLAX77 does not exist"));  // in words, not as OpenPort's error 2
+    CHECK(Has(r, "volaxctl: port VOLAX77 does not exist"));  // the monitor's ERROR_UNKNOWN_PORT, in words
 
     // Without the ports key there is no port to delete or configure, and volaxctl says where it
     // looked (the monitor itself would answer DeletePort with 0x80040152).
@@ -180,8 +262,7 @@ static void CheckPortCommands() {
     for (const char* command : {"delete VOLAX1", "configure VOLAX1"}) {
         r = Volaxctl(Root() + command);
         CHECK_EQ(r.exitCode, 1u);
-        CHECK(Has(r, "volaxctl: port VOLAX1 does not exist (there is no key HKEY_LOCAL_MACHINE\\" + Ports() +
-                         ": is the monitor installed?)"));
+        CHECK(Has(r, "volaxctl: port VOLAX1 does not exist (the monitor lists no ports: is it installed?)"));
     }
     CHECK(!KeyExists(Ports()));
 }
@@ -294,6 +375,16 @@ static void CheckPrintAndEnumOnFakeMonitor() {
     CHECK(Logged(log, "EndDocPort bytes=131072"));
     CHECK(Logged(log, "ClosePort"));
 
+    // An empty file: nothing reaches the monitor, and volaxctl says it sent nothing.
+    std::string empty = std::string(dir) + "volaxctl empty.prn";
+    CloseHandle(CreateFileA(empty.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
+    r = Fake("print FAKE1 \"" + empty + "\"", &log);
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "volaxctl: print: nothing sent: " + empty + " is empty"));
+    CHECK(log.find("OpenPort") == std::string::npos);
+    CHECK(r.output.find("printed 0 bytes") == std::string::npos);
+    DeleteFileA(empty.c_str());
+
     r = Fake("print NOPORT \"" + sample + "\"", &log);
     CHECK_EQ(r.exitCode, 1u);
     CHECK(Has(r, "volaxctl: port NOPORT does not exist"));  // OpenPort said error 2: no such key
@@ -325,6 +416,7 @@ static void CheckPrintAndEnumOnFakeMonitor() {
 int main() {
     CheckHelpAndUsage();
     CheckInstall();
+    CheckPortLists();
     CheckPortCommands();
     CheckUninstall();
     CheckPrintAndEnumOnFakeMonitor();

@@ -1,34 +1,40 @@
-// The commands of volaxctl. Each returns the program's exit code: 0 done, 1 failed.
+// The handlers of volaxctl's commands (the table in command_table.cpp names them). Each returns
+// the program's exit code: kExitDone, kExitFailed or kExitUsage.
 #pragma once
 
+#include "command_line.h"
 #include "loader.h"
-#include "options.h"
 
-const int kExitDone = 0;
-const int kExitFailed = 1;
-const int kExitUsage = 2;
+// On a loaded monitor, as the Windows 9x spooler drives it; with --nt (add, configure, delete)
+// through the system's spooler instead (nt_port_commands.cpp).
+int EnumCommand(const CommandARGS& args);
+int AddCommand(const CommandARGS& args);
+int ConfigureCommand(const CommandARGS& args);
+int DeleteCommand(const CommandARGS& args);
+int PrintCommand(const CommandARGS& args);
+int AddNtCommand(const CommandARGS& args);
+int ConfigureNtCommand(const CommandARGS& args);
+int DeleteNtCommand(const CommandARGS& args);
 
-// On a loaded monitor.
-int EnumCommand(MonitorHOST& monitor, const OptionsDATA& options);
-int AddCommand(MonitorHOST& monitor, const OptionsDATA& options);
-int ConfigureCommand(MonitorHOST& monitor, const OptionsDATA& options);
-int DeleteCommand(MonitorHOST& monitor, const OptionsDATA& options);
-int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options);
-
-// Refuses a port that the monitor does not have (no key below the ports key, any letter case)
-// with a message that says so: TRUE when it did. A name that is no single key name is left to
-// the monitor, which refuses it with its own code.
-bool RefuseMissingPort(const MonitorHOST& monitor, const std::string& port);
+// Refuses a port that the monitor does not list (EnumPorts, any letter case) with a message
+// that says so: true when it did, or when the monitor could not be asked (reported).
+bool RefuseUnlistedPort(MonitorHOST& monitor, const std::string& port);
 
 // On the registry (and on Windows the spooler), without loading the monitor.
-int InstallCommand(const OptionsDATA& options);
-int UninstallCommand(const OptionsDATA& options);
-// The job manager's destinations (add, list, delete) and its queue, from the registry and its
-// spool folder.
-int DestinationCommand(const OptionsDATA& options);
-int JobsCommand(const OptionsDATA& options);
+int InstallCommand(const CommandARGS& args);
+int UninstallCommand(const CommandARGS& args);
 
-// Through the system's spooler, as any program goes: add, configure and delete with --nt
-// (nt_port_commands.cpp), and printer add, delete and print (printer_commands.cpp).
-int NtPortCommand(const OptionsDATA& options);
-int PrinterCommand(const OptionsDATA& options);
+// The job manager's destinations and its queue, from the registry and its spool folder.
+int DestinationAddCommand(const CommandARGS& args);
+int DestinationListCommand(const CommandARGS& args);
+int DestinationDeleteCommand(const CommandARGS& args);
+int JobsCommand(const CommandARGS& args);
+
+// A port's destination list, through the monitor's list store (port_list_commands.cpp).
+int PortSetCommand(const CommandARGS& args);
+int PortShowCommand(const CommandARGS& args);
+
+// Printers, through the system's spooler (printer_commands.cpp).
+int PrinterAddCommand(const CommandARGS& args);
+int PrinterDeleteCommand(const CommandARGS& args);
+int PrinterPrintCommand(const CommandARGS& args);

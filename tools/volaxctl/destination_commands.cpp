@@ -3,11 +3,16 @@
 // is asked for its printer's state before it is added, so that a wrong address or path shows
 // at once.
 #include "commands.h"
+#include "ansi_arguments.h"
 #include "manager_commands.h"
+#include "monitor_code.h"
 #include "report.h"
 
+#include "core/registry_layout.h"
+#include "core/monitor_key.h"
 #include "jobmanager/core/destination_kinds.h"
 #include "jobmanager/core/destinations.h"
+#include "jobmanager/core/job_record.h"
 #include "jobmanager/core/ipp_message.h"
 #include "jobmanager/core/lpr_job.h"
 #include "jobmanager/delivery/ipp_client.h"
@@ -25,7 +30,7 @@ using jobmanager::DestinationKind;
 const DestinationKind kKinds[] = {DestinationKind::kRaw, DestinationKind::kLpr, DestinationKind::kIpp,
                                   DestinationKind::kDevice, DestinationKind::kUser, DestinationKind::kExtend};
 // The longest port name the port dialog and the monitor's lists take.
-const size_t kMaxName = 63;
+const size_t kMaxName = PORT_NAME_SIZE - 1;
 
 std::string CategoryPath(DestinationKind kind) {
     return std::string(jobmanager::kManagerKey) + "\\" + jobmanager::CategoryName(kind);
@@ -67,10 +72,21 @@ bool SetText(HKEY key, const char* name, const std::string& value) {
     return RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1) == ERROR_SUCCESS;
 }
 
-int Usage(const std::string& text) {
-    ReportError("destination: " + text);
-    fprintf(stderr, "volaxctl: see 'volaxctl destination --help'\n");
-    return kExitUsage;
+int Usage(const std::string& text) { return UsageError("destination add", "destination: " + text); }
+
+// Why `name` cannot name a destination beyond the store's own rule (length, '\\', ','), or "":
+// the name is shown in lists, one line each, and is typed again to delete the destination.
+std::string NameProblem(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F)
+            return "a destination's name holds no control characters (tabs, line ends); not '" +
+                   jobmanager::EscapeText(name) + "'";
+    if (name.front() == ' ' || name.back() == ' ')
+        return "a destination's name neither starts nor ends with a blank; not '" + name + "'";
+    if (!ArgumentFitsCodePage(name))
+        return "the name holds characters that the system's ANSI code page (" + AnsiCodePage() +
+               ") cannot hold; the monitor and the spooler's Windows 9x programs could not show it";
+    return "";
 }
 
 // Asks the printer behind `uri` for its state: false, with the reason, when it cannot be
@@ -97,14 +113,14 @@ bool CheckIppPrinter(const std::string& name, const std::string& uri, const std:
     return true;
 }
 
-int AddIpp(const std::string& name, const std::string& uri, const OptionsDATA& options) {
+int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& options) {
     jobmanager::ipp::Address address;
     std::string error;
     if (!jobmanager::IppAddressUsable(uri, &address, &error)) return Usage(error);
-    if (options.userGiven && (options.user.empty() || options.user.size() > 255))
+    if (options.Has("--user") && (options.Value("--user").empty() || options.Value("--user").size() > 255))
         return Usage("--user takes a user name of 1 to 255 characters");
     std::string state;
-    if (!CheckIppPrinter(name, uri, options.user, &state, &error)) {
+    if (!CheckIppPrinter(name, uri, options.Value("--user"), &state, &error)) {
         ReportError("destination add: " + error + "; nothing added");
         return kExitFailed;
     }
@@ -116,7 +132,7 @@ int AddIpp(const std::string& name, const std::string& uri, const OptionsDATA& o
         ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + path, (DWORD)r);
         return kExitFailed;
     }
-    bool ok = SetText(key, DEST_VALUE_URI, uri) && (!options.userGiven || SetText(key, DEST_VALUE_USER, options.user));
+    bool ok = SetText(key, DEST_VALUE_URI, uri) && (!options.Has("--user") || SetText(key, DEST_VALUE_USER, options.Value("--user")));
     RegCloseKey(key);
     if (!ok) {
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
@@ -124,49 +140,82 @@ int AddIpp(const std::string& name, const std::string& uri, const OptionsDATA& o
         return kExitFailed;
     }
     printf("added IPP destination %s: %s%s; the printer is %s\n", name.c_str(), uri.c_str(),
-           options.userGiven ? (", user " + options.user).c_str() : "", state.c_str());
+           options.Has("--user") ? (", user " + options.Value("--user")).c_str() : "", state.c_str());
     return kExitDone;
 }
 
-int AddDestination(const std::vector<std::string>& args, const OptionsDATA& options) {
-    // args: add KIND NAME ...
-    if (args.size() < 3) return Usage("needs a kind (raw, lpr, ipp or device) and a name");
-    const std::string& kindName = args[1];
-    const std::string& name = args[2];
+// Why `host` is no host name or IPv4 address, or "".
+std::string HostProblem(const std::string& host) {
+    if (host.find(':') != std::string::npos)
+        return "the host is a name or IPv4 address without a port; give the port after it (\"" +
+               host.substr(0, host.find(':')) + " " + host.substr(host.find(':') + 1) + "\"), not '" + host + "'";
+    if (host.find_first_not_of("0123456789.") == std::string::npos) {
+        // All digits and dots: an IPv4 address, four numbers 0 to 255 written without leading
+        // zeros (which the system would read as octal).
+        int parts = 0;
+        size_t at = 0;
+        for (;;) {
+            size_t dot = host.find('.', at);
+            std::string part = host.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+            if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0') || atoi(part.c_str()) > 255)
+                return "'" + host + "' is no IPv4 address (four numbers 0 to 255, such as 192.0.2.10)";
+            ++parts;
+            if (dot == std::string::npos) break;
+            at = dot + 1;
+        }
+        if (parts != 4) return "'" + host + "' is no IPv4 address (four numbers 0 to 255, such as 192.0.2.10)";
+        return "";
+    }
+    if (host.size() > 255 || host.front() == '-' || host.front() == '.' ||
+        host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") != std::string::npos)
+        return "a host is a host name (letters, digits, '-', '_' and '.') or an IPv4 address, not '" +
+               jobmanager::EscapeText(host) + "'";
+    return "";
+}
+
+int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args) {
+    // ops: KIND NAME ...
+    if (ops.size() < 2) return Usage("needs a kind (raw, lpr, ipp or device) and a name");
+    const std::string& kindName = ops[0];
+    const std::string& name = ops[1];
     DestinationKind kind;
     size_t most;
-    if (kindName == "raw") kind = DestinationKind::kRaw, most = 5;
-    else if (kindName == "lpr") kind = DestinationKind::kLpr, most = 6;
-    else if (kindName == "ipp") kind = DestinationKind::kIpp, most = 4;
-    else if (kindName == "device") kind = DestinationKind::kDevice, most = 4;
+    if (kindName == "raw") kind = DestinationKind::kRaw, most = 4;
+    else if (kindName == "lpr") kind = DestinationKind::kLpr, most = 5;
+    else if (kindName == "ipp") kind = DestinationKind::kIpp, most = 3;
+    else if (kindName == "device") kind = DestinationKind::kDevice, most = 3;
     else return Usage("the kind is raw, lpr, ipp or device, not '" + kindName + "'");
-    if (args.size() > most) return Usage("unexpected argument '" + args[most] + "'");
+    if (args.Has("--user") && kind != DestinationKind::kIpp) return Usage("--user belongs to destination add ipp");
+    if (ops.size() > most) return Usage("unexpected argument '" + ops[most] + "'");
     if (name.empty() || name.size() > kMaxName || name.find('\\') != std::string::npos ||
         name.find(',') != std::string::npos)
         return Usage("a destination's name has 1 to 63 characters, without '\\' or ','; not '" + name + "'");
+    std::string problem = NameProblem(name);
+    if (!problem.empty()) return Usage(problem);
 
-    if (kind == DestinationKind::kIpp && args.size() < 4) return Usage("ipp needs the printer's URI, ipp://host[:port]/path");
+    if (kind == DestinationKind::kIpp && ops.size() < 3) return Usage("ipp needs the printer's URI, ipp://host[:port]/path");
 
     std::string address, queue = jobmanager::kDefaultLprQueue, device = name;
     unsigned port = kind == DestinationKind::kRaw ? jobmanager::kDefaultRawPort : jobmanager::kDefaultLprPort;
     if (kind == DestinationKind::kIpp) {
         // Checked with the printer below.
     } else if (kind == DestinationKind::kDevice) {
-        if (args.size() > 3) device = args[3];
+        if (ops.size() > 2) device = ops[2];
         if (device.empty()) return Usage("the device name is empty");
     } else {
-        if (args.size() < 4 || args[3].empty() || args[3].find_first_of(" \t\\/") != std::string::npos)
-            return Usage(kindName + " needs the server's host name or IPv4 address");
-        address = args[3];
-        size_t portAt = 4;
-        if (kind == DestinationKind::kLpr && args.size() > 4) {
-            queue = args[4];
+        if (ops.size() < 3 || ops[2].empty()) return Usage(kindName + " needs the server's host name or IPv4 address");
+        address = ops[2];
+        problem = HostProblem(address);
+        if (!problem.empty()) return Usage(problem);
+        size_t portAt = 3;
+        if (kind == DestinationKind::kLpr && ops.size() > 3) {
+            queue = ops[3];
             if (!jobmanager::LprQueueValid(queue))
                 return Usage("the queue is printable characters without spaces, not '" + queue + "'");
-            portAt = 5;
+            portAt = 4;
         }
-        if (args.size() > portAt && !ParsePort(args[portAt], &port))
-            return Usage("the port number is 1 to 65535, not '" + args[portAt] + "'");
+        if (ops.size() > portAt && !ParsePort(ops[portAt], &port))
+            return Usage("the port number is 1 to 65535, not '" + ops[portAt] + "'");
     }
 
     DestinationKind existing;
@@ -176,7 +225,16 @@ int AddDestination(const std::vector<std::string>& args, const OptionsDATA& opti
                     "); delete it first");
         return kExitFailed;
     }
-    if (kind == DestinationKind::kIpp) return AddIpp(name, args[3], options);
+    // The port dialog lists destinations beside the printer ports and this monitor's ports: a
+    // name they already bear would be offered twice.
+    bool taken = false;
+    if (!UseMonitorKey(args.root) || !PortNameTaken(name, &taken)) return kExitFailed;
+    if (taken) {
+        ReportError("destination add: \"" + name + "\" is a port of the spooler or of this monitor already; "
+                    "a destination needs a name of its own");
+        return kExitFailed;
+    }
+    if (kind == DestinationKind::kIpp) return AddIpp(name, ops[2], args);
     std::string path = CategoryPath(kind) + "\\" + name;
     HKEY key;
     LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
@@ -187,12 +245,12 @@ int AddDestination(const std::vector<std::string>& args, const OptionsDATA& opti
     }
     bool ok = true;
     if (kind == DestinationKind::kDevice) {
-        ok = SetText(key, "Device", device);
+        ok = SetText(key, DEST_VALUE_DEVICE, device);
     } else {
         DWORD number = port;
-        ok = SetText(key, "Tcp/Ip address", address) &&
-             RegSetValueExA(key, "Port Number", 0, REG_DWORD, (const BYTE*)&number, sizeof number) == ERROR_SUCCESS &&
-             (kind != DestinationKind::kLpr || SetText(key, "Queue", queue));
+        ok = SetText(key, DEST_VALUE_ADDRESS, address) &&
+             RegSetValueExA(key, DEST_VALUE_PORT, 0, REG_DWORD, (const BYTE*)&number, sizeof number) == ERROR_SUCCESS &&
+             (kind != DestinationKind::kLpr || SetText(key, DEST_VALUE_QUEUE, queue));
     }
     RegCloseKey(key);
     if (!ok) {
@@ -250,12 +308,11 @@ int ListDestinations() {
     return kExitDone;
 }
 
-int DeleteDestination(const std::vector<std::string>& args, const std::string& root) {
-    if (args.size() != 2) return Usage(args.size() < 2 ? "delete needs a name" : "unexpected argument '" + args[2] + "'");
+int DeleteDestination(const std::string& name, const std::string& root) {
     DestinationKind kind;
     std::string stored;
-    if (!FindDestination(args[1], &kind, &stored)) {
-        ReportError("destination delete: there is no destination \"" + args[1] + "\"");
+    if (!FindDestination(name, &kind, &stored)) {
+        ReportError("destination delete: there is no destination \"" + name + "\"");
         return kExitFailed;
     }
     std::string path = CategoryPath(kind) + "\\" + stored;
@@ -266,7 +323,7 @@ int DeleteDestination(const std::vector<std::string>& args, const std::string& r
     }
     printf("deleted %s destination %s\n", jobmanager::CategoryName(kind), stored.c_str());
     // Ports that still list it send their jobs on to their other destinations.
-    for (const std::string& port : Subkeys(root + "\\Ports"))
+    for (const std::string& port : Subkeys(root + "\\" PORTS_SUBKEY))
         for (const std::string& d : jobmanager::ReadDestinationList(root, port))
             if (d == stored) printf("note: port %s still lists %s; its jobs go to its other destinations\n", port.c_str(), stored.c_str());
     return kExitDone;
@@ -274,19 +331,10 @@ int DeleteDestination(const std::vector<std::string>& args, const std::string& r
 
 }  // namespace
 
-int DestinationCommand(const OptionsDATA& options) {
-    const std::vector<std::string>& args = options.operands;
-    const std::string what = args.empty() ? "" : args[0];
-    if (what == "add") return AddDestination(args, options);
-    if (what == "list") {
-        if (args.size() > 1) return Usage("list takes no arguments");
-        int listed = ListDestinations();
-        PrintPoolState(options.root);
-        return listed;
-    }
-    if (what == "delete") return DeleteDestination(args, options.root);
-    if (what == "pause" || what == "resume") return DestinationSteerCommand(options);
-    ReportError(what.empty() ? "destination: needs add, list or delete" : "destination: add, list or delete, not '" + what + "'");
-    fprintf(stderr, "volaxctl: see 'volaxctl destination --help'\n");
-    return kExitUsage;
+int DestinationAddCommand(const CommandARGS& args) { return AddDestination(args.operands, args); }
+int DestinationListCommand(const CommandARGS& args) {
+    int listed = ListDestinations();
+    PrintPoolState(args.root);
+    return listed;
 }
+int DestinationDeleteCommand(const CommandARGS& args) { return DeleteDestination(args.operands[0], args.root); }

@@ -2,35 +2,24 @@
 // monitors.
 #include "commands.h"
 #include "core/registry_layout.h"
+#include "core/registry_tree.h"
+#include "manager_check.h"
 #include "manager_commands.h"
 #include "nt_spooler.h"
 #include "report.h"
+#include "uninstall_guard.h"
 
 #include <stdio.h>
 
 #include <string>
-#include <vector>
-
-#include "jobmanager/core/destination_kinds.h"
 
 namespace {
 
+// The NT face's monitor DLL, as install --nt registers it.
+const char kNtMonitorDll[] = "volaxnt.dll";
+
 // The monitor builds its job manager command line, "ExePath" and " -h", in 320 bytes.
 const size_t kMaxJobManagerPath = 320 - 1 - 3;
-
-// Removes `name` below `parent` with everything below it (NT's RegDeleteKeyA removes only
-// leaves). Returns the result of deleting `name` itself.
-LONG DeleteKeyTree(HKEY parent, const char* name) {
-    HKEY key;
-    LONG result = RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS, &key);
-    if (result != ERROR_SUCCESS) return result;
-    char child[256];
-    DWORD index = 0;
-    while (RegEnumKeyA(key, index, child, sizeof child) == ERROR_SUCCESS)
-        if (DeleteKeyTree(key, child) != ERROR_SUCCESS) ++index;
-    RegCloseKey(key);
-    return RegDeleteKeyA(parent, name);
-}
 
 bool SetString(HKEY key, const char* name, const std::string& value) {
     LONG result = RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
@@ -41,8 +30,8 @@ bool SetString(HKEY key, const char* name, const std::string& value) {
 
 // Copies the monitor DLL into the system directory, where the spooler loads monitors from,
 // and registers it there with AddMonitorA.
-bool RegisterWithSpooler(const OptionsDATA& options, const std::string& monitorName) {
-    std::string dll = MonitorDllPath(options.dll);
+bool RegisterWithSpooler(const CommandARGS& args, const std::string& monitorName) {
+    std::string dll = MonitorDllPath(args.dll);
     size_t slash = dll.find_last_of("\\/");
     std::string file = slash == std::string::npos ? dll : dll.substr(slash + 1);
     char system[MAX_PATH];
@@ -77,14 +66,21 @@ bool RegisterWithSpooler(const OptionsDATA& options, const std::string& monitorN
     return false;
 }
 
-// The job manager's program as a full path, checked: it exists and the monitor can start it.
-bool JobManagerPath(const OptionsDATA& options, std::string* path) {
+// The job manager's program as a full path, checked: it exists, it answers as a job manager,
+// and the monitor can start it.
+bool JobManagerPath(const CommandARGS& args, std::string* path) {
+    std::string given = args.Value("--job-manager");
     char full[MAX_PATH];
-    DWORD n = GetFullPathNameA(options.jobManager.c_str(), sizeof full, full, NULL);
-    std::string jobManager = (n > 0 && n < sizeof full) ? full : options.jobManager;
+    DWORD n = GetFullPathNameA(given.c_str(), sizeof full, full, NULL);
+    std::string jobManager = (n > 0 && n < sizeof full) ? full : given;
     DWORD attributes = GetFileAttributesA(jobManager.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ReportError("install: the job manager's program was not found: " + jobManager);
+        return false;
+    }
+    std::string problem = JobManagerProblem(jobManager);
+    if (!problem.empty()) {
+        ReportError("install: " + problem + "; nothing installed");
         return false;
     }
     if (jobManager.size() > kMaxJobManagerPath) {
@@ -137,61 +133,27 @@ bool EndJobManager() {
     return ended;
 }
 
-namespace {
+int InstallNtCommand(const CommandARGS& args);
+int UninstallNtCommand(const CommandARGS& args);
 
-// Refuses to take the monitor away while a printer prints to one of its ports (the keys below
-// its "Ports"): the printer would be left on a port that nobody serves. TRUE when it refused,
-// with the printers named; also when the spooler cannot say which printers there are.
-static bool RefusePortsInUse(const std::string& root) {
-    std::vector<std::string> ports;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (root + "\\" PORTS_SUBKEY).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        char name[256];
-        for (DWORD i = 0; RegEnumKeyA(key, i, name, sizeof name) == ERROR_SUCCESS; ++i) ports.push_back(name);
-        RegCloseKey(key);
-    }
-    if (ports.empty()) return false;
-
-    DWORD needed = 0, count = 0;
-    SetLastError(0);
-    if (!EnumPrintersA(PRINTER_ENUM_LOCAL, NULL, 2, NULL, 0, &needed, &count) &&
-        GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-        ReportSystemFailure("uninstall: the spooler cannot list its printers, so it is not known whether one still "
-                            "prints to the monitor's ports (EnumPrinters)", GetLastError());
-        return true;
-    }
-    if (needed == 0) return false;
-    std::vector<BYTE> buffer(needed);
-    if (!EnumPrintersA(PRINTER_ENUM_LOCAL, NULL, 2, buffer.data(), needed, &needed, &count)) {
-        ReportSystemFailure("uninstall: the spooler cannot list its printers (EnumPrinters)", GetLastError());
-        return true;
-    }
-    std::string inUse;
-    const PRINTER_INFO_2A* printers = (const PRINTER_INFO_2A*)buffer.data();
-    for (DWORD i = 0; i < count; ++i)
-        for (const std::string& port : ports)
-            if (printers[i].pPrinterName && jobmanager::PortListHas(printers[i].pPortName, port))
-                inUse += std::string(inUse.empty() ? "" : ", ") + "\"" + printers[i].pPrinterName + "\" on " + port;
-    if (inUse.empty()) return false;
-    ReportError("uninstall: printers still print to the monitor's ports: " + inUse +
-                "; delete them or give them another port, then uninstall again (nothing was changed)");
-    return true;
+// What --nt changes: the spooler keeps the NT face's key by the monitor's name.
+static int RefuseRootWithNt(const CommandARGS& args) {
+    if (!args.Has("--nt") || !args.rootGiven || args.root == kDefaultRoot) return kExitDone;
+    return UsageError(args.command, args.command + " --nt: the NT spooler keeps the monitor's key by its name; --root does not apply");
 }
 
-}  // namespace
-
-int InstallNtCommand(const OptionsDATA& options);
-int UninstallNtCommand(const OptionsDATA& options);
-
-int InstallCommand(const OptionsDATA& options) {
-    if (options.nt) return InstallNtCommand(options);
+int InstallCommand(const CommandARGS& args) {
+    if (args.Value("--job-manager").empty())
+        return UsageError("install", "install: needs --job-manager PATH (the job manager's program, runhaven.exe)");
+    if (int bad = RefuseRootWithNt(args)) return bad;
+    if (args.Has("--nt")) return NtSpooler() ? InstallNtCommand(args) : kExitFailed;
     std::string jobManager;
-    if (!JobManagerPath(options, &jobManager)) return kExitFailed;
+    if (!JobManagerPath(args, &jobManager)) return kExitFailed;
 
-    const std::string& root = options.root;
+    const std::string& root = args.root;
     std::string monitorName = LastPathPart(root);
     bool wine = RunningUnderWine();  // Wine's spooler hosts no monitors of this kind: it is not told
-    if (!wine && !RegisterWithSpooler(options, monitorName)) return kExitFailed;
+    if (!wine && !RegisterWithSpooler(args, monitorName)) return kExitFailed;
     if (!WriteMonitorKey(root, jobManager)) return kExitFailed;
 
     printf("installed the monitor \"%s\": HKEY_LOCAL_MACHINE\\%s\n", monitorName.c_str(), root.c_str());
@@ -201,18 +163,55 @@ int InstallCommand(const OptionsDATA& options) {
     return kExitDone;
 }
 
-int UninstallCommand(const OptionsDATA& options) {
-    if (options.nt) return UninstallNtCommand(options);
-    const std::string& root = options.root;
+// Whether the key `root` is the NT face's, as AddMonitor of install --nt recorded it.
+static bool NtFaceInstalled(const std::string& root) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, root.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    char driver[MAX_PATH] = "";
+    DWORD type = 0, size = sizeof driver - 1;
+    LONG r = RegQueryValueExA(key, MONITOR_VALUE_DRIVER, NULL, &type, (BYTE*)driver, &size);
+    RegCloseKey(key);
+    if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+    driver[size] = 0;
+    return lstrcmpiA(LastPathPart(driver).c_str(), kNtMonitorDll) == 0;
+}
+
+// How long an uninstall waits for deliveries under way to finish, in ms.
+static const DWORD kDeliveryWait = 5000;
+
+// Refuses an uninstall while printers use the ports or jobs are being delivered, unless --force;
+// `spoolFolder` gets the job manager's spool folder for the closing words.
+static bool MayUninstall(const CommandARGS& args, std::string* spoolFolder) {
+    PortUseDATA uses;
+    if (!FindPortUses(args.root, &uses)) return false;
+    // A delivery under way may be a moment's attempt (a retry against a printer that is down):
+    // it gets a few seconds to finish before it counts against the uninstall.
+    bool force = args.Has("--force");
+    for (DWORD waited = 0; !force && uses.printers.empty() && !uses.printing.empty() && waited < kDeliveryWait;
+         waited += 250) {
+        Sleep(250);
+        if (!FindPortUses(args.root, &uses)) return false;
+    }
+    if (!ClearPortUses(uses, force)) return false;
+    *spoolFolder = uses.spoolFolder;
+    return true;
+}
+
+int UninstallCommand(const CommandARGS& args) {
+    if (int bad = RefuseRootWithNt(args)) return bad;
+    // After install --nt the key is the NT face's: its DLLs go as well.
+    if (args.Has("--nt") || (!args.rootGiven && NtFaceInstalled(args.root)))
+        return NtSpooler() ? UninstallNtCommand(args) : kExitFailed;
+    const std::string& root = args.root;
     std::string monitorName = LastPathPart(root);
     HKEY key;
     bool present = RegOpenKeyExA(HKEY_LOCAL_MACHINE, root.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
     if (present) {
         // Only a key that looks like a monitor's is removed with all below it.
         HKEY ports;
-        bool hasPorts = RegOpenKeyExA(key, "Ports", 0, KEY_READ, &ports) == ERROR_SUCCESS;
+        bool hasPorts = RegOpenKeyExA(key, PORTS_SUBKEY, 0, KEY_READ, &ports) == ERROR_SUCCESS;
         if (hasPorts) RegCloseKey(ports);
-        bool hasExePath = RegQueryValueExA(key, "ExePath", NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+        bool hasExePath = RegQueryValueExA(key, MONITOR_VALUE_EXE_PATH, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
         RegCloseKey(key);
         if (!hasPorts && !hasExePath) {
             ReportError("uninstall: HKEY_LOCAL_MACHINE\\" + root +
@@ -221,7 +220,8 @@ int UninstallCommand(const OptionsDATA& options) {
         }
     }
 
-    if (present && RefusePortsInUse(root)) return kExitFailed;
+    std::string spoolFolder;
+    if (present && !MayUninstall(args, &spoolFolder)) return kExitFailed;
     if (!EndJobManager()) return kExitFailed;
     if (!RunningUnderWine()) {
         SetLastError(0);
@@ -245,6 +245,7 @@ int UninstallCommand(const OptionsDATA& options) {
         return kExitFailed;
     }
     printf("removed HKEY_LOCAL_MACHINE\\%s with its ports\n", root.c_str());
+    SayWhatUninstallKeeps(spoolFolder);
     return kExitDone;
 }
 
@@ -279,16 +280,16 @@ bool CopyToSystem(const std::string& from, const std::string& system) {
 
 }  // namespace
 
-int InstallNtCommand(const OptionsDATA& options) {
+int InstallNtCommand(const CommandARGS& args) {
     std::string jobManager;
-    if (!JobManagerPath(options, &jobManager)) return kExitFailed;
-    std::string monitor = options.dll.empty() ? MonitorDllPath(ProgramDirectory() + "volaxnt.dll") : MonitorDllPath(options.dll);
+    if (!JobManagerPath(args, &jobManager)) return kExitFailed;
+    std::string monitor = args.dll.empty() ? MonitorDllPath(ProgramDirectory() + kNtMonitorDll) : MonitorDllPath(args.dll);
     size_t slash = monitor.rfind('\\');
     std::string ui = (slash == std::string::npos ? std::string() : monitor.substr(0, slash + 1)) + kNtUiModule;
     std::string system = SystemDirectory();
     if (system.empty() || !CopyToSystem(monitor, system) || !CopyToSystem(ui, system)) return kExitFailed;
 
-    const std::string& root = options.root;
+    const std::string& root = args.root;
     std::string monitorName = LastPathPart(root);
     if (!WriteMonitorKey(root, jobManager)) return kExitFailed;
 
@@ -315,11 +316,12 @@ int InstallNtCommand(const OptionsDATA& options) {
     return kExitDone;
 }
 
-int UninstallNtCommand(const OptionsDATA& options) {
-    const std::string& root = options.root;
+int UninstallNtCommand(const CommandARGS& args) {
+    const std::string& root = args.root;
     std::string monitorName = LastPathPart(root);
     std::wstring name(monitorName.begin(), monitorName.end());
-    if (RefusePortsInUse(root)) return kExitFailed;
+    std::string spoolFolder;
+    if (!MayUninstall(args, &spoolFolder)) return kExitFailed;
     if (!EndJobManager()) return kExitFailed;
     SetLastError(0);
     if (NtSpooler()->DeleteMonitorW(NULL, NULL, &name[0])) {
@@ -336,12 +338,13 @@ int UninstallNtCommand(const OptionsDATA& options) {
     }
     std::string system = SystemDirectory();
     if (system.empty()) return kExitFailed;
-    for (const char* file : {"volaxnt.dll", kNtUiModule}) {
+    for (const char* file : {kNtMonitorDll, kNtUiModule}) {
         std::string path = system + "\\" + file;
         if (DeleteFileA(path.c_str())) printf("removed %s\n", path.c_str());
         else if (GetLastError() != ERROR_FILE_NOT_FOUND)
             printf("could not remove %s (error %lu): the spooler may still hold it; remove it after a restart\n",
                    path.c_str(), GetLastError());
     }
+    SayWhatUninstallKeeps(spoolFolder);
     return kExitDone;
 }

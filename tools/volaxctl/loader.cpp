@@ -2,6 +2,7 @@
 
 #include "report.h"
 
+#include <stdio.h>
 #include <string.h>
 
 typedef BOOL(WINAPI* InitializeMonitorExFn)(LPSTR, LPMONITOR);
@@ -61,6 +62,16 @@ bool LoadMonitor(const std::string& dll, const std::string& root, MonitorHOST* h
 void UnloadMonitor(MonitorHOST* host) {
     if (host->dll) FreeLibrary(host->dll);
     host->dll = NULL;
+}
+
+int RunOnMonitor(const CommandARGS& args, int (*body)(MonitorHOST& monitor, const CommandARGS& args)) {
+    MonitorHOST monitor;
+    if (!LoadMonitor(args.dll, args.root, &monitor)) return kExitFailed;
+    SetReportedMonitor(monitor.root);
+    int result = body(monitor, args);
+    fflush(stdout);
+    UnloadMonitor(&monitor);
+    return result;
 }
 
 HWND ParentWindow() {

@@ -1,6 +1,7 @@
 // Loads a port monitor DLL and initialises it as the Windows 9x spooler does.
 #pragma once
 
+#include "command_line.h"
 #include "monitor/monitor_table.h"
 
 #include <string>
@@ -27,6 +28,10 @@ std::string LastPathPart(const std::string& path);
 bool LoadMonitor(const std::string& dll, const std::string& root, MonitorHOST* host);
 
 void UnloadMonitor(MonitorHOST* host);
+
+// Loads the monitor of `args` (--dll, --root), runs `body` on it and unloads it again: the
+// exit code of `body`, or kExitFailed when the monitor could not be loaded.
+int RunOnMonitor(const CommandARGS& args, int (*body)(MonitorHOST& monitor, const CommandARGS& args));
 
 // The window handed to AddPort and ConfigurePort as the parent: the console window when the
 // system has GetConsoleWindow (Windows 95 does not), else none.

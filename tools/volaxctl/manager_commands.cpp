@@ -1,6 +1,8 @@
 #include "manager_commands.h"
 
 #include "commands.h"
+#include "manager_check.h"
+#include "monitor_code.h"
 #include "report.h"
 
 #include "core/manager_control.h"
@@ -60,17 +62,7 @@ std::string When(unsigned long long since) {
     return text;
 }
 
-std::string ReadExePath(const std::string& root) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, root.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
-    char path[MAX_PATH];
-    DWORD type = 0, size = sizeof path - 1;
-    LONG r = RegQueryValueExA(key, MONITOR_VALUE_EXE_PATH, NULL, &type, (BYTE*)path, &size);
-    RegCloseKey(key);
-    if (r != ERROR_SUCCESS || type != REG_SZ) return "";
-    path[size] = 0;
-    return path;
-}
+std::string ReadExePath(const std::string& root) { return JobManagerProgram(root); }
 
 int StartManager(const std::string& root) {
     if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {
@@ -80,6 +72,11 @@ int StartManager(const std::string& root) {
     std::string exe = ReadExePath(root);
     if (exe.empty()) {
         ReportError("manager start: the monitor's \"ExePath\" is not set; install first");
+        return kExitFailed;
+    }
+    std::string problem = JobManagerProblem(exe);
+    if (!problem.empty()) {
+        ReportError("manager start: " + problem);
         return kExitFailed;
     }
     // As the monitor starts it: hidden, and with none of our standard handles.
@@ -102,8 +99,10 @@ int StartManager(const std::string& root) {
     if (!up) GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
     if (!up) {
+        std::string why = code != STILL_ACTIVE ? JobManagerStartProblem(root) : "";
         ReportError("manager start: " + exe + " did not open its window" +
-                    (code != STILL_ACTIVE ? " (it ended with code " + std::to_string(code) + "; see runhaven.log beside it)" : ""));
+                    (code != STILL_ACTIVE ? " (it ended with code " + std::to_string(code) + ")" : "") +
+                    (why.empty() ? "" : ": " + why));
         return kExitFailed;
     }
     printf("started the job manager (%s)\n", exe.c_str());
@@ -138,51 +137,46 @@ void PrintPoolState(const std::string& root) {
     }
 }
 
-int DestinationSteerCommand(const OptionsDATA& options) {
-    const std::vector<std::string>& args = options.operands;
-    if (args.size() != 2 || args[1].empty()) {
-        ReportError("destination " + args[0] + ": needs the destination's name");
-        return kExitUsage;
-    }
-    if (!SendControl("destination " + args[0], args[0] + " " + args[1])) return kExitFailed;
-    printf("%s %s\n", args[0] == "pause" ? "paused" : "resumed", args[1].c_str());
+// The last word of a command's name: "pause" of "destination pause".
+static std::string Verb(const CommandARGS& args) { return args.command.substr(args.command.rfind(' ') + 1); }
+
+int DestinationSteerCommand(const CommandARGS& args) {
+    const std::string verb = Verb(args);
+    const std::string& name = args.operands[0];
+    if (name.empty()) return UsageError(args.command, args.command + ": needs the destination's name");
+    if (!SendControl(args.command, verb + " " + name)) return kExitFailed;
+    printf("%s %s\n", verb == "pause" ? "paused" : "resumed", name.c_str());
     return kExitDone;
 }
 
-int JobsSteerCommand(const OptionsDATA& options) {
-    const std::vector<std::string>& args = options.operands;
-    unsigned long number = args.size() == 2 ? JobNumberOf(args[1]) : 0;
-    if (!number) {
-        ReportError("jobs " + args[0] + ": needs a job number (12, job-00012 or job-00012.prn)");
-        return kExitUsage;
-    }
-    if (!SendControl("jobs " + args[0], args[0] + " " + std::to_string(number))) return kExitFailed;
-    printf("%s job %lu\n", args[0] == "retry" ? "queued again" : "cancelled", number);
+int JobsSteerCommand(const CommandARGS& args) {
+    const std::string verb = Verb(args);
+    unsigned long number = JobNumberOf(args.operands[0]);
+    if (!number) return UsageError(args.command, args.command + ": needs a job number (12, job-00012 or job-00012.prn)");
+    if (!SendControl(args.command, verb + " " + std::to_string(number))) return kExitFailed;
+    printf("%s job %lu\n", verb == "retry" ? "queued again" : "cancelled", number);
     return kExitDone;
 }
 
-int ManagerCommand(const OptionsDATA& options) {
-    const std::string what = options.operands.empty() ? "" : options.operands[0];
-    if (what == "start") return StartManager(options.root);
-    if (what == "stop") {
-        if (!FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {
-            printf("the job manager is not running\n");
-            return kExitDone;
-        }
-        return EndJobManager() ? kExitDone : kExitFailed;
-    }
-    if (what == "status") {
-        HWND window = FindWindowA(MANAGER_WINDOW_CLASS, NULL);
-        DWORD pid = 0;
-        if (window) GetWindowThreadProcessId(window, &pid);
-        std::string folder, why;
-        if (window) printf("the job manager is running (process %lu)\n", (unsigned long)pid);
-        else printf("the job manager is not running\n");
-        if (SpoolFolder(options.root, &folder, &why)) printf("spool folder: %s\n", folder.c_str());
-        std::string exe = ReadExePath(options.root);
-        printf("program: %s\n", exe.empty() ? "(the monitor's \"ExePath\" is not set)" : exe.c_str());
+int ManagerStartCommand(const CommandARGS& args) { return StartManager(args.root); }
+
+int ManagerStopCommand(const CommandARGS&) {
+    if (!FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {
+        printf("the job manager is not running\n");
         return kExitDone;
     }
-    ReportError(what.empty() ? "manager: needs start, stop or status" : "manager: start, stop or status, not '" + what + "'");
-    return kExitUsage;
+    return EndJobManager() ? kExitDone : kExitFailed;
+}
+
+int ManagerStatusCommand(const CommandARGS& args) {
+    HWND window = FindWindowA(MANAGER_WINDOW_CLASS, NULL);
+    DWORD pid = 0;
+    if (window) GetWindowThreadProcessId(window, &pid);
+    std::string folder, why;
+    if (window) printf("the job manager is running (process %lu)\n", (unsigned long)pid);
+    else printf("the job manager is not running\n");
+    if (SpoolFolder(args.root, &folder, &why)) printf("spool folder: %s\n", folder.c_str());
+    std::string exe = ReadExePath(args.root);
+    printf("program: %s\n", exe.empty() ? "(the monitor's \"ExePath\" is not set)" : exe.c_str());
+    return kExitDone;
 }

@@ -3,7 +3,7 @@
 // the pool's state beside destination list.
 #pragma once
 
-#include "options.h"
+#include "command_line.h"
 
 #include <string>
 
@@ -14,10 +14,12 @@ bool SpoolFolder(const std::string& root, std::string* folder, std::string* why)
 bool EndJobManager();
 
 // "destination pause NAME", "destination resume NAME".
-int DestinationSteerCommand(const OptionsDATA& options);
+int DestinationSteerCommand(const CommandARGS& args);
 // "jobs retry N", "jobs cancel N" (N as listed, "job-00012.prn", or 12).
-int JobsSteerCommand(const OptionsDATA& options);
-// "manager start|stop|status".
-int ManagerCommand(const OptionsDATA& options);
+int JobsSteerCommand(const CommandARGS& args);
+// "manager start", "manager stop", "manager status".
+int ManagerStartCommand(const CommandARGS& args);
+int ManagerStopCommand(const CommandARGS& args);
+int ManagerStatusCommand(const CommandARGS& args);
 // The pool's state of each destination, from the spool folder; says so when there is none.
 void PrintPoolState(const std::string& root);

@@ -131,9 +131,29 @@ int DeleteNt(const std::string& port) {
 
 }  // namespace
 
-int NtPortCommand(const OptionsDATA& options) {
+// The checks of --nt: the spooler loads the monitor it knows, by its own key.
+static int CheckNt(const CommandARGS& args) {
+    if (!args.dll.empty())
+        return UsageError(args.command, args.command + " --nt: the spooler loads the monitor it knows; --dll does not apply");
+    if (args.rootGiven && args.root != kDefaultRoot)
+        return UsageError(args.command,
+                          args.command + " --nt: the NT spooler keeps the monitor's key by its name; --root does not apply");
+    if (!NtSpooler()) return kExitFailed;
     SetReportedMonitor(kDefaultRoot);  // a failure for want of "ExePath" is explained as for the 9x face
-    if (options.command == "add") return AddNt();
-    if (options.command == "configure") return ConfigureNt(options.operands[0]);
-    return DeleteNt(options.operands[0]);
+    return kExitDone;
+}
+
+int AddNtCommand(const CommandARGS& args) {
+    if (int bad = CheckNt(args)) return bad;
+    return AddNt();
+}
+
+int ConfigureNtCommand(const CommandARGS& args) {
+    if (int bad = CheckNt(args)) return bad;
+    return ConfigureNt(args.operands[0]);
+}
+
+int DeleteNtCommand(const CommandARGS& args) {
+    if (int bad = CheckNt(args)) return bad;
+    return DeleteNt(args.operands[0]);
 }

@@ -1,5 +1,6 @@
 // enum, add, configure and delete: one monitor entry each.
 #include "commands.h"
+#include "monitor_code.h"
 #include "report.h"
 
 #include <stdio.h>
@@ -40,20 +41,22 @@ static std::string PortTypeText(DWORD type) {
     return text.empty() ? hex : text + " (" + hex + ")";
 }
 
-int EnumCommand(MonitorHOST& monitor, const OptionsDATA& options) {
-    DWORD level = (!options.operands.empty() && options.operands[0] == "2") ? 2 : 1;
-    if (!Offered((void*)monitor.table.pfnEnumPorts, "EnumPorts")) return kExitFailed;
+// Asks the monitor for its ports at `level` (EnumPorts, as the spooler asks: the size first,
+// then the list in a buffer of that size). False, with the failure reported, when it fails.
+static bool AskPorts(MonitorHOST& monitor, DWORD level, std::vector<BYTE>* answer, DWORD* count, DWORD* bytes) {
+    std::vector<BYTE>& buffer = *answer;
+    buffer.clear();
+    DWORD& needed = *bytes;
+    DWORD& returned = *count;
+    needed = returned = 0;
 
-    // First ask for the size, then fetch the list into a buffer of that size.
-    std::vector<BYTE> buffer;
-    DWORD needed = 0, returned = 0;
     SetLastError(0);
     BOOL ok = monitor.table.pfnEnumPorts(NULL, level, NULL, 0, &needed, &returned);
     if (!ok) {
         DWORD error = GetLastError();
         if (error != ERROR_INSUFFICIENT_BUFFER) {
             ReportEntryFailure("EnumPorts", error);
-            return kExitFailed;
+            return false;
         }
         buffer.assign(needed ? needed : 1, 0);
         SetLastError(0);
@@ -61,7 +64,7 @@ int EnumCommand(MonitorHOST& monitor, const OptionsDATA& options) {
         ok = monitor.table.pfnEnumPorts(NULL, level, buffer.data(), (DWORD)buffer.size(), &needed, &returned);
         if (!ok) {
             ReportEntryFailure("EnumPorts", GetLastError());
-            return kExitFailed;
+            return false;
         }
     } else {
         returned = 0;  // nothing could be written without a buffer
@@ -70,8 +73,29 @@ int EnumCommand(MonitorHOST& monitor, const OptionsDATA& options) {
     if ((unsigned long long)returned * entrySize > buffer.size()) {
         ReportError("EnumPorts reported " + std::to_string(returned) + " ports, more than its " +
                     std::to_string(buffer.size()) + "-byte answer can hold");
-        return kExitFailed;
+        return false;
     }
+    return true;
+}
+
+// The names of the monitor's ports, as its EnumPorts gives them.
+static bool MonitorPortNames(MonitorHOST& monitor, std::vector<std::string>* names) {
+    std::vector<BYTE> buffer;
+    DWORD returned = 0, needed = 0;
+    names->clear();
+    if (!Offered((void*)monitor.table.pfnEnumPorts, "EnumPorts") || !AskPorts(monitor, 1, &buffer, &returned, &needed))
+        return false;
+    const PORT_INFO_1A* ports = (const PORT_INFO_1A*)buffer.data();
+    for (DWORD i = 0; i < returned; ++i) names->push_back(AnswerString(ports[i].pName, buffer));
+    return true;
+}
+
+static int EnumOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
+    DWORD level = (!args.operands.empty() && args.operands[0] == "2") ? 2 : 1;
+    if (!Offered((void*)monitor.table.pfnEnumPorts, "EnumPorts")) return kExitFailed;
+    std::vector<BYTE> buffer;
+    DWORD returned = 0, needed = 0;
+    if (!AskPorts(monitor, level, &buffer, &returned, &needed)) return kExitFailed;
     if (returned == 0) {
         printf("no ports (monitor %s, key HKEY_LOCAL_MACHINE\\%s\\Ports)\n", monitor.monitorName.c_str(),
                monitor.root.c_str());
@@ -83,98 +107,116 @@ int EnumCommand(MonitorHOST& monitor, const OptionsDATA& options) {
     } else {
         // Each column as wide as its longest text, so that every row lines up.
         const PORT_INFO_2A* ports = (const PORT_INFO_2A*)buffer.data();
-        std::vector<std::vector<std::string>> rows = {{"port", "monitor", "description", "type"}};
-        for (DWORD i = 0; i < returned; ++i)
-            rows.push_back({AnswerString(ports[i].pPortName, buffer), AnswerString(ports[i].pMonitorName, buffer),
-                            AnswerString(ports[i].pDescription, buffer), PortTypeText(ports[i].fPortType)});
-        size_t widths[3] = {0, 0, 0};
+        std::vector<std::vector<std::string>> rows = {{"port", "monitor", "description", "type", "destinations"}};
+        for (DWORD i = 0; i < returned; ++i) {
+            std::string port = AnswerString(ports[i].pPortName, buffer);
+            rows.push_back({port, AnswerString(ports[i].pMonitorName, buffer), AnswerString(ports[i].pDescription, buffer),
+                            PortTypeText(ports[i].fPortType), StoredListText(monitor.root, port)});
+        }
+        size_t widths[4] = {0, 0, 0, 0};
         for (const auto& row : rows)
-            for (size_t c = 0; c < 3; ++c) widths[c] = row[c].size() > widths[c] ? row[c].size() : widths[c];
+            for (size_t c = 0; c < 4; ++c) widths[c] = row[c].size() > widths[c] ? row[c].size() : widths[c];
         for (const auto& row : rows)
-            printf("%-*s  %-*s  %-*s  %s\n", (int)widths[0], row[0].c_str(), (int)widths[1], row[1].c_str(),
-                   (int)widths[2], row[2].c_str(), row[3].c_str());
+            printf("%-*s  %-*s  %-*s  %-*s  %s\n", (int)widths[0], row[0].c_str(), (int)widths[1], row[1].c_str(),
+                   (int)widths[2], row[2].c_str(), (int)widths[3], row[3].c_str(), row[4].c_str());
     }
     printf("%lu port%s, %lu bytes\n", (unsigned long)returned, returned == 1 ? "" : "s", (unsigned long)needed);
     return kExitDone;
 }
 
-// The subkeys of the ports key, read from the registry directly.
-static std::vector<std::string> PortKeys(const MonitorHOST& monitor) {
-    std::vector<std::string> names;
-    HKEY key;
-    std::string path = monitor.root + "\\Ports";
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
-    char name[256];
-    for (DWORD i = 0; RegEnumKeyA(key, i, name, sizeof name) == ERROR_SUCCESS; ++i) names.push_back(name);
-    RegCloseKey(key);
-    return names;
-}
 
-static bool KeyMissing(const std::string& path) {
-    HKEY key;
-    LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
-    if (result == ERROR_SUCCESS) RegCloseKey(key);
-    return result == ERROR_FILE_NOT_FOUND;
-}
-
-bool RefuseMissingPort(const MonitorHOST& monitor, const std::string& port) {
-    if (port.empty() || port.find('\\') != std::string::npos) return false;
-    std::string ports = monitor.root + "\\Ports";
-    if (KeyMissing(ports)) {
-        ReportError("port " + port + " does not exist (there is no key HKEY_LOCAL_MACHINE\\" + ports +
-                    ": is the monitor installed?)");
-        return true;
+// The ports the monitor had before and has now: the names of `after` not in `before`.
+static std::string NewNames(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    std::string added;
+    for (const std::string& port : after) {
+        bool old = false;
+        for (const std::string& b : before) old = old || lstrcmpiA(b.c_str(), port.c_str()) == 0;
+        if (!old) added += (added.empty() ? "" : ", ") + port;
     }
-    if (!KeyMissing(ports + "\\" + port)) return false;
-    ReportError("port " + port + " does not exist");
+    return added;
+}
+
+bool RefuseUnlistedPort(MonitorHOST& monitor, const std::string& port) {
+    std::vector<std::string> names;
+    if (!MonitorPortNames(monitor, &names)) return true;
+    for (const std::string& n : names)
+        if (lstrcmpiA(n.c_str(), port.c_str()) == 0) return false;
+    ReportError("port " + port + " does not exist" +
+                (names.empty() ? " (the monitor lists no ports: is it installed?)" : ""));
     return true;
 }
 
-int AddCommand(MonitorHOST& monitor, const OptionsDATA&) {
+static int AddOnMonitor(MonitorHOST& monitor, const CommandARGS&) {
     if (!Offered((void*)monitor.table.pfnAddPort, "AddPort")) return kExitFailed;
-    std::vector<std::string> before = PortKeys(monitor);
+    std::vector<std::string> before, after;
+    if (!MonitorPortNames(monitor, &before)) return kExitFailed;
     std::string name = monitor.monitorName;
     SetLastError(0);
     if (!monitor.table.pfnAddPort(NULL, ParentWindow(), &name[0])) {
         ReportPortDialogFailure("AddPort", "", GetLastError());
         return kExitFailed;
     }
-    // AddPort does not say which name the user confirmed; the new key does.
-    std::string added;
-    for (const std::string& port : PortKeys(monitor)) {
-        bool old = false;
-        for (const std::string& b : before) old = old || lstrcmpiA(b.c_str(), port.c_str()) == 0;
-        if (!old) added += (added.empty() ? "" : ", ") + port;
-    }
+    // AddPort does not say which name the user confirmed; the monitor's new list does.
+    std::string added = MonitorPortNames(monitor, &after) ? NewNames(before, after) : "";
     if (added.empty()) printf("port added\n");  // and deleted again by someone else meanwhile
     else printf("port %s added\n", added.c_str());
     return kExitDone;
 }
 
-int ConfigureCommand(MonitorHOST& monitor, const OptionsDATA& options) {
+static int ConfigureOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
     if (!Offered((void*)monitor.table.pfnConfigurePort, "ConfigurePort")) return kExitFailed;
-    std::string port = options.operands[0];
-    // The monitor would store the list under a new key: a mistyped name would become a port.
-    if (RefuseMissingPort(monitor, port)) return kExitFailed;
+    std::string port = args.operands[0];
+    // Configuring stores the list under the name given: a mistyped name would become a port.
+    if (RefuseUnlistedPort(monitor, port)) return kExitFailed;
     SetLastError(0);
     if (!monitor.table.pfnConfigurePort(NULL, ParentWindow(), &port[0])) {
-        ReportPortDialogFailure("ConfigurePort", options.operands[0], GetLastError());
+        ReportPortDialogFailure("ConfigurePort", args.operands[0], GetLastError());
         return kExitFailed;
     }
-    printf("port %s configured\n", options.operands[0].c_str());
+    printf("port %s configured\n", args.operands[0].c_str());
     return kExitDone;
 }
 
-int DeleteCommand(MonitorHOST& monitor, const OptionsDATA& options) {
+static int DeleteOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
     if (!Offered((void*)monitor.table.pfnDeletePort, "DeletePort")) return kExitFailed;
-    std::string port = options.operands[0];
-    // DeletePort succeeds for a port that is not there; saying "deleted" would hide a typo.
-    if (RefuseMissingPort(monitor, port)) return kExitFailed;
+    std::string port = args.operands[0];
+    // DeletePort succeeds for a port that is not there; saying "deleted" would hide a typo. A
+    // name that is no single port key is left to the monitor, which refuses it with its code.
+    if (port.find('\\') == std::string::npos && RefuseUnlistedPort(monitor, port)) return kExitFailed;
     SetLastError(0);
     if (!monitor.table.pfnDeletePort(NULL, ParentWindow(), &port[0])) {
         ReportEntryFailure("DeletePort", GetLastError());
         return kExitFailed;
     }
-    printf("port %s deleted\n", options.operands[0].c_str());
+    printf("port %s deleted\n", args.operands[0].c_str());
     return kExitDone;
+}
+
+// The checks every port command makes of its operands before anything is loaded.
+static int CheckPortOperand(const CommandARGS& args) {
+    if (!args.operands.empty() && args.operands[0].empty()) return UsageError(args.command, args.command + ": the port name is empty");
+    return kExitDone;
+}
+
+int EnumCommand(const CommandARGS& args) {
+    if (!args.operands.empty() && args.operands[0] != "1" && args.operands[0] != "2")
+        return UsageError("enum", "enum: the level is 1 or 2, not '" + args.operands[0] + "'");
+    return RunOnMonitor(args, EnumOnMonitor);
+}
+
+int AddCommand(const CommandARGS& args) {
+    if (args.Has("--nt")) return AddNtCommand(args);
+    return RunOnMonitor(args, AddOnMonitor);
+}
+
+int ConfigureCommand(const CommandARGS& args) {
+    if (int bad = CheckPortOperand(args)) return bad;
+    if (args.Has("--nt")) return ConfigureNtCommand(args);
+    return RunOnMonitor(args, ConfigureOnMonitor);
+}
+
+int DeleteCommand(const CommandARGS& args) {
+    if (int bad = CheckPortOperand(args)) return bad;
+    if (args.Has("--nt")) return DeleteNtCommand(args);
+    return RunOnMonitor(args, DeleteOnMonitor);
 }

@@ -62,9 +62,12 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
+// Largest chunk that print hands to WritePort in one call.
+const unsigned long kMaxChunk = 16ul * 1024 * 1024;
 
-int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options) {
+int PrintOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
+    unsigned long chunkSize = 64 * 1024;
+    ParseByteCount(args.Value("--chunk", "64K"), &chunkSize);  // checked by PrintCommand
     const MONITOR& t = monitor.table;
     const char* missing = !t.pfnOpenPort       ? "OpenPort"
                           : !t.pfnStartDocPort ? "StartDocPort"
@@ -77,8 +80,8 @@ int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options) {
         return kExitFailed;
     }
 
-    std::string port = options.operands[0];
-    const std::string& path = options.operands[1];
+    std::string port = args.operands[0];
+    const std::string& path = args.operands[1];
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, NULL);
     if (file == INVALID_HANDLE_VALUE) {
@@ -88,9 +91,14 @@ int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options) {
     DWORD sizeHigh = 0;
     DWORD sizeLow = GetFileSize(file, &sizeHigh);
     unsigned long long size = ((unsigned long long)sizeHigh << 32) | sizeLow;
-    std::vector<BYTE> chunk(options.chunk);
-    std::string printer = options.printerGiven ? options.printer : "volaxctl";
-    std::string document = options.documentGiven ? options.document : FileName(path);
+    if (size == 0) {
+        CloseHandle(file);
+        ReportEmptyFile("print", path);
+        return kExitFailed;
+    }
+    std::vector<BYTE> chunk(chunkSize);
+    std::string printer = args.Value("--printer", "volaxctl");
+    std::string document = args.Value("--document", FileName(path));
     std::string datatype = "RAW";
 
     StopWATCH watch;
@@ -98,8 +106,11 @@ int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options) {
     SetLastError(0);
     if (!t.pfnOpenPort(&port[0], &handle)) {
         DWORD error = GetLastError();
-        // A missing port is said in words; any other failure with the monitor's code.
-        if (error != ERROR_FILE_NOT_FOUND || !RefuseMissingPort(monitor, port)) ReportEntryFailure("OpenPort", error);
+        // A missing port is said in words (ERROR_UNKNOWN_PORT is this monitor's answer; a monitor
+        // that answers with the registry's code is asked for its list); any other failure with
+        // the monitor's code.
+        if (error == ERROR_UNKNOWN_PORT) ReportError("port " + port + " does not exist");
+        else if (error != ERROR_FILE_NOT_FOUND || !RefuseUnlistedPort(monitor, port)) ReportEntryFailure("OpenPort", error);
         CloseHandle(file);
         return kExitFailed;
     }
@@ -164,7 +175,19 @@ int PrintCommand(MonitorHOST& monitor, const OptionsDATA& options) {
 
     double mib = written / 1048576.0;
     printf("%s %llu bytes of %s to %s in %.3f s (%.1f MiB/s, %lu writes of up to %lu bytes)\n",
-           failed ? "failed after" : "printed", written, path.c_str(), options.operands[0].c_str(), seconds,
-           seconds > 0 ? mib / seconds : 0.0, writes, options.chunk);
+           failed ? "failed after" : "printed", written, path.c_str(), args.operands[0].c_str(), seconds,
+           seconds > 0 ? mib / seconds : 0.0, writes, chunkSize);
     return failed ? kExitFailed : kExitDone;
+}
+
+}  // namespace
+
+int PrintCommand(const CommandARGS& args) {
+    unsigned long chunk = 0;
+    std::string size = args.Value("--chunk", "64K");
+    if (!ParseByteCount(size, &chunk) || chunk == 0 || chunk > kMaxChunk)
+        return UsageError("print", "--chunk takes a size from 1 byte to 16M (digits, with K or M for KiB or MiB), not '" +
+                                       size + "'");
+    if (args.operands[0].empty()) return UsageError("print", "print: the port name is empty");
+    return RunOnMonitor(args, PrintOnMonitor);
 }

@@ -108,13 +108,13 @@ bool InstallWinePostScript() {
 
 // The driver printer add uses: the one given, which must be installed, or under Wine its
 // PostScript driver, installed when missing.
-bool ChooseDriver(const OptionsDATA& options, std::wstring* driver) {
+bool ChooseDriver(const CommandARGS& args, std::wstring* driver) {
     std::vector<std::wstring> drivers;
     if (!InstalledDrivers(&drivers)) return false;
-    if (options.driverGiven) {
-        *driver = Wide(options.driver);
+    if (args.Has("--driver")) {
+        *driver = Wide(args.Value("--driver"));
         if (HasName(drivers, *driver)) return true;
-        ReportError("printer add: no printer driver \"" + options.driver + "\" is installed (installed: " +
+        ReportError("printer add: no printer driver \"" + args.Value("--driver") + "\" is installed (installed: " +
                     NameList(drivers) + ")");
         return false;
     }
@@ -126,13 +126,13 @@ bool ChooseDriver(const OptionsDATA& options, std::wstring* driver) {
     return HasName(drivers, *driver) || InstallWinePostScript();
 }
 
-int PrinterAdd(const OptionsDATA& options) {
-    const std::string& name = options.operands[1];
+int PrinterAdd(const CommandARGS& args) {
+    const std::string& name = args.operands[0];
     std::vector<std::wstring> ports;
     if (!SpoolerPortNames(&ports)) return kExitFailed;
-    std::wstring port = Wide(options.port);
+    std::wstring port = Wide(args.Value("--port"));
     if (!HasName(ports, port)) {
-        ReportError("printer add: the spooler has no port " + options.port + " (add one with 'volaxctl add --nt'; ports: " +
+        ReportError("printer add: the spooler has no port " + args.Value("--port") + " (add one with 'volaxctl add --nt'; ports: " +
                     NameList(ports) + ")");
         return kExitFailed;
     }
@@ -144,7 +144,7 @@ int PrinterAdd(const OptionsDATA& options) {
         return kExitFailed;
     }
     std::wstring driver;
-    if (!ChooseDriver(options, &driver)) return kExitFailed;
+    if (!ChooseDriver(args, &driver)) return kExitFailed;
 
     PRINTER_INFO_2W info = {};
     info.pPrinterName = &printerName[0];
@@ -161,8 +161,8 @@ int PrinterAdd(const OptionsDATA& options) {
         return kExitFailed;
     }
     ClosePrinter(printer);
-    printf("added the printer \"%s\" on %s (driver %s)\n", name.c_str(), options.port.c_str(), Narrow(driver).c_str());
-    if (options.makeDefault) {
+    printf("added the printer \"%s\" on %s (driver %s)\n", name.c_str(), args.Value("--port").c_str(), Narrow(driver).c_str());
+    if (args.Has("--default")) {
         if (!NtSpooler()->SetDefaultPrinterW(printerName.c_str())) {
             ReportSystemFailure("printer add: \"" + name + "\" was added but not made the default printer", GetLastError());
             return kExitFailed;
@@ -172,8 +172,8 @@ int PrinterAdd(const OptionsDATA& options) {
     return kExitDone;
 }
 
-int PrinterDelete(const OptionsDATA& options) {
-    const std::string& name = options.operands[1];
+int PrinterDelete(const CommandARGS& args) {
+    const std::string& name = args.operands[0];
     std::wstring printerName = Wide(name);
     PRINTER_DEFAULTSW defaults = {};
     defaults.DesiredAccess = PRINTER_ALL_ACCESS;
@@ -203,12 +203,18 @@ double Seconds(const LARGE_INTEGER& start) {
 
 // One RAW job: the file's bytes unchanged, as a program hands the spooler data its printer
 // understands.
-int PrinterPrint(const OptionsDATA& options) {
-    const std::string& name = options.operands[1];
-    const std::string& path = options.operands[2];
+int PrinterPrint(const CommandARGS& args) {
+    const std::string& name = args.operands[0];
+    const std::string& path = args.operands[1];
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         ReportSystemFailure("printer print: cannot open " + path, GetLastError());
+        return kExitFailed;
+    }
+    DWORD sizeHigh = 0;
+    if (GetFileSize(file, &sizeHigh) == 0 && sizeHigh == 0) {
+        CloseHandle(file);
+        ReportEmptyFile("printer print", path);
         return kExitFailed;
     }
     std::wstring printerName = Wide(name);
@@ -219,7 +225,7 @@ int PrinterPrint(const OptionsDATA& options) {
         CloseHandle(file);
         return kExitFailed;
     }
-    std::string document = options.documentGiven ? options.document : LastPathPart(path);
+    std::string document = args.Value("--document", LastPathPart(path));
     std::wstring documentName = Wide(document);
     DOC_INFO_1W doc = {&documentName[0], NULL, (LPWSTR)L"RAW"};
     LARGE_INTEGER start;
@@ -274,75 +280,31 @@ int PrinterPrint(const OptionsDATA& options) {
 
 }  // namespace
 
-bool CheckPrinterCommand(const OptionsDATA& o, std::string* error) {
-    static const struct {
-        const char* name;
-        size_t operands;
-        const char* usage;
-    } kSub[] = {
-        {"add", 2, "printer add NAME --port PORT [--driver NAME] [--default]"},
-        {"delete", 2, "printer delete NAME"},
-        {"print", 3, "printer print NAME FILE [--document NAME]"},
-    };
-    if (o.operands.empty()) {
-        *error = "printer: needs add, delete or print";
-        return false;
-    }
-    const std::string& sub = o.operands[0];
-    int found = -1;
-    for (int i = 0; i < 3; ++i)
-        if (sub == kSub[i].name) found = i;
-    if (found < 0) {
-        *error = "printer: unknown subcommand '" + sub + "' (add, delete or print)";
-        return false;
-    }
-    if (o.operands.size() < kSub[found].operands) {
-        *error = std::string("printer ") + sub + ": usage: volaxctl " + kSub[found].usage;
-        return false;
-    }
-    if (o.operands.size() > kSub[found].operands) {
-        *error = "printer " + sub + ": unexpected argument '" + o.operands[kSub[found].operands] + "'";
-        return false;
-    }
-    const std::string& name = o.operands[1];
-    if (name.empty() || name.find_first_of(",\\") != std::string::npos) {
-        *error = "printer " + sub + ": a printer's name is not empty and holds no comma or backslash, not '" + name + "'";
-        return false;
-    }
-    if (o.printerGiven || o.chunkGiven || o.jobManagerGiven) {
-        *error = "printer " + sub + ": --printer, --chunk and --job-manager do not apply";
-        return false;
-    }
-    if (sub != "print" && o.documentGiven) {
-        *error = "printer " + sub + ": --document belongs to printer print";
-        return false;
-    }
-    if (sub != "add" && (o.portGiven || o.driverGiven || o.makeDefault)) {
-        *error = "printer " + sub + ": --port, --driver and --default belong to printer add";
-        return false;
-    }
-    if (sub == "add" && (!o.portGiven || o.port.empty())) {
-        *error = "printer add: needs --port PORT (the port the printer prints to, such as VOLAX1)";
-        return false;
-    }
-    if (sub == "add" && o.driverGiven && o.driver.empty()) {
-        *error = "printer add: the driver name is empty";
-        return false;
-    }
-    if (sub == "print" && o.operands[2].empty()) {
-        *error = "printer print: the file name is empty";
-        return false;
-    }
-    if (o.root != kDefaultRoot || !o.dll.empty()) {
-        *error = "printer " + sub + ": works through the system's spooler; --root and --dll do not apply";
-        return false;
-    }
-    return true;
+// The checks every printer command makes before it asks the spooler.
+static int CheckPrinter(const CommandARGS& args) {
+    const std::string& name = args.operands[0];
+    if (name.empty() || name.find_first_of(",\\") != std::string::npos)
+        return UsageError(args.command, args.command + ": a printer's name is not empty and holds no comma or backslash, not '" + name + "'");
+    if (!NtSpooler()) return kExitFailed;
+    return kExitDone;
 }
 
-int PrinterCommand(const OptionsDATA& options) {
-    const std::string& sub = options.operands[0];
-    if (sub == "add") return PrinterAdd(options);
-    if (sub == "delete") return PrinterDelete(options);
-    return PrinterPrint(options);
+int PrinterAddCommand(const CommandARGS& args) {
+    if (args.Value("--port").empty())
+        return UsageError(args.command, "printer add: needs --port PORT (the port the printer prints to, such as VOLAX1)");
+    if (args.Has("--driver") && args.Value("--driver").empty())
+        return UsageError(args.command, "printer add: the driver name is empty");
+    if (int bad = CheckPrinter(args)) return bad;
+    return PrinterAdd(args);
+}
+
+int PrinterDeleteCommand(const CommandARGS& args) {
+    if (int bad = CheckPrinter(args)) return bad;
+    return PrinterDelete(args);
+}
+
+int PrinterPrintCommand(const CommandARGS& args) {
+    if (args.operands[1].empty()) return UsageError(args.command, "printer print: the file name is empty");
+    if (int bad = CheckPrinter(args)) return bad;
+    return PrinterPrint(args);
 }

@@ -1,5 +1,9 @@
 #include "report.h"
 
+#include "core/registry_layout.h"
+#include "manager_check.h"
+#include "monitor_code.h"
+
 #include <stdio.h>
 
 struct KnownERROR {
@@ -37,15 +41,8 @@ void SetReportedMonitor(const std::string& root) {
     reportedRoot = root;
 }
 
-// Whether the monitor's key holds "ExePath" as a string, as the monitor reads it.
-static bool HasExePath() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, reportedRoot.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    DWORD type = REG_NONE, size = 0;
-    LONG result = RegQueryValueExA(key, "ExePath", NULL, &type, NULL, &size);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && size > 1;
-}
+// Whether the monitor's key holds "ExePath", read as the monitor reads it.
+static bool HasExePath() { return !JobManagerProgram(reportedRoot).empty(); }
 
 // A failure of this monitor that a missing ExePath explains: the port dialog not found (its
 // template lies in a language module beside the job manager), or a write that failed because
@@ -67,6 +64,13 @@ void ReportEntryFailure(const char* entry, DWORD code) {
         fprintf(stderr, "volaxctl: %s failed (the monitor gave no error code)\n", entry);
     else
         fprintf(stderr, "volaxctl: %s failed: error %s: %s\n", entry, ErrorCode(code).c_str(), ErrorText(code).c_str());
+    // A write fails when the monitor found no job manager to hand the job to: say why it could
+    // not start, as far as can be told from here.
+    if (!reportedRoot.empty() && lstrcmpA(entry, "WritePort") == 0 && HasExePath() &&
+        !FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {
+        std::string problem = JobManagerStartProblem(reportedRoot);
+        if (!problem.empty()) fprintf(stderr, "volaxctl: the job manager could not be started: %s\n", problem.c_str());
+    }
     fflush(stderr);
 }
 
@@ -88,4 +92,9 @@ void ReportPortDialogFailure(const char* entry, const std::string& port, DWORD c
         ReportError("a port of that name exists already: " + outcome);
     else
         ReportEntryFailure(entry, code);
+}
+
+void ReportEmptyFile(const std::string& command, const std::string& path) {
+    ReportError(command + ": nothing sent: " + path + " is empty (an empty document reaches no job manager and no " +
+                "printer, and leaves no record)");
 }

@@ -29,5 +29,10 @@ void ReportPortDialogFailure(const char* entry, const std::string& port, DWORD c
 // "volaxctl: WHAT: error CODE: TEXT" on stderr, for a failed system call.
 void ReportSystemFailure(const std::string& what, DWORD code);
 
+// Says that `command` sent nothing because the file at `path` is empty: the monitor starts a job
+// at the job manager with its first write, so an empty document would leave no job, no record
+// and nothing printed, while seeming printed.
+void ReportEmptyFile(const std::string& command, const std::string& path);
+
 // "volaxctl: TEXT" on stderr.
 void ReportError(const std::string& text);

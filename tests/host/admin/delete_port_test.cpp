@@ -154,7 +154,7 @@ TEST_F(DeletePortTest, AnOpenPortInBetweenCachesNothingOfTheDeletedPort) {
         HANDLE later = NULL;
         SetLastError(4321);
         EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX1"), &later)) << "the port is gone";
-        EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_UNKNOWN_PORT);
         EXPECT_EQ(host::OpenRegistryKeys(), 0u);
     }
 }

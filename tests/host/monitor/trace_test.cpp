@@ -59,12 +59,12 @@ TEST_F(TraceTest, EveryEntryAndEveryFailureWithItsCode) {
     SetLastError(4321);
     HANDLE none = NULL;
     EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("NOPE"), &none));
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND) << "the code survives the trace";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_UNKNOWN_PORT) << "the code survives the trace";
     const std::string p = kPrefix;
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            p + "InitializeMonitorEx " + kRoot + "\n", p + "OpenPort VOLAX1\n",
                            p + "StartDocPort job 1\n", p + "WritePort bytes 300\n", p + "EndDocPort \n",
-                           p + "ClosePort \n", p + "OpenPort NOPE\n", p + "OpenPort failed: error 2\n"}));
+                           p + "ClosePort \n", p + "OpenPort NOPE\n", p + "OpenPort failed: error 1796\n"}));
 }
 
 // Lines are bounded whatever the names: a long one is cut, never overruns.

@@ -55,10 +55,16 @@ TEST_F(JobTest, OpenPortRefusesWhatItCannotFind) {
     HANDLE open = Open("VOLAX1");
     SetLastError(kUntouched);
     EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX2"), &h));
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND) << "the registry's code, not the caller's";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_UNKNOWN_PORT) << "a port without a key, in the spooler's words";
     EXPECT_STREQ(transportState.lastPortName, "");
     EXPECT_EQ(h, (HANDLE)0x77);
     EXPECT_EQ(host::LiveGlobalBlocks(), 1u) << "a failed OpenPort leaves no record";
+    // A key that is there but cannot be read is no unknown port: the registry's code stays.
+    host::FailRegistryCall("RegOpenKeyExA", 1, ERROR_ACCESS_DENIED);
+    SetLastError(kUntouched);
+    EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX1"), &h));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+    EXPECT_EQ(h, (HANDLE)0x77);
     table.pfnClosePort(open);
 }
 
@@ -70,7 +76,7 @@ TEST_F(JobTest, AnotherRootForgetsThePortFoundLast) {
     HANDLE h = (HANDLE)0x77;
     SetLastError(kUntouched);
     EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX1"), &h)) << "VOLAX1 has no key below the new root";
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_UNKNOWN_PORT);
     EXPECT_EQ(h, (HANDLE)0x77);
     table.pfnClosePort(a);
 }

@@ -1,0 +1,131 @@
+#include "monitor_code.h"
+
+#include "admin/catalogue.h"
+#include "admin/destination_store.h"
+#include "admin/port_admin.h"
+#include "admin/port_names.h"
+#include "command_line.h"
+#include "core/stored_list.h"
+#include "jobmanager/core/job_record.h"
+#include "core/monitor_key.h"
+#include "report.h"
+
+bool UseMonitorKey(const std::string& root) {
+    static bool attached = false;
+    if (!attached) AttachModule(GetModuleHandleA(NULL));
+    attached = true;
+    if (SetMonitorRoot(root.c_str())) return true;
+    ReportError("the monitor takes no key \"" + root + "\"");
+    return false;
+}
+
+std::string JobManagerProgram(const std::string& root) {
+    char path[MAX_PATH];
+    if (!UseMonitorKey(root) || !ReadMonitorString(MONITOR_VALUE_EXE_PATH, path, sizeof path)) return "";
+    return path;
+}
+
+bool PortNameTaken(const std::string& name, bool* taken) {
+    BOOL found = FALSE;
+    SetLastError(0);
+    if (!PortNameExists(name.c_str(), &found)) {
+        ReportSystemFailure("cannot list the spooler's ports", GetLastError());
+        return false;
+    }
+    *taken = found != FALSE;
+    return true;
+}
+
+bool OfferedDestinations(std::vector<std::string>* names) {
+    names->clear();
+    EnumPortDATA catalogue;
+    SetLastError(0);
+    if (!GatherDestinations(&catalogue)) {
+        DWORD error = GetLastError();
+        if (error) ReportSystemFailure("cannot list the destinations the port dialog offers", error);
+        else ReportError("the port dialog offers no destinations (the spooler lists no printer ports)");
+        return false;
+    }
+    for (int i = 0; i < catalogue.count; ++i) names->push_back(catalogue.ports[i].pPortName);
+    return true;
+}
+
+static BOOL CollectName(LPCSTR name, void* context) {
+    if (name[0]) ((std::vector<std::string>*)context)->push_back(name);
+    return TRUE;
+}
+
+unsigned long StoredDestinations(const std::string& root, const std::string& port, std::vector<std::string>* names) {
+    names->clear();
+    return ReadStoredList(root.c_str(), port.c_str(), CollectName, names);
+}
+
+std::string StoredListText(const std::string& root, const std::string& port) {
+    std::vector<std::string> names;
+    if (StoredDestinations(root, port, &names) != ERROR_SUCCESS) return "-";
+    std::string text;
+    for (const std::string& n : names) text += (text.empty() ? "" : ", ") + jobmanager::EscapeText(n);
+    return text.empty() ? "(empty)" : text;
+}
+
+bool PortKeyExists(const std::string& port) {
+    char path[PORT_KEY_PATH_SIZE];
+    if (!BuildPortKeyPath(path, port.c_str())) return false;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+int StorePortDestinations(const std::string& port, const std::vector<std::string>& names,
+                          std::vector<std::string>* stored) {
+    stored->clear();
+    EnumPortDATA catalogue;
+    SetLastError(0);
+    if (!GatherDestinations(&catalogue)) {
+        DWORD error = GetLastError();
+        if (error) ReportSystemFailure("cannot list the destinations the port dialog offers", error);
+        else ReportError("the port dialog offers no destinations (the spooler lists no printer ports)");
+        return kExitFailed;
+    }
+    std::vector<int> selection;
+    std::string missing;
+    for (const std::string& name : names) {
+        int found = -1;
+        for (int i = 0; i < catalogue.count && found < 0; ++i)
+            if (lstrcmpiA(catalogue.ports[i].pPortName, name.c_str()) == 0) found = i;
+        if (found < 0) {
+            missing += (missing.empty() ? "" : ", ") + jobmanager::EscapeText(name);
+            continue;
+        }
+        for (int chosen : selection)
+            if (chosen == found) return UsageError("port set", "port set: " + name + " is listed twice");
+        selection.push_back(found);
+        stored->push_back(catalogue.ports[found].pPortName);
+    }
+    if (!missing.empty()) {
+        std::string offered;
+        for (int i = 0; i < catalogue.count; ++i) offered += (i ? ", " : "") + std::string(catalogue.ports[i].pPortName);
+        ReportError("port set: the port dialog offers no destination " + missing + " (it offers: " + offered +
+                    "); port " + port + " unchanged");
+        return kExitFailed;
+    }
+    int length = 0;
+    SetLastError(0);
+    LPBYTE block = BuildDestinationList(catalogue.ports, (int)selection.size(), selection.data(), &length);
+    if (!block) {
+        ReportSystemFailure("port set: the list cannot be stored; port " + port + " unchanged", GetLastError());
+        return kExitFailed;
+    }
+    DWORD error = ConfigurePortEntry(port.c_str(), block, length);
+    ReleaseDestinationList(block);
+    if (error == ERROR_FILE_NOT_FOUND) {
+        ReportError("port " + port + " does not exist");
+        return kExitFailed;
+    }
+    if (error != ERROR_SUCCESS) {
+        ReportSystemFailure("port set: the list was not stored; port " + port + " unchanged", error);
+        return kExitFailed;
+    }
+    return kExitDone;
+}
