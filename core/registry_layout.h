@@ -10,6 +10,7 @@
 //       <category>\<name>         one key per destination, in its category
 //       Settings                  the job manager's settings
 //       Ports\<port>              the job manager's own values for a port of the monitor
+//       Window                    the size and column widths of the job manager's window
 #pragma once
 
 // ---- The port monitor ----
@@ -63,6 +64,14 @@
 #define SETTING_FIRST_JOB_NUMBER "FirstJobNumber"  // the lowest number a new job takes
 #define SETTING_TRACE "Trace"                   // 1: runhaven logs each event to runhaven.log
 #define SETTING_CONFIRM_TIMEOUT "ConfirmTimeout"  // ms an IPP printer may keep a job unfinished
+// runhaven's own window (the queue and the pool), its key and values: "Placement" REG_SZ
+// "left top width height", "JobColumns" and "DestinationColumns" REG_SZ widths in pixels
+// separated by spaces.
+#define MANAGER_VIEW_CLASS "Velmora Runhaven Queue"
+#define MANAGER_VIEW_KEY MANAGER_KEY "\\Window"
+#define VIEW_VALUE_PLACEMENT "Placement"
+#define VIEW_VALUE_JOB_COLUMNS "JobColumns"
+#define VIEW_VALUE_MEMBER_COLUMNS "DestinationColumns"
 // The mutex that keeps one job manager running per machine.
 #define MANAGER_MUTEX_NAME "Velmora Runhaven single instance"
 

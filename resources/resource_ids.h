@@ -23,3 +23,28 @@
 
 #define RES_SHORT_TEXT 64
 #define RES_LONG_TEXT 256
+
+// runhaven.exe's window. Strings: loaded into RES_LONG_TEXT; column headings separated by '|'.
+#define IDS_RH_TITLE 600           // the window's caption
+#define IDS_RH_JOB_COLUMNS 601     // job|document|port|state|destination|size|attempts|time|last error
+#define IDS_RH_MEMBER_COLUMNS 602  // name|kind|where|state|current job|delivered|last error
+#define IDS_RH_TIP 603             // wsprintfA format: jobs queued, printing, failed (three %u); 63 characters
+#define IDS_RH_NO_JOB 604          // an action found no such job
+#define IDS_RH_NOT_NOW 605         // the job's state does not allow the action
+#define IDS_RH_NO_DESTINATION 606  // no such destination
+#define IDS_RH_PRINTER_PORT 607    // the kind of a destination that is a printer port
+// Menus: the jobs list's, the destinations list's and the notification icon's, each one popup.
+#define IDM_RH_JOB_MENU 620
+#define IDM_RH_MEMBER_MENU 621
+#define IDM_RH_TRAY_MENU 622
+// Their commands.
+#define IDC_RH_RETRY 650
+#define IDC_RH_CANCEL 651
+#define IDC_RH_PAUSE 652
+#define IDC_RH_RESUME 653
+#define IDC_RH_OPEN 654
+#define IDC_RH_PAUSE_ALL 655
+#define IDC_RH_EXIT 656
+// The window's two list views.
+#define IDC_RH_JOBS 660
+#define IDC_RH_MEMBERS 661

@@ -15,10 +15,16 @@ target_link_libraries(volax_manager_double_win32 PUBLIC volax_jobmanager_win32)
 target_compile_options(volax_manager_double_win32 PRIVATE -Wall -Wextra -Wno-unused-parameter)
 
 file(GLOB VOLAX_RUNHAVEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jobmanager/win32/*.cpp
-     ${CMAKE_SOURCE_DIR}/jobmanager/delivery/*.cpp)
+     ${CMAKE_SOURCE_DIR}/jobmanager/delivery/*.cpp ${CMAKE_SOURCE_DIR}/jobmanager/window/*.cpp)
+# runhaven's window takes its texts from the language modules; the English one is also linked
+# into runhaven itself (the object lang.cmake compiles), for a runhaven without its modules.
+set(VOLAX_RUNHAVEN_OWN_TEXTS ${CMAKE_BINARY_DIR}/lang/volax_enu.res.o)
+set_source_files_properties(${VOLAX_RUNHAVEN_OWN_TEXTS} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+list(APPEND VOLAX_RUNHAVEN_SOURCES ${VOLAX_RUNHAVEN_OWN_TEXTS})
 add_executable(runhaven WIN32 ${VOLAX_RUNHAVEN_SOURCES} ${VOLAX_SHIPPED_PROGRAM_SOURCES})
 # Winsock 1.1 (WSOCK32.dll, in every Windows 95) for RAW and LPR, the spooler for printer ports.
-target_link_libraries(runhaven PRIVATE volax_jobmanager_win32 wsock32 winspool)
+# Common controls and the notification icon as Windows 95 has them, for its window.
+target_link_libraries(runhaven PRIVATE volax_jobmanager_win32 wsock32 winspool comctl32 shell32)
 target_compile_options(runhaven PRIVATE -Wall -Wextra -Wno-unused-parameter)
 # Under Wine a window procedure runs on a stack that must also hold the message's data: a
 # WM_COPYDATA packet larger than the free stack ends the process before it is handled. The
@@ -29,7 +35,7 @@ target_link_options(runhaven PRIVATE ${VOLAX_SHIPPED_PROGRAM_LINK} -Wl,--stack,6
 # test only. Never shipped.
 add_executable(runhaven_faults WIN32 ${VOLAX_RUNHAVEN_SOURCES})
 target_compile_definitions(runhaven_faults PRIVATE RUNHAVEN_FAULT_BUILD)
-target_link_libraries(runhaven_faults PRIVATE volax_manager_double_win32 volax_jobmanager_win32 wsock32 winspool)
+target_link_libraries(runhaven_faults PRIVATE volax_manager_double_win32 volax_jobmanager_win32 wsock32 winspool comctl32 shell32)
 target_compile_options(runhaven_faults PRIVATE -Wall -Wextra -Wno-unused-parameter)
 target_link_options(runhaven_faults PRIVATE ${VOLAX_PROGRAM_LINK} -Wl,--stack,67108864)
 
@@ -68,6 +74,10 @@ target_include_directories(bench_pool PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE
 target_link_libraries(bench_pool PRIVATE volax_jobmanager_win32)
 target_link_options(bench_pool PRIVATE ${VOLAX_PROGRAM_LINK})
 add_dependencies(bench_pool volaxmon runhaven)
+
+# The window test reads the records and the pool's state with the core, and needs runhaven and
+# its language modules beside it.
+set(VOLAX_WINE_TEST_LIBRARIES_runhaven_window_test volax_jobmanager_win32 comctl32 gdi32)
 
 # Printing through Wine's own spooler, the NT face against its Local Port (scripts/bench).
 add_executable(bench_nt_spooler ${CMAKE_SOURCE_DIR}/tests/bench/nt_spooler_bench.cpp)

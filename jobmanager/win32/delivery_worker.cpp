@@ -143,6 +143,8 @@ void DeliveryWorker::Add(const JobRecord& record, bool saved) {
     Trace("job " + record.file + " from port " + record.names.port + ", " + std::to_string(record.size) + " bytes");
     EnterCriticalSection(&lock_);
     pool_.Add(record, GetTickCount());
+    if (watcher_) changes_.push_back(record);
+    Notify();
     LeaveCriticalSection(&lock_);
     SetEvent(wake_);
 }
@@ -195,14 +197,14 @@ void DeliveryWorker::Send(Delivery& d) {
         r.ippJob = d.remote.id;
         r.ippState = d.remote.state;
         EnterCriticalSection(&lock_);
-        SaveJobRecord(settings_.spoolFolder, r);
+        SaveRecord(r);
         LeaveCriticalSection(&lock_);
     };
     options.streamEnded = [this, &d]() {
         // Recorded before the wait for the close: a kill from here on does not send it again.
         EnterCriticalSection(&lock_);
         JobRecord sent = pool_.Sent(d.assignment.record.file, d.assignment.member);
-        if (!sent.file.empty()) SaveJobRecord(settings_.spoolFolder, sent);
+        if (!sent.file.empty()) SaveRecord(sent);
         LeaveCriticalSection(&lock_);
     };
     d.result = (int)Deliver(jobmanager::ResolveDestination(d.assignment.member), job, options, &d.error, &d.note);
@@ -250,7 +252,7 @@ void DeliveryWorker::Launch(DWORD now, DWORD* wait) {
             continue;
         }
         // The record says where the job is going before a byte goes there.
-        SaveJobRecord(settings_.spoolFolder, a.record);
+        SaveRecord(a.record);
         Trace(a.record.file + " to " + a.member);
         deliveries_.emplace_back();
         Delivery& d = deliveries_.back();
@@ -318,7 +320,7 @@ void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, 
                                           (outcome == Outcome::kBusy ? "busy: " : "") + reason));
     for (const JobRecord& r : changed) {
         // The record first: once it says delivered, the data may go.
-        bool saved = SaveJobRecord(settings_.spoolFolder, r);
+        bool saved = SaveRecord(r);
         switch (r.state) {
         case JobState::kDelivered:
             if (!settings_.keepDelivered && saved) DeleteFileA(PathOf(r.file).c_str());
@@ -345,6 +347,43 @@ void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, 
 
 void DeliveryWorker::SaveState() {
     ReplaceTextFile(PathOf(jobmanager::kPoolStateFile), jobmanager::FormatPoolState(pool_.Members()));
+    Notify();
+}
+
+bool DeliveryWorker::SaveRecord(const JobRecord& record) {
+    bool saved = SaveJobRecord(settings_.spoolFolder, record);
+    if (watcher_) changes_.push_back(record);
+    Notify();
+    return saved;
+}
+
+void DeliveryWorker::Notify() {
+    if (watcher_ && !notified_) notified_ = PostMessageA(watcher_, watchMessage_, 0, 0) != FALSE;
+}
+
+void DeliveryWorker::Watch(HWND window, UINT message) {
+    EnterCriticalSection(&lock_);
+    watcher_ = window;
+    watchMessage_ = message;
+    notified_ = false;
+    changes_.clear();
+    LeaveCriticalSection(&lock_);
+}
+
+std::vector<JobRecord> DeliveryWorker::TakeChanges() {
+    EnterCriticalSection(&lock_);
+    std::vector<JobRecord> taken;
+    taken.swap(changes_);
+    notified_ = false;
+    LeaveCriticalSection(&lock_);
+    return taken;
+}
+
+std::vector<jobmanager::MemberSTATUS> DeliveryWorker::Members() {
+    EnterCriticalSection(&lock_);
+    std::vector<jobmanager::MemberSTATUS> members = pool_.Members();
+    LeaveCriticalSection(&lock_);
+    return members;
 }
 
 DWORD DeliveryWorker::Pause(const std::string& destination, bool paused) {
@@ -377,7 +416,7 @@ DWORD DeliveryWorker::Retry(unsigned number) {
             r.rounds = 0;
             r.ippJobAt.clear();  // sent again, as a new job
             r.ippJob = 0;
-            if (SaveJobRecord(settings_.spoolFolder, r)) pool_.Add(r, GetTickCount());
+            if (SaveRecord(r)) pool_.Add(r, GetTickCount());
             else answer = CONTROL_NOT_NOW;
         }
     }
@@ -394,7 +433,7 @@ DWORD DeliveryWorker::Cancel(unsigned number) {
     JobRecord r;
     switch (pool_.Cancel(file, &r)) {
     case jobmanager::Pool::CancelResult::kCancelled:
-        if (SaveJobRecord(settings_.spoolFolder, r)) DeleteFileA(PathOf(file).c_str());
+        if (SaveRecord(r)) DeleteFileA(PathOf(file).c_str());
         Log(jobmanager::FormatDeliveryLine(r));
         break;
     case jobmanager::Pool::CancelResult::kStopping:
@@ -413,7 +452,7 @@ DWORD DeliveryWorker::Cancel(unsigned number) {
         } else {
             r.state = JobState::kCancelled;
             r.member.clear();
-            if (SaveJobRecord(settings_.spoolFolder, r)) DeleteFileA(PathOf(file).c_str());
+            if (SaveRecord(r)) DeleteFileA(PathOf(file).c_str());
             Log(jobmanager::FormatDeliveryLine(r));
         }
         break;

@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include <list>
+#include <vector>
 #include <string>
 
 namespace runhaven {
@@ -43,6 +44,15 @@ public:
     DWORD Pause(const std::string& destination, bool paused);
     DWORD Retry(unsigned number);
     DWORD Cancel(unsigned number);
+
+    // Change notifications for a window of runhaven's own: from now on every record the worker
+    // saves (and every job added) is kept for TakeChanges, and `message` is posted to `window`
+    // once until they are taken; a change of the pool's state posts it too. NULL stops them.
+    void Watch(HWND window, UINT message);
+    // The records changed since the last call, oldest change first.
+    std::vector<jobmanager::JobRecord> TakeChanges();
+    // The members' state as it stands now.
+    std::vector<jobmanager::MemberSTATUS> Members();
 
 private:
     struct Delivery {
@@ -71,6 +81,9 @@ private:
     void Finished(const jobmanager::ASSIGNMENT& a, jobmanager::Outcome outcome, const std::string& reason,
                   const RemoteJOB* remote = nullptr);
     void SaveState();
+    // Saves the record and tells the window watching, if any (under the lock).
+    bool SaveRecord(const jobmanager::JobRecord& record);
+    void Notify();
     jobmanager::PortPLAN Plan(const std::string& port) const;
     jobmanager::Pool::Plans Plans() const;
     DWORD Limit() const;
@@ -89,6 +102,10 @@ private:
     bool stuck_ = false;          // a thread did not end: the lock and the deliveries stay
     unsigned sinceCleanup_ = 0;   // deliveries since the janitor last ran
     std::string lastProblems_;
+    HWND watcher_ = NULL;
+    UINT watchMessage_ = 0;
+    bool notified_ = false;  // posted and not yet taken
+    std::vector<jobmanager::JobRecord> changes_;
 };
 
 }  // namespace runhaven

@@ -1,6 +1,7 @@
 // runhaven.exe: the job manager. It owns the window the port monitor sends its jobs to,
 // writes every job to its spool folder and delivers it to the printers of its port's pool
-// from threads of its own. Started with "-h" (as the monitor starts it) it shows no window;
+// from threads of its own. It shows the queue and the pool in a window of its own; started
+// with "-h" (as the monitor starts it) that window hides behind a notification-area icon;
 // with "--version" alone it only proves what it is. WM_CLOSE to its window, or the control
 // message "stop", ends it. Why it ended, or could not start, goes to runhaven.log beside it
 // (and, started by hand, to the screen).
@@ -15,6 +16,8 @@
 #include "jobmanager/win32/settings.h"
 #include "jobmanager/win32/spool_files.h"
 #include "jobmanager/win32/spool_writer.h"
+#include "jobmanager/window/queue_window.h"
+#include "resources/resource_ids.h"
 #ifdef RUNHAVEN_FAULT_BUILD
 #include "tests/manager_double/scripted_job_manager.h"
 #endif
@@ -53,6 +56,14 @@ int End(int code, const std::string& why, bool hidden) {
     return code;
 }
 
+// A start by a person while runhaven already runs (hidden, as the monitor started it) opens
+// the running one's window, as its icon's "Open" does.
+int OpenRunning(bool hidden) {
+    HWND view = FindWindowA(MANAGER_VIEW_CLASS, NULL);
+    if (view && !hidden) PostMessageA(view, WM_COMMAND, IDC_RH_OPEN, 0);
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
@@ -68,13 +79,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
         bool owned = false;
         for (int i = 0; i < 200 && !owned; ++i) {  // up to 20 s
-            if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) return 0;
+            if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) return OpenRunning(hidden);
             DWORD wait = WaitForSingleObject(single, 100);
             owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
         }
         if (!owned) return End(0, "another job manager is still ending; this start gave way to it", true);
     }
-    if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) return 0;
+    if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) return OpenRunning(hidden);
 
 #ifdef RUNHAVEN_FAULT_BUILD
     const bool obeyFaults = true;
@@ -129,7 +140,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
 #endif
     if (!manager.Create(instance, false))
         return End(1, "the job manager's window cannot be created (error " + std::to_string(GetLastError()) + ")", hidden);
-    if (!hidden) ShowWindow(manager.Window(), show);
+    // The queue's window: shown, or hidden behind its notification icon when started with -h.
+    // The job manager's own window, which the monitor talks to, stays hidden.
+    runhaven::QueueWindow view(instance, &worker, settings.spoolFolder, manager.Window(), hidden);
+    if (!view.Create(show)) runhaven::ManagerLog("the queue window cannot be created (error " + std::to_string(GetLastError()) + ")");
     runhaven::Trace("started, spool folder " + settings.spoolFolder);
 
     MSG msg;
@@ -140,6 +154,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     // Unfinished jobs stay behind as bare .prn files, which no record marks complete; jobs
     // not yet delivered stay queued in their records.
     if (abrupt) TerminateProcess(GetCurrentProcess(), 3);
+    view.Destroy();
     worker.Stop();
     runhaven::ManagerLog("ended: its window was closed");
     if (single) CloseHandle(single);

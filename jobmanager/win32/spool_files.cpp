@@ -149,6 +149,23 @@ std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder)
     return records;
 }
 
+unsigned long long UnixTime(const FILETIME& time) {
+    unsigned long long ticks = ((unsigned long long)time.dwHighDateTime << 32) | time.dwLowDateTime;
+    const unsigned long long kEpoch = 116444736000000000ull;  // 1970-01-01 in 100-ns ticks since 1601
+    return ticks > kEpoch ? (ticks - kEpoch) / 10000000ull : 0;
+}
+
+namespace {
+
+bool ReadRecordFile(const std::string& folder, const FoundFILE& f, RecordFILE* r) {
+    if (!ReadRecord(folder, f.number, &r->record)) return false;
+    r->number = f.number;
+    r->written = UnixTime(f.written);
+    return true;
+}
+
+}  // namespace
+
 std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder) {
     std::vector<jobmanager::JobRecord> records;
     TakeBackHalfReplaced(folder);
@@ -157,6 +174,21 @@ std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder) {
         if (ReadRecord(folder, file.number, &record)) records.push_back(record);
     }
     return records;
+}
+
+void LoadRecordsNewestFirst(const std::string& folder, size_t batch,
+                            const std::function<bool(std::vector<RecordFILE>&)>& take) {
+    std::vector<FoundFILE> files = JobFiles(folder, ".txt");
+    std::vector<RecordFILE> records;
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        RecordFILE r;
+        if (ReadRecordFile(folder, *it, &r)) records.push_back(r);
+        if (records.size() >= batch) {
+            if (!take(records)) return;
+            records.clear();
+        }
+    }
+    take(records);
 }
 
 unsigned LoadNextJobNumber(const std::string& folder) {

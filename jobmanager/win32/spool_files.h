@@ -5,6 +5,7 @@
 
 #include "jobmanager/core/job_record.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,18 @@ std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder)
 // Every record of `folder`, whether its job's data is there or not, in the order of the job
 // numbers: what a listing of the jobs shows.
 std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder);
+// A record with its job number and the time it was last written (seconds since 1970, UTC).
+struct RecordFILE {
+    jobmanager::JobRecord record;
+    unsigned number = 0;
+    unsigned long long written = 0;
+};
+// Every record of `folder`, newest job first, handed to `take` `batch` records at a time (the
+// last batch may be smaller); stops early when `take` returns false.
+void LoadRecordsNewestFirst(const std::string& folder, size_t batch,
+                            const std::function<bool(std::vector<RecordFILE>&)>& take);
+// Seconds since 1970 (UTC) of a file time.
+unsigned long long UnixTime(const FILETIME& time);
 // The record of job `number`; false when it has none that reads.
 bool LoadJobRecord(const std::string& folder, unsigned number, jobmanager::JobRecord* record);
 // "job-NNNNN.txt" for "job-NNNNN.prn"; NNNNN as a number (0 when the name has none).

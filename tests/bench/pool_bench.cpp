@@ -9,7 +9,9 @@
 //   - 20 jobs of 512 KiB on two members and one that never answers, against the same jobs on
 //     the two alone;
 //   - runhaven's start (until its window is there) with 100,000 records of delivered jobs in its
-//     spool folder, against an empty folder.
+//     spool folder, against an empty folder;
+//   - runhaven's own window opened on 10,000 records (until its jobs list shows its first
+//     screen, and until it holds them all), against the same window on an empty folder.
 #include <windows.h>
 
 #include "print_job.h"
@@ -18,6 +20,9 @@
 #include "spool_folder.h"
 
 #include "core/registry_layout.h"
+#include "resources/resource_ids.h"
+
+#include <commctrl.h>
 #include "jobmanager/core/sha256.h"
 #include "monitor/monitor_table.h"
 
@@ -174,6 +179,70 @@ static double StartTime(const std::string& folder) {
     return Now() - start;
 }
 
+// Seconds from the start of runhaven.exe with its window (no -h) until its jobs list holds
+// `rows` rows, with `folder` as its spool folder.
+static double WindowTime(const std::string& folder, int rows) {
+    spool::StopJobManager(MANAGER_WINDOW_CLASS);
+    SetString(MANAGER_SETTINGS_KEY, SETTING_SPOOL_FOLDER, folder);
+    std::string line = "\"" + bin + "runhaven.exe\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    double start = Now();
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return -1;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    HWND list = NULL;
+    while (Now() - start < 60) {
+        HWND view = FindWindowA(MANAGER_VIEW_CLASS, NULL);
+        list = view ? GetDlgItem(view, IDC_RH_JOBS) : NULL;
+        if (list && SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) >= rows) break;
+        Sleep(1);
+    }
+    double seconds = Now() - start;
+    spool::StopJobManager(MANAGER_WINDOW_CLASS);
+    return seconds;
+}
+
+// Writes `count` records of delivered jobs into `folder` from the Unix side (thousands of
+// files through Wine would take minutes); waits until they are there.
+static bool WriteRecords(const std::string& folder, unsigned count) {
+    CreateDirectoryA(folder.c_str(), NULL);
+    std::string line = "/usr/bin/python3 -c \"import os; d='" + RealServers::UnixPath(folder) +
+                       "'; os.makedirs(d, exist_ok=True)\n"
+                       "for n in range(1, " + std::to_string(count + 1) +
+                       "): open(os.path.join(d, 'job-%05d.txt' % n), 'w').write("
+                       "'file=job-%05d.prn\\r\\nport=VOLAX1\\r\\ndocument=Document %d\\r\\nsize=10\\r\\n"
+                       "state=delivered\\r\\n' % (n, n))\n"
+                       "open(os.path.join(d, 'next-job.txt'), 'w').write('" + std::to_string(count + 1) + "\\r\\n')\n"
+                       "open(os.path.join(d, 'made'), 'w').write('ok')\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+    for (int i = 0; i < 1200 && GetFileAttributesA((folder + "\\made").c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    return GetFileAttributesA((folder + "\\made").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+static void WindowOnManyRecords(const std::string& base) {
+    std::string full = base + "-window", empty = base + "-window-empty";
+    CreateDirectoryA(empty.c_str(), NULL);
+    if (!WriteRecords(full, 10000)) {
+        printf("pool bench: the 10,000 records were not written\n");
+        return;
+    }
+    // Kept, not cleaned away at the start (KeepRecords is 1000 by default).
+    SetDword(MANAGER_SETTINGS_KEY, SETTING_KEEP_RECORDS, 100000);
+    double firstScreen = WindowTime(full, 30), withRecords = WindowTime(full, 10000), bare = WindowTime(empty, 0);
+    DeleteValue(MANAGER_SETTINGS_KEY, SETTING_KEEP_RECORDS);
+    Row("runhaven's window on 10,000 records, first 30 rows, over 0", firstScreen, bare);
+    Row("runhaven's window on 10,000 records, all rows, over 0", withRecords, bare);
+    spool::DeleteFolder(empty);
+    spool::DeleteFolder(full);
+}
+
 static void ManyRecords(const std::string& base) {
     std::string full = base + "-full", empty = base + "-empty";
     CreateDirectoryA(empty.c_str(), NULL);
@@ -236,6 +305,7 @@ int main() {
     SmallBehindBig();
     OneDead();
     ManyRecords(folder);
+    WindowOnManyRecords(folder);
     spool::StopJobManager(MANAGER_WINDOW_CLASS);
     FreeLibrary(dll);
     servers.StopAll();

@@ -1,11 +1,13 @@
 // The built language modules VOLAX.ENU and VOLAX.DEU under the real loader: they load with
 // LoadLibraryA, hold their strings within the sizes their users load them with, and dialog 1
-// creates the port dialog's controls, each text fitting its control in the dialog's font.
+// creates the port dialog's controls, each text fitting its control in the dialog's font; and
+// runhaven's window finds its strings and menus there.
 #include "wine_check.h"
 
 #include "resources/resource_ids.h"
 
 #include <string>
+#include <vector>
 
 static INT_PTR CALLBACK QuietDialog(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
@@ -31,6 +33,55 @@ static void CheckStrings(HMODULE module, const char* language) {
     CHECK(n > 0 && n <= 255);
     CHECK(strstr(message, name.c_str()) != NULL);
     CHECK(strchr(message, '%') == NULL);
+}
+
+static int Count(const std::string& text, char c) {
+    int n = 0;
+    for (char t : text) n += t == c;
+    return n;
+}
+
+// runhaven's window: its strings fit their buffers, one heading per column, a tip format that
+// takes three numbers and fits the notification icon's 63 characters, and its three menus with
+// their commands.
+static void CheckRunhavenTexts(HMODULE module, const char* language) {
+    UINT ids[] = {IDS_RH_TITLE, IDS_RH_JOB_COLUMNS, IDS_RH_MEMBER_COLUMNS, IDS_RH_TIP, IDS_RH_NO_JOB,
+                  IDS_RH_NOT_NOW, IDS_RH_NO_DESTINATION, IDS_RH_PRINTER_PORT};
+    for (UINT id : ids) {
+        char text[1024];
+        int n = LoadStringA(module, id, text, sizeof text);
+        if (n <= 0 || n > RES_LONG_TEXT - 1) printf("%s string %u: length %d\n", language, id, n);
+        CHECK(n > 0 && n <= RES_LONG_TEXT - 1);
+    }
+    char text[RES_LONG_TEXT] = "";
+    LoadStringA(module, IDS_RH_JOB_COLUMNS, text, sizeof text);
+    CHECK_EQ(Count(text, '|'), 8);  // nine columns
+    LoadStringA(module, IDS_RH_MEMBER_COLUMNS, text, sizeof text);
+    CHECK_EQ(Count(text, '|'), 6);  // seven columns
+    LoadStringA(module, IDS_RH_TIP, text, sizeof text);
+    CHECK_EQ(Count(text, '%'), 3);
+    CHECK(std::string(text).find("%u") != std::string::npos);
+    char tip[RES_LONG_TEXT];
+    int n = wsprintfA(tip, text, 99999u, 99999u, 99999u);
+    CHECK(n > 0 && n <= 63);
+    struct {
+        UINT menu;
+        std::vector<UINT> commands;
+    } menus[] = {{IDM_RH_JOB_MENU, {IDC_RH_RETRY, IDC_RH_CANCEL}},
+                 {IDM_RH_MEMBER_MENU, {IDC_RH_PAUSE, IDC_RH_RESUME}},
+                 {IDM_RH_TRAY_MENU, {IDC_RH_OPEN, IDC_RH_PAUSE_ALL, IDC_RH_EXIT}}};
+    for (auto& m : menus) {
+        HMENU menu = LoadMenuA(module, MAKEINTRESOURCEA(m.menu));
+        CHECK(menu != NULL);
+        if (!menu) continue;
+        HMENU popup = GetSubMenu(menu, 0);
+        CHECK(popup != NULL);
+        for (UINT command : m.commands) {
+            char label[128] = "";
+            CHECK(popup && GetMenuStringA(popup, command, label, sizeof label, MF_BYCOMMAND) > 0);
+        }
+        DestroyMenu(menu);
+    }
 }
 
 // Every label and button shows its whole text: measured in the dialog's font, wrapped to the
@@ -102,6 +153,7 @@ int main() {
         if (!module) continue;
         CheckStrings(module, language);
         CheckDialog(module, language);
+        CheckRunhavenTexts(module, language);
         LoadStringA(module, IDS_NO_DESTINATIONS, language[0] == 'E' ? english : german, RES_LONG_TEXT);
         CHECK(FreeLibrary(module));
     }

@@ -5,6 +5,8 @@
 // dialog of the program instead (a Print dialog); with --close-window it closes a window.
 #include <windows.h>
 
+#include "../window_picture.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -194,44 +196,8 @@ HWND FindPortDialog(DWORD pid, HWND owner = NULL, bool any = false) {
 
 // Saves the dialog as it stands on the screen to a 24-bit BMP file.
 bool SaveScreenshot(HWND dialog, const std::string& path) {
-    RECT r;
-    GetWindowRect(dialog, &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    if (width <= 0 || height <= 0) return false;
-    HDC screen = GetDC(NULL);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;  // bottom-up, as BMP files store rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = NULL;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    bool ok = false;
-    if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != 0;
-        GdiFlush();
-        SelectObject(memory, old);
-    }
-    DWORD stride = ((DWORD)width * 3 + 3) & ~3u;
-    DWORD imageSize = stride * (DWORD)height;
-    if (ok) {
-        BITMAPFILEHEADER file = {};
-        file.bfType = 0x4D42;  // "BM"
-        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-        file.bfSize = file.bfOffBits + imageSize;
-        info.bmiHeader.biSizeImage = imageSize;
-        FILE* out = fopen(path.c_str(), "wb");
-        ok = out && fwrite(&file, sizeof file, 1, out) == 1 && fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-             fwrite(bits, 1, imageSize, out) == imageSize;
-        if (out && fclose(out) != 0) ok = false;
-    }
-    if (bitmap) DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(NULL, screen);
+    int width = 0, height = 0;
+    bool ok = SaveWindowPicture(dialog, path, &width, &height);
     if (ok) Say("saved the dialog (%s) to %s", std::to_string(width) + "x" + std::to_string(height), path);
     else Say("cannot save the screenshot to %s", path);
     return ok;

@@ -1,0 +1,504 @@
+#include "jobmanager/window/queue_window.h"
+
+#include "core/manager_control.h"
+#include "core/registry_layout.h"
+#include "jobmanager/core/destination_kinds.h"
+#include "jobmanager/win32/delivery_worker.h"
+#include "jobmanager/win32/spool_files.h"
+#include "resources/resource_ids.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <stdio.h>
+#include <time.h>
+
+#include <algorithm>
+
+namespace runhaven {
+
+namespace {
+
+const UINT kChanged = WM_APP + 1;   // the worker has changes to take
+const UINT kIconEvent = WM_APP + 2;  // the mouse on the notification icon
+const UINT kLoaded = WM_APP + 3;    // the records of the folder have been read
+const UINT kIconId = 1;
+
+// The reading of the folder's records, on a thread of its own, so that the window thread (which
+// also answers the monitor) never waits for thousands of files; newest first and a batch at a
+// time, so that the first screen of rows is there at once.
+struct LoadWORK {
+    HWND window;
+    std::string folder;
+};
+struct LoadedBATCH {
+    std::vector<RecordFILE> records;
+};
+const size_t kLoadBatch = 200;
+
+DWORD WINAPI LoadThread(void* parameter) {
+    LoadWORK* work = (LoadWORK*)parameter;
+    HWND window = work->window;
+    LoadRecordsNewestFirst(work->folder, kLoadBatch, [window](std::vector<RecordFILE>& records) {
+        if (records.empty()) return true;
+        LoadedBATCH* batch = new LoadedBATCH;
+        batch->records.swap(records);
+        if (PostMessageA(window, kLoaded, 0, (LPARAM)batch)) return true;
+        delete batch;  // the window is gone
+        return false;
+    });
+    delete work;
+    return 0;
+}
+
+const int kJobWidths[kJobColumns] = {60, 180, 70, 70, 110, 70, 60, 130, 220};
+const int kMemberWidths[kMemberColumns] = {110, 80, 150, 100, 110, 130, 260};
+
+std::string LocalTime(unsigned long long seconds) {
+    unsigned long long ticks = seconds * 10000000ull + 116444736000000000ull;
+    FILETIME utc = {(DWORD)ticks, (DWORD)(ticks >> 32)}, local;
+    SYSTEMTIME t;
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t)) return "";
+    char text[32];
+    snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+             t.wSecond);
+    return text;
+}
+
+unsigned long long Now() { return (unsigned long long)time(NULL); }
+
+std::string KindOf(const jobmanager::DestinationDATA& d, const std::string& printerPort) {
+    const char* category = jobmanager::CategoryName(d.kind);
+    return category && *category ? category : printerPort;
+}
+
+std::string WhereOf(const jobmanager::DestinationDATA& d) {
+    switch (d.kind) {
+    case jobmanager::DestinationKind::kRaw: return d.address + ":" + std::to_string(d.port);
+    case jobmanager::DestinationKind::kLpr: return d.address + ":" + std::to_string(d.port) + " " + d.queue;
+    case jobmanager::DestinationKind::kDevice: return d.device;
+    case jobmanager::DestinationKind::kIpp: return d.uri;
+    default: return d.problem.empty() ? d.name : d.problem;
+    }
+}
+
+void AddColumns(HWND list, const std::vector<std::string>& titles, const int* widths, int count,
+                const std::vector<int>& saved) {
+    for (int i = 0; i < count; ++i) {
+        LVCOLUMNA column;
+        ZeroMemory(&column, sizeof column);
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
+        column.fmt = LVCFMT_LEFT;
+        int width = (size_t)i < saved.size() && saved[i] > 0 && saved[i] < 4000 ? saved[i] : widths[i];
+        column.cx = width;
+        std::string title = (size_t)i < titles.size() ? titles[i] : std::string();
+        column.pszText = const_cast<char*>(title.c_str());
+        column.iSubItem = i;
+        SendMessageA(list, LVM_INSERTCOLUMNA, (WPARAM)i, (LPARAM)&column);
+    }
+}
+
+// Whether the list view keeps its rows itself (LVS_OWNERDATA, COMCTL32 4.70 and later): there
+// LVM_SETITEMCOUNT sets the rows. COMCTL32 4.00 of the first Windows 95 takes the count only as
+// a hint and holds no rows.
+bool ProbeVirtual(HWND list) {
+    SendMessageA(list, LVM_SETITEMCOUNT, 1, 0);
+    bool virtualRows = SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1;
+    SendMessageA(list, LVM_SETITEMCOUNT, 0, 0);
+    return virtualRows;
+}
+
+std::vector<int> ColumnWidths(HWND list, int count) {
+    std::vector<int> widths;
+    for (int i = 0; i < count; ++i) widths.push_back((int)SendMessageA(list, LVM_GETCOLUMNWIDTH, (WPARAM)i, 0));
+    return widths;
+}
+
+}  // namespace
+
+QueueWindow::QueueWindow(HINSTANCE instance, DeliveryWorker* worker, const std::string& spoolFolder, HWND manager,
+                         bool iconic)
+    : instance_(instance), worker_(worker), folder_(spoolFolder), manager_(manager), iconic_(iconic), texts_(instance) {}
+
+QueueWindow::~QueueWindow() { Destroy(); }
+
+bool QueueWindow::Create(int show) {
+    InitCommonControls();
+    WNDCLASSA wc;
+    ZeroMemory(&wc, sizeof wc);
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = instance_;
+    wc.hIcon = LoadIconA(NULL, IDI_APPLICATION);
+    wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+    wc.lpszClassName = MANAGER_VIEW_CLASS;
+    RegisterClassA(&wc);  // fails harmlessly when it is registered already
+
+    layout_ = LoadViewLayout();
+    RECT r = layout_.placed ? layout_.place : RECT{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT + 900, CW_USEDEFAULT + 520};
+    int width = layout_.placed ? r.right - r.left : 900, height = layout_.placed ? r.bottom - r.top : 520;
+    window_ = CreateWindowExA(0, MANAGER_VIEW_CLASS, texts_.Text(IDS_RH_TITLE).c_str(), WS_OVERLAPPEDWINDOW,
+                              layout_.placed ? r.left : CW_USEDEFAULT, layout_.placed ? r.top : CW_USEDEFAULT, width, height,
+                              NULL, NULL, instance_, this);
+    if (!window_) return false;
+    MakeLists();
+    worker_->Watch(window_, kChanged);
+    LoadJobs();
+    RefreshMembers();
+    if (iconic_) AddIcon();
+    ShowCounts();
+    if (!iconic_) {
+        ShowWindow(window_, show);
+        UpdateWindow(window_);
+    }
+    return true;
+}
+
+void QueueWindow::Destroy() {
+    if (!window_) return;
+    worker_->Watch(NULL, 0);
+    SaveLayout();
+    if (icon_) {
+        NOTIFYICONDATAA icon;
+        ZeroMemory(&icon, sizeof icon);
+        icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+        icon.hWnd = window_;
+        icon.uID = kIconId;
+        Shell_NotifyIconA(NIM_DELETE, &icon);
+        icon_ = false;
+    }
+    HWND w = window_;
+    window_ = NULL;
+    DestroyWindow(w);
+}
+
+void QueueWindow::MakeLists() {
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS;
+    jobs_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", style, 0, 0, 10, 10, window_, (HMENU)IDC_RH_JOBS, instance_,
+                            NULL);
+    members_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", style, 0, 0, 10, 10, window_, (HMENU)IDC_RH_MEMBERS,
+                               instance_, NULL);
+    virtual_ = ProbeVirtual(jobs_);
+    AddColumns(jobs_, texts_.List(IDS_RH_JOB_COLUMNS), kJobWidths, kJobColumns, layout_.jobColumns);
+    AddColumns(members_, texts_.List(IDS_RH_MEMBER_COLUMNS), kMemberWidths, kMemberColumns, layout_.memberColumns);
+    Arrange();
+}
+
+// The jobs take two thirds of the height, the destinations the rest.
+void QueueWindow::Arrange() {
+    RECT c;
+    GetClientRect(window_, &c);
+    int gap = 4, h = c.bottom - c.top, split = h * 2 / 3;
+    if (jobs_) MoveWindow(jobs_, gap, gap, c.right - 2 * gap, split - gap, TRUE);
+    if (members_) MoveWindow(members_, gap, split + gap, c.right - 2 * gap, h - split - 2 * gap, TRUE);
+}
+
+void QueueWindow::LoadJobs() {
+    LoadWORK* work = new LoadWORK{window_, folder_};
+    HANDLE thread = CreateThread(NULL, 0, LoadThread, work, 0, NULL);
+    if (thread) {
+        SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
+        CloseHandle(thread);
+        return;
+    }
+    LoadThread(work);  // no thread to be had: read them here
+}
+
+// The folder's records join the rows; a job that changed meanwhile keeps its newer row.
+void QueueWindow::Loaded(LPARAM parameter) {
+    // Older than every job that came in since the start: their rows go below, and the rows
+    // selected stay where they are.
+    LoadedBATCH* batch = (LoadedBATCH*)parameter;
+    for (const RecordFILE& f : batch->records)
+        if (rows_.Find(f.number) < 0) rows_.Put(f.record, f.number, f.written);
+    delete batch;
+    SetRows(jobs_, rows_.Size());
+    InvalidateRect(jobs_, NULL, FALSE);
+    ShowCounts();
+}
+
+// The number of rows. Without virtual rows every row is an item whose texts still come from
+// LVN_GETDISPINFO (LPSTR_TEXTCALLBACK): rows are only added or taken away at the end.
+void QueueWindow::SetRows(HWND list, size_t count) {
+    if (virtual_) {
+        SendMessageA(list, LVM_SETITEMCOUNT, (WPARAM)count, 0);
+        return;
+    }
+    size_t now = (size_t)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    LVITEMA item;
+    ZeroMemory(&item, sizeof item);
+    item.mask = LVIF_TEXT;
+    item.pszText = LPSTR_TEXTCALLBACKA;
+    for (; now < count; ++now) {
+        item.iItem = (int)now;
+        if (SendMessageA(list, LVM_INSERTITEMA, 0, (LPARAM)&item) < 0) break;
+    }
+    for (; now > count; --now) SendMessageA(list, LVM_DELETEITEM, (WPARAM)(now - 1), 0);
+}
+
+void QueueWindow::TakeChanges() {
+    std::vector<jobmanager::JobRecord> changes = worker_->TakeChanges();
+    if (!changes.empty()) {
+        std::vector<unsigned> selected;
+        for (int row : Selected(jobs_))
+            if (const JobROW* r = rows_.At((size_t)row)) selected.push_back(r->number);
+        bool added = false;
+        unsigned long long now = Now();
+        for (const jobmanager::JobRecord& r : changes) added |= rows_.Put(r, JobNumber(r.file), now);
+        if (added) {
+            SetRows(jobs_, rows_.Size());
+            Reselect(selected);
+        }
+        InvalidateRect(jobs_, NULL, FALSE);
+    }
+    RefreshMembers();
+    ShowCounts();
+}
+
+void QueueWindow::RefreshMembers() {
+    std::vector<jobmanager::MemberSTATUS> members = worker_->Members();
+    std::string printerPort = texts_.Text(IDS_RH_PRINTER_PORT);
+    memberRows_.clear();
+    for (const jobmanager::MemberSTATUS& m : members) {
+        jobmanager::DestinationDATA d = jobmanager::ResolveDestination(m.name);
+        memberRows_.push_back({m, KindOf(d, printerPort), WhereOf(d)});
+    }
+    SetRows(members_, memberRows_.size());
+    InvalidateRect(members_, NULL, FALSE);
+}
+
+// The counts in the caption and the icon's tip.
+void QueueWindow::ShowCounts() {
+    queued_ = printing_ = failed_ = 0;
+    for (size_t i = 0; i < rows_.Size(); ++i) {
+        jobmanager::JobState s = rows_.At(i)->record.state;
+        queued_ += s == jobmanager::JobState::kQueued;
+        printing_ += s == jobmanager::JobState::kPrinting;
+        failed_ += s == jobmanager::JobState::kFailed;
+    }
+    char tip[RES_LONG_TEXT];
+    std::string format = texts_.Text(IDS_RH_TIP);
+    if (format.empty()) format = "%u %u %u";
+    // The format comes from our own language module and takes exactly three numbers.
+    wsprintfA(tip, format.c_str(), queued_, printing_, failed_);
+    SetWindowTextA(window_, tip);
+    if (icon_) {
+        NOTIFYICONDATAA icon;
+        ZeroMemory(&icon, sizeof icon);
+        icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+        icon.hWnd = window_;
+        icon.uID = kIconId;
+        icon.uFlags = NIF_TIP;
+        lstrcpynA(icon.szTip, tip, 64);
+        Shell_NotifyIconA(NIM_MODIFY, &icon);
+    }
+}
+
+void QueueWindow::AddIcon() {
+    NOTIFYICONDATAA icon;
+    ZeroMemory(&icon, sizeof icon);
+    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.hWnd = window_;
+    icon.uID = kIconId;
+    icon.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
+    icon.uCallbackMessage = kIconEvent;
+    icon.hIcon = LoadIconA(NULL, IDI_APPLICATION);
+    lstrcpynA(icon.szTip, texts_.Text(IDS_RH_TITLE).c_str(), 64);
+    icon_ = Shell_NotifyIconA(NIM_ADD, &icon) != FALSE;
+}
+
+// A list view in virtual mode asks for the text of each cell it draws.
+void QueueWindow::Text(NMHDR* header) {
+    NMLVDISPINFOA* info = (NMLVDISPINFOA*)header;
+    LVITEMA& item = info->item;
+    if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+    shown_.clear();
+    if (header->hwndFrom == jobs_) {
+        if (const JobROW* row = rows_.At((size_t)item.iItem))
+            shown_ = JobColumnText(*row, (JobColumn)item.iSubItem, LocalTime);
+    } else if ((size_t)item.iItem < memberRows_.size()) {
+        const MemberROW& m = memberRows_[(size_t)item.iItem];
+        shown_ = MemberColumnText(m.status, (MemberColumn)item.iSubItem, m.kind, m.where);
+    }
+    lstrcpynA(item.pszText, shown_.c_str(), item.cchTextMax);
+}
+
+std::vector<int> QueueWindow::Selected(HWND list) const {
+    std::vector<int> rows;
+    for (int i = -1; (i = (int)SendMessageA(list, LVM_GETNEXTITEM, (WPARAM)i, MAKELPARAM(LVNI_SELECTED, 0))) != -1;)
+        rows.push_back(i);
+    return rows;
+}
+
+void QueueWindow::Reselect(const std::vector<unsigned>& numbers) {
+    LVITEMA item;
+    ZeroMemory(&item, sizeof item);
+    item.stateMask = LVIS_SELECTED;
+    item.state = 0;
+    SendMessageA(jobs_, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&item);
+    for (unsigned n : numbers) {
+        long row = rows_.Find(n);
+        if (row < 0) continue;
+        item.state = LVIS_SELECTED;
+        SendMessageA(jobs_, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&item);
+    }
+}
+
+void QueueWindow::ShowMenu(HWND list, LPARAM at) {
+    POINT p = {(short)LOWORD(at), (short)HIWORD(at)};
+    if (at == (LPARAM)-1) {  // from the keyboard: beside the focused row
+        int row = (int)SendMessageA(list, LVM_GETNEXTITEM, (WPARAM)-1, MAKELPARAM(LVNI_FOCUSED, 0));
+        RECT r = {LVIR_BOUNDS, 0, 0, 0};
+        if (row < 0 || !SendMessageA(list, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&r)) r.left = r.top = r.bottom = 0;
+        p.x = r.left + 16;
+        p.y = r.bottom;
+        ClientToScreen(list, &p);
+    }
+    HMENU menu = texts_.Menu(list == jobs_ ? IDM_RH_JOB_MENU : IDM_RH_MEMBER_MENU);
+    if (!menu) return;
+    TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0, window_, NULL);
+    DestroyMenu(menu);
+}
+
+void QueueWindow::ShowIconMenu() {
+    HMENU menu = texts_.Menu(IDM_RH_TRAY_MENU);
+    if (!menu) return;
+    bool allPaused = !memberRows_.empty();
+    for (const MemberROW& m : memberRows_) allPaused = allPaused && m.status.paused;
+    HMENU popup = GetSubMenu(menu, 0);
+    CheckMenuItem(popup, IDC_RH_PAUSE_ALL, MF_BYCOMMAND | (allPaused ? MF_CHECKED : MF_UNCHECKED));
+    POINT p;
+    GetCursorPos(&p);
+    // Without the window in front the menu would not close when the user clicks elsewhere.
+    SetForegroundWindow(window_);
+    TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0, window_, NULL);
+    PostMessageA(window_, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+}
+
+void QueueWindow::Act(UINT command) {
+    DWORD answer = CONTROL_DONE;
+    auto keep = [&answer](DWORD code) {
+        if (answer == CONTROL_DONE) answer = code;
+    };
+    switch (command) {
+    case IDC_RH_RETRY:
+    case IDC_RH_CANCEL:
+        for (int row : Selected(jobs_))
+            if (const JobROW* r = rows_.At((size_t)row))
+                keep(command == IDC_RH_RETRY ? worker_->Retry(r->number) : worker_->Cancel(r->number));
+        break;
+    case IDC_RH_PAUSE:
+    case IDC_RH_RESUME: {
+        std::vector<std::string> names;
+        for (int row : Selected(members_))
+            if ((size_t)row < memberRows_.size()) names.push_back(memberRows_[(size_t)row].status.name);
+        for (const std::string& name : names) keep(worker_->Pause(name, command == IDC_RH_PAUSE));
+        break;
+    }
+    case IDC_RH_PAUSE_ALL: {
+        bool allPaused = !memberRows_.empty();
+        for (const MemberROW& m : memberRows_) allPaused = allPaused && m.status.paused;
+        std::vector<std::string> names;
+        for (const MemberROW& m : memberRows_) names.push_back(m.status.name);
+        for (const std::string& name : names) keep(worker_->Pause(name, !allPaused));
+        break;
+    }
+    case IDC_RH_OPEN: Open(); return;
+    case IDC_RH_EXIT: PostMessageA(manager_, WM_CLOSE, 0, 0); return;
+    default: return;
+    }
+    TakeChanges();
+    Answer(answer);
+}
+
+void QueueWindow::Answer(DWORD code) {
+    UINT id = code == CONTROL_NO_JOB ? IDS_RH_NO_JOB
+            : code == CONTROL_NOT_NOW ? IDS_RH_NOT_NOW
+            : code == CONTROL_NO_DESTINATION ? IDS_RH_NO_DESTINATION : 0;
+    if (id) MessageBoxA(window_, texts_.Text(id).c_str(), texts_.Text(IDS_RH_TITLE).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void QueueWindow::Key(HWND list, WORD key) {
+    bool control = GetKeyState(VK_CONTROL) < 0;
+    if (list == jobs_) {
+        if (key == VK_DELETE) Act(IDC_RH_CANCEL);
+        else if (control && key == 'R') Act(IDC_RH_RETRY);
+    } else if (control && key == 'P') {
+        Act(IDC_RH_PAUSE);
+    } else if (control && key == 'U') {
+        Act(IDC_RH_RESUME);
+    }
+}
+
+void QueueWindow::Open() {
+    ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(window_);
+}
+
+void QueueWindow::KeepPlace() {
+    if (!window_ || IsIconic(window_) || IsZoomed(window_) || !IsWindowVisible(window_)) return;
+    GetWindowRect(window_, &layout_.place);
+    layout_.placed = true;
+}
+
+void QueueWindow::SaveLayout() {
+    KeepPlace();
+    layout_.jobColumns = ColumnWidths(jobs_, kJobColumns);
+    layout_.memberColumns = ColumnWidths(members_, kMemberColumns);
+    SaveViewLayout(layout_);
+}
+
+LRESULT CALLBACK QueueWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    QueueWindow* self;
+    if (message == WM_NCCREATE) {
+        self = (QueueWindow*)((CREATESTRUCTA*)lParam)->lpCreateParams;
+        SetWindowLongA(window, GWL_USERDATA, (LONG)self);
+        self->window_ = window;
+    } else {
+        self = (QueueWindow*)GetWindowLongA(window, GWL_USERDATA);
+    }
+    if (!self || !self->window_) return DefWindowProcA(window, message, wParam, lParam);
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT QueueWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        Arrange();
+        KeepPlace();
+        return 0;
+    case WM_MOVE: KeepPlace(); return 0;
+    case WM_NOTIFY: {
+        NMHDR* header = (NMHDR*)lParam;
+        if (header->code == LVN_GETDISPINFOA) Text(header);
+        else if (header->code == LVN_KEYDOWN) Key(header->hwndFrom, ((NMLVKEYDOWN*)lParam)->wVKey);
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        if ((HWND)wParam == jobs_ || (HWND)wParam == members_) {
+            ShowMenu((HWND)wParam, lParam);
+            return 0;
+        }
+        break;
+    case WM_COMMAND: Act(LOWORD(wParam)); return 0;
+    case kChanged: TakeChanges(); return 0;
+    case kLoaded: Loaded(lParam); return 0;
+    case kIconEvent:
+        if (lParam == WM_RBUTTONUP) ShowIconMenu();
+        else if (lParam == WM_LBUTTONDBLCLK) Open();
+        return 0;
+    case WM_SETFOCUS: SetFocus(jobs_); return 0;
+    case WM_CLOSE:
+        // Behind its icon the window only hides; otherwise closing it ends runhaven.
+        if (iconic_) {
+            SaveLayout();
+            ShowWindow(window_, SW_HIDE);
+        } else {
+            PostMessageA(manager_, WM_CLOSE, 0, 0);
+        }
+        return 0;
+    }
+    return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+}  // namespace runhaven

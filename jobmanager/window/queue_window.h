@@ -1,0 +1,85 @@
+// runhaven's window: the jobs of the spool folder (newest first) and the members of the pool,
+// in two list views in report view, updated when the delivery worker says something changed.
+// Its menus act on the selected rows through the worker's steering (the same calls a
+// control message from volaxctl makes). Run hidden ("-h"), it stays hidden behind an icon in
+// the notification area, whose tip gives the queue's counts and whose menu opens the window,
+// pauses or resumes every member and ends runhaven.
+#pragma once
+
+#include "jobmanager/window/job_rows.h"
+#include "jobmanager/window/window_layout.h"
+#include "jobmanager/window/window_texts.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace runhaven {
+
+class DeliveryWorker;
+
+class QueueWindow {
+public:
+    // `manager` is the job manager's own window: closing this window ends runhaven through
+    // it, unless the window lives behind its icon (`iconic`), where closing only hides it.
+    QueueWindow(HINSTANCE instance, DeliveryWorker* worker, const std::string& spoolFolder, HWND manager, bool iconic);
+    ~QueueWindow();
+    QueueWindow(const QueueWindow&) = delete;
+    QueueWindow& operator=(const QueueWindow&) = delete;
+
+    // Creates the window (shown with `show` unless iconic), reads the spool folder's records
+    // and starts watching the worker. false when the window cannot be made.
+    bool Create(int show);
+    // Saves the layout, takes the icon away and destroys the window.
+    void Destroy();
+    HWND Window() const { return window_; }
+
+private:
+    struct MemberROW {
+        jobmanager::MemberSTATUS status;
+        std::string kind, where;
+    };
+
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void MakeLists();
+    void Arrange();
+    void LoadJobs();
+    void Loaded(LPARAM work);
+    void SetRows(HWND list, size_t count);
+    void TakeChanges();
+    void RefreshMembers();
+    void ShowCounts();
+    void Text(NMHDR* header);
+    void ShowMenu(HWND list, LPARAM at);
+    void ShowIconMenu();
+    void Act(UINT command);
+    void Key(HWND list, WORD key);
+    // The selected rows of a list.
+    std::vector<int> Selected(HWND list) const;
+    // The job numbers selected, kept across rows that come in above them.
+    void Reselect(const std::vector<unsigned>& numbers);
+    void Answer(DWORD code);
+    void Open();
+    void KeepPlace();
+    void SaveLayout();
+    void AddIcon();
+
+    HINSTANCE instance_;
+    DeliveryWorker* worker_;
+    std::string folder_;
+    HWND manager_;
+    bool iconic_;
+    HWND window_ = NULL, jobs_ = NULL, members_ = NULL;
+    bool icon_ = false;
+    bool virtual_ = true;  // the list views keep no rows of their own
+    WindowTexts texts_;
+    ViewLAYOUT layout_;
+    JobRows rows_;
+    std::vector<MemberROW> memberRows_;
+    std::string shown_;  // the text last handed to a list view, alive until the next
+    unsigned queued_ = 0, printing_ = 0, failed_ = 0;
+};
+
+}  // namespace runhaven
