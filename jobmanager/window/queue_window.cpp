@@ -153,16 +153,22 @@ bool QueueWindow::Create(int show) {
     return true;
 }
 
+// The notification-area icon's record, as Windows 95 knows it, naming this window's icon.
+NOTIFYICONDATAA QueueWindow::IconData() const {
+    NOTIFYICONDATAA icon;
+    ZeroMemory(&icon, sizeof icon);
+    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.hWnd = window_;
+    icon.uID = kIconId;
+    return icon;
+}
+
 void QueueWindow::Destroy() {
     if (!window_) return;
     worker_->Watch(NULL, 0);
     SaveLayout();
     if (icon_) {
-        NOTIFYICONDATAA icon;
-        ZeroMemory(&icon, sizeof icon);
-        icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
-        icon.hWnd = window_;
-        icon.uID = kIconId;
+        NOTIFYICONDATAA icon = IconData();
         Shell_NotifyIconA(NIM_DELETE, &icon);
         icon_ = false;
     }
@@ -282,11 +288,7 @@ void QueueWindow::ShowCounts() {
     wsprintfA(tip, format.c_str(), queued_, printing_, failed_);
     SetWindowTextA(window_, tip);
     if (icon_) {
-        NOTIFYICONDATAA icon;
-        ZeroMemory(&icon, sizeof icon);
-        icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
-        icon.hWnd = window_;
-        icon.uID = kIconId;
+        NOTIFYICONDATAA icon = IconData();
         icon.uFlags = NIF_TIP;
         lstrcpynA(icon.szTip, tip, 64);
         Shell_NotifyIconA(NIM_MODIFY, &icon);
@@ -294,11 +296,7 @@ void QueueWindow::ShowCounts() {
 }
 
 void QueueWindow::AddIcon() {
-    NOTIFYICONDATAA icon;
-    ZeroMemory(&icon, sizeof icon);
-    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    icon.hWnd = window_;
-    icon.uID = kIconId;
+    NOTIFYICONDATAA icon = IconData();
     icon.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
     icon.uCallbackMessage = kIconEvent;
     icon.hIcon = LoadIconA(NULL, IDI_APPLICATION);

@@ -11,6 +11,7 @@
 #include "jobmanager/window/window_texts.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ public:
     HWND Window() const { return window_; }
 
 private:
+    NOTIFYICONDATAA IconData() const;
     struct MemberROW {
         jobmanager::MemberSTATUS status;
         std::string kind, where;

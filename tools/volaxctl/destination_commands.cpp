@@ -113,6 +113,16 @@ bool CheckIppPrinter(const std::string& name, const std::string& uri, const std:
     return true;
 }
 
+// Creates a destination's key below its category; false, with the registry's code reported,
+// when it cannot be made.
+bool CreateDestinationKey(const std::string& path, HKEY* key) {
+    LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, key,
+                             NULL);
+    if (r == ERROR_SUCCESS) return true;
+    ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + path, (DWORD)r);
+    return false;
+}
+
 int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& options) {
     jobmanager::ipp::Address address;
     std::string error;
@@ -126,12 +136,7 @@ int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& o
     }
     std::string path = CategoryPath(DestinationKind::kIpp) + "\\" + name;
     HKEY key;
-    LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
-                             &key, NULL);
-    if (r != ERROR_SUCCESS) {
-        ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + path, (DWORD)r);
-        return kExitFailed;
-    }
+    if (!CreateDestinationKey(path, &key)) return kExitFailed;
     bool ok = SetText(key, DEST_VALUE_URI, uri) && (!options.Has("--user") || SetText(key, DEST_VALUE_USER, options.Value("--user")));
     RegCloseKey(key);
     if (!ok) {
@@ -237,12 +242,7 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
     if (kind == DestinationKind::kIpp) return AddIpp(name, ops[2], args);
     std::string path = CategoryPath(kind) + "\\" + name;
     HKEY key;
-    LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
-                             &key, NULL);
-    if (r != ERROR_SUCCESS) {
-        ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + path, (DWORD)r);
-        return kExitFailed;
-    }
+    if (!CreateDestinationKey(path, &key)) return kExitFailed;
     bool ok = true;
     if (kind == DestinationKind::kDevice) {
         ok = SetText(key, DEST_VALUE_DEVICE, device);
