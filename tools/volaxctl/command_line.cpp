@@ -76,7 +76,7 @@ std::vector<std::string> Subcommands(const std::string& group) {
     return subs;
 }
 
-// The first spec of any command that has the option: whether it takes a value is the same
+// The first command entry that has the option: whether it takes a value is the same
 // wherever it appears.
 const OptionSPEC* AnyOption(const std::string& name) {
     for (const CommandSPEC& c : Commands())
@@ -85,8 +85,8 @@ const OptionSPEC* AnyOption(const std::string& name) {
     return NULL;
 }
 
-bool OwnOption(const CommandSPEC& spec, const std::string& name) {
-    for (const OptionSPEC& o : spec.options)
+bool OwnOption(const CommandSPEC& entry, const std::string& name) {
+    for (const OptionSPEC& o : entry.options)
         if (name == o.name) return true;
     return false;
 }
@@ -137,12 +137,12 @@ ParsedLINE ParseCommandLine(int argc, char** argv) {
             value = arg.substr(eq + 1);
         }
         bool global = name == "--dll" || name == "--root";
-        const OptionSPEC* spec = global ? NULL : AnyOption(name);
-        if (!global && !spec) {
+        const OptionSPEC* entry = global ? NULL : AnyOption(name);
+        if (!global && !entry) {
             line.error = "unknown option '" + arg + "'";
             return line;
         }
-        bool takesValue = global || spec->value;
+        bool takesValue = global || entry->value;
         if (!takesValue && inlineValue) {
             line.error = "option " + name + " takes no value";
             return line;
@@ -165,15 +165,15 @@ ParsedLINE ParseCommandLine(int argc, char** argv) {
     }
     // The command: a group and its subcommand, or one word.
     size_t taken = 0;
-    if (words.size() >= 2) line.spec = Find(words[0] + " " + words[1]);
-    if (line.spec) taken = 2;
-    else if (!words.empty() && (line.spec = Find(words[0])) != NULL) taken = 1;
+    if (words.size() >= 2) line.entry = Find(words[0] + " " + words[1]);
+    if (line.entry) taken = 2;
+    else if (!words.empty() && (line.entry = Find(words[0])) != NULL) taken = 1;
     if (line.help) {
         for (size_t i = 0; i < (taken ? taken : words.empty() ? 0 : 1); ++i)
             line.helpTopic += (i ? " " : "") + words[i];
         return line;
     }
-    if (!line.spec) {
+    if (!line.entry) {
         if (words.empty()) {
             line.error = "no command given";
             return line;
@@ -188,25 +188,25 @@ ParsedLINE ParseCommandLine(int argc, char** argv) {
                                        : words[0] + ": unknown subcommand '" + words[1] + "' (" + Listed(subs, "or") + ")";
         return line;
     }
-    const CommandSPEC& spec = *line.spec;
-    a.command = spec.name;
-    line.helpTopic = spec.name;
+    const CommandSPEC& entry = *line.entry;
+    a.command = entry.name;
+    line.helpTopic = entry.name;
     a.operands.assign(words.begin() + taken, words.end());
-    if (a.operands.size() < spec.minOperands) {
-        line.error = a.command + ": needs " + spec.needs + "; usage: volaxctl " + spec.usage;
+    if (a.operands.size() < entry.minOperands) {
+        line.error = a.command + ": needs " + entry.needs + "; usage: volaxctl " + entry.usage;
         return line;
     }
-    if (a.operands.size() > spec.maxOperands) {
-        line.error = a.command + ": unexpected argument '" + a.operands[spec.maxOperands] + "'";
+    if (a.operands.size() > entry.maxOperands) {
+        line.error = a.command + ": unexpected argument '" + a.operands[entry.maxOperands] + "'";
         return line;
     }
-    if ((dllGiven && !(spec.globals & kTakesDll)) || (a.rootGiven && !(spec.globals & kTakesRoot))) {
-        line.error = a.command + ": " + (dllGiven && !(spec.globals & kTakesDll) ? "--dll" : "--root") +
+    if ((dllGiven && !(entry.globals & kTakesDll)) || (a.rootGiven && !(entry.globals & kTakesRoot))) {
+        line.error = a.command + ": " + (dllGiven && !(entry.globals & kTakesDll) ? "--dll" : "--root") +
                      " does not apply to " + a.command;
         return line;
     }
     for (const auto& o : given) {
-        if (!OwnOption(spec, o.first)) {
+        if (!OwnOption(entry, o.first)) {
             line.error = a.command + ": " + o.first + " belongs to " + Owners(o.first);
             return line;
         }

@@ -50,14 +50,14 @@ const std::vector<CommandSPEC>& Commands();
 
 // The result of parsing: the command to run, or help to print, or a usage error.
 struct ParsedLINE {
-    const CommandSPEC* spec = NULL;  // the command, once known
+    const CommandSPEC* entry = NULL;  // the command, once known
     CommandARGS args;
     bool help = false;               // --help, -h, -? or "help [COMMAND...]"
     std::string helpTopic;           // the words help was asked about ("", "printer", "printer add")
     std::string error;               // set on bad usage
 };
 
-// Splits the arguments (without the program name). On bad usage `error` says why; `spec` is
+// Splits the arguments (without the program name). On bad usage `error` says why; `entry` is
 // then the command the error belongs to, when it is known.
 ParsedLINE ParseCommandLine(int argc, char** argv);
 

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         if (PrintHelp(line.helpTopic)) return kExitDone;
         return UsageError("", "unknown command '" + line.helpTopic + "'; see 'volaxctl --help'");
     }
-    int result = line.spec->run(line.args);
+    int result = line.entry->run(line.args);
     fflush(stdout);
     return result;
 }
