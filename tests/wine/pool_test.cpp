@@ -69,26 +69,12 @@ static void AddRaw(const std::string& name, unsigned port) {
     SetDword(key, DEST_VALUE_PORT, port);
 }
 
-static std::map<std::string, spool::Record> Records() {
-    std::map<std::string, spool::Record> byDocument;
-    for (spool::Record& r : spool::ReadRecords(spoolFolder)) byDocument[r["document"]] = r;
-    return byDocument;
-}
+static std::map<std::string, spool::Record> Records() { return spool::RecordsByDocument(spoolFolder); }
 
 static bool WaitDelivered(const std::vector<const Job*>& jobs, int seconds, const char* state = "delivered") {
-    for (int i = 0; i < seconds * 20; ++i) {
-        std::map<std::string, spool::Record> records = Records();
-        size_t done = 0;
-        for (const Job* job : jobs) done += records.count(job->document) && records[job->document]["state"] == state;
-        if (done == jobs.size()) return true;
-        Sleep(50);
-    }
-    for (const Job* job : jobs) {
-        spool::Record r = Records()[job->document];
-        printf("  %s: state=%s attempts=%s error=%s\n", job->document.c_str(), r["state"].c_str(), r["attempts"].c_str(),
-               r["error"].c_str());
-    }
-    return false;
+    std::vector<std::string> documents;
+    for (const Job* job : jobs) documents.push_back(job->document);
+    return spool::WaitForDocuments(spoolFolder, documents, state, seconds);
 }
 
 // How often each job arrived whole at the sinks named.

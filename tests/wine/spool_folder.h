@@ -6,6 +6,7 @@
 
 #include "jobmanager/core/sha256.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <map>
@@ -75,6 +76,33 @@ inline std::vector<Record> ReadRecords(const std::string& folder) {
         records.push_back(record);
     }
     return records;
+}
+
+// The job records of `folder` by document name.
+inline std::map<std::string, Record> RecordsByDocument(const std::string& folder) {
+    std::map<std::string, Record> byDocument;
+    for (Record& r : ReadRecords(folder)) byDocument[r["document"]] = r;
+    return byDocument;
+}
+
+// Waits until each of `documents` has a record in `state`; false after `seconds`, saying where
+// each one stands.
+inline bool WaitForDocuments(const std::string& folder, const std::vector<std::string>& documents, const char* state,
+                             int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        std::map<std::string, Record> records = RecordsByDocument(folder);
+        size_t done = 0;
+        for (const std::string& d : documents) done += records.count(d) && records[d]["state"] == state;
+        if (done == documents.size()) return true;
+        Sleep(50);
+    }
+    std::map<std::string, Record> records = RecordsByDocument(folder);
+    for (const std::string& d : documents) {
+        Record& r = records[d];
+        printf("  %s: state=%s attempts=%s error=%s\n", d.c_str(), r["state"].c_str(), r["attempts"].c_str(),
+               r["error"].c_str());
+    }
+    return false;
 }
 
 // The SHA-256 and size of a file, read in pieces.
