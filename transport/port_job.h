@@ -20,7 +20,8 @@ struct PortJobDATA {
     DWORD messageTimeout;   // how long each message of the job waits for its answer, in ms
     HANDLE spoolerPrinter;  // the printer of the job being printed, when the spooler named it
     DWORD spoolerJobId;     // the spooler's id of that job (0: none given)
-    LPBYTE gathered;        // the data packet being gathered (faceRules.packetSize bytes), or null
+    LPBYTE gathered;        // the data packet being gathered, or null
+    DWORD gatheredSize;     // the bytes that buffer holds: GATHER_FIRST_SIZE, then the packet's
     DWORD gatheredBytes;    // bytes in it not yet sent
 };
 
@@ -28,6 +29,10 @@ struct PortJobDATA {
 // between two processes costs least per byte (64 MiB through Wine's spooler: 2.0 s in 64 KiB
 // packets, 1.1 s in 1 MiB ones).
 #define GATHERED_PACKET_SIZE 1048576UL
+// The buffer a job first gathers into; it grows to the whole packet only for a job that fills
+// it. Most jobs are small, and a packet's worth of memory for each would cost them more than
+// their bytes do (each 1 MiB block is fresh pages from the system).
+#define GATHER_FIRST_SIZE 65536UL
 
 // The longest the monitor waits for the job manager's window after starting it.
 #define MANAGER_START_TIMEOUT 300000UL

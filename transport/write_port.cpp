@@ -72,7 +72,22 @@ DWORD SendGatheredData(PortJobDATA* job) {
 void ReleaseGatheredData(PortJobDATA* job) {
     if (job->gathered) HeapFree(GetProcessHeap(), 0, job->gathered);
     job->gathered = NULL;
+    job->gatheredSize = 0;
     job->gatheredBytes = 0;
+}
+
+// Makes room in a full gathering buffer: it grows to the whole packet, or, where memory is too
+// short for that, the bytes in it go as a smaller packet of their own.
+static DWORD MakeGatheringRoom(PortJobDATA* job, DWORD packetSize) {
+    if (job->gatheredSize < packetSize) {
+        LPBYTE larger = (LPBYTE)HeapReAlloc(GetProcessHeap(), 0, job->gathered, packetSize);
+        if (larger) {
+            job->gathered = larger;
+            job->gatheredSize = packetSize;
+            return ERROR_SUCCESS;
+        }
+    }
+    return SendGatheredData(job);
 }
 
 // Adds the spooler's bytes to the packet being gathered, sending it each time it is full. A
@@ -80,11 +95,20 @@ void ReleaseGatheredData(PortJobDATA* job) {
 // one packet of its own (no copy). Without a buffer (memory short) each write is a packet.
 static DWORD GatherData(PortJobDATA* job, const BYTE* data, DWORD size) {
     DWORD packetSize = faceRules.packetSize;
-    if (!job->gathered) job->gathered = (LPBYTE)HeapAlloc(GetProcessHeap(), 0, packetSize);
+    if (!job->gathered) {
+        DWORD first = packetSize < GATHER_FIRST_SIZE ? packetSize : GATHER_FIRST_SIZE;
+        job->gathered = (LPBYTE)HeapAlloc(GetProcessHeap(), 0, first);
+        job->gatheredSize = job->gathered ? first : 0;
+        job->gatheredBytes = 0;
+    }
     if (!job->gathered) return SendData(job, data, size);
     while (size > 0) {
         if (job->gatheredBytes == 0 && size >= packetSize) return SendData(job, data, size);
-        DWORD room = packetSize - job->gatheredBytes;
+        if (job->gatheredBytes == job->gatheredSize) {
+            DWORD error = MakeGatheringRoom(job, packetSize);
+            if (error != ERROR_SUCCESS) return error;
+        }
+        DWORD room = job->gatheredSize - job->gatheredBytes;
         DWORD take = size < room ? size : room;
         for (DWORD i = 0; i < take; ++i) job->gathered[job->gatheredBytes + i] = data[i];
         job->gatheredBytes += take;

@@ -22,6 +22,8 @@ const UINT kChanged = WM_APP + 1;   // the worker has changes to take
 const UINT kIconEvent = WM_APP + 2;  // the mouse on the notification icon
 const UINT kLoaded = WM_APP + 3;    // the records of the folder have been read
 const UINT kIconId = 1;
+const UINT_PTR kRefreshTimer = 1;
+const DWORD kRefreshPause = 100;  // ms between two refreshes of the lists
 
 // The reading of the folder's records, on a thread of its own, so that the window thread (which
 // also answers the monitor) never waits for thousands of files; newest first and a batch at a
@@ -241,7 +243,18 @@ void QueueWindow::SetRows(HWND list, size_t count) {
     for (; now > count; --now) SendMessageA(list, LVM_DELETEITEM, (WPARAM)(now - 1), 0);
 }
 
+void QueueWindow::Changed() {
+    if (refreshWaits_) return;
+    if ((DWORD)(GetTickCount() - lastRefresh_) >= kRefreshPause) {
+        TakeChanges();
+        return;
+    }
+    refreshWaits_ = SetTimer(window_, kRefreshTimer, kRefreshPause, NULL) != 0;
+    if (!refreshWaits_) TakeChanges();
+}
+
 void QueueWindow::TakeChanges() {
+    lastRefresh_ = GetTickCount();
     std::vector<jobmanager::JobRecord> changes = worker_->TakeChanges();
     if (!changes.empty()) {
         std::vector<unsigned> selected;
@@ -479,7 +492,13 @@ LRESULT QueueWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_COMMAND: Act(LOWORD(wParam)); return 0;
-    case kChanged: TakeChanges(); return 0;
+    case kChanged: Changed(); return 0;
+    case WM_TIMER:
+        if (wParam != kRefreshTimer) break;
+        KillTimer(window_, kRefreshTimer);
+        refreshWaits_ = false;
+        TakeChanges();
+        return 0;
     case kLoaded: Loaded(lParam); return 0;
     case kIconEvent:
         if (lParam == WM_RBUTTONUP) ShowIconMenu();

@@ -50,6 +50,10 @@ private:
     void LoadJobs();
     void Loaded(LPARAM work);
     void SetRows(HWND list, size_t count);
+    // A change of the worker: taken at once when none was taken lately, otherwise at the end
+    // of the pause, so that a burst of jobs costs the window thread (which also answers the
+    // monitor) one refresh per pause, not one per change.
+    void Changed();
     void TakeChanges();
     void RefreshMembers();
     void ShowCounts();
@@ -75,6 +79,8 @@ private:
     bool iconic_;
     HWND window_ = NULL, jobs_ = NULL, members_ = NULL;
     bool icon_ = false;
+    bool refreshWaits_ = false;  // a change waits for the refresh timer
+    DWORD lastRefresh_ = 0;      // GetTickCount of the last refresh
     bool virtual_ = true;  // the list views keep no rows of their own
     WindowTexts texts_;
     ViewLAYOUT layout_;

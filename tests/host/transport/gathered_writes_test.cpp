@@ -75,6 +75,44 @@ TEST_F(GatheredWritesTest, WritesBecomeFullPacketsAndALastOneAtTheEnd) {
     }
 }
 
+// A packet larger than the first buffer: the buffer grows to the packet for a job that fills it,
+// so packets stay whole; where memory is too short for that, the bytes gathered go as a smaller
+// packet and the job still arrives whole.
+TEST_F(GatheredWritesTest, TheBufferGrowsToThePacketOrSendsWhatItHolds) {
+    const DWORD K = 1024;
+    faceRules.packetSize = 256 * K;
+    struct Case {
+        const char* situation;
+        bool growthFails;
+        std::vector<DWORD> packets;
+    };
+    const Case cases[] = {
+        {"memory for the packet", false, {256 * K, 144 * K}},
+        {"no memory for the packet once", true, {64 * K, 256 * K, 80 * K}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        manager.ClearTrace();
+        size_t before = manager.Jobs().size();
+        HANDLE h = Open();
+        Start(h);
+        std::vector<BYTE> all;
+        for (int i = 0; i < 100; ++i) {
+            std::vector<BYTE> piece = Bytes(4 * K, (BYTE)i);
+            // The growth is the job's second allocation: the first buffer comes at its first write.
+            if (c.growthFails && i == 16) host::FailAllocation(1);
+            ASSERT_TRUE(Write(h, piece));
+            all.insert(all.end(), piece.begin(), piece.end());
+            if (c.growthFails && i == 16) host::FailAllocation(0);
+        }
+        EXPECT_TRUE(table.pfnEndDocPort(h));
+        table.pfnClosePort(h);
+        EXPECT_EQ(DataPackets(), c.packets);
+        ASSERT_EQ(manager.Jobs().size(), before + 1);
+        EXPECT_EQ(manager.Jobs().back().data, all);
+    }
+}
+
 // A failed packet fails the job at the spooler where it was sent: at a write, or at EndDocPort
 // for the last bytes; the job is aborted and never delivered.
 TEST_F(GatheredWritesTest, AFailedPacketFailsTheJobAtTheSpooler) {
