@@ -4,9 +4,7 @@
 
 namespace jobmanager {
 
-namespace {
-
-const uint32_t kRound[64] = {
+const uint32_t kSha256Round[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -16,6 +14,8 @@ const uint32_t kRound[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
+
+namespace {
 
 inline uint32_t Rotr(uint32_t x, int n) {
     return (x >> n) | (x << (32 - n));
@@ -29,7 +29,9 @@ Sha256::Sha256() {
     memcpy(state_, initial, sizeof state_);
 }
 
-void Sha256::Block(const uint8_t* p) {
+namespace {
+
+void PortableBlock(uint32_t state_[8], const uint8_t* p) {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i)
         w[i] = ((uint32_t)p[4 * i] << 24) | ((uint32_t)p[4 * i + 1] << 16) | ((uint32_t)p[4 * i + 2] << 8) | p[4 * i + 3];
@@ -41,7 +43,7 @@ void Sha256::Block(const uint8_t* p) {
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
     for (int i = 0; i < 64; ++i) {
-        uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
+        uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kSha256Round[i] + w[i];
         uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;
@@ -62,14 +64,24 @@ void Sha256::Block(const uint8_t* p) {
     state_[7] += h;
 }
 
+}  // namespace
+
+void Sha256PortableBlocks(uint32_t state[8], const uint8_t* blocks, size_t count) {
+    for (size_t i = 0; i < count; ++i) PortableBlock(state, blocks + 64 * i);
+}
+
+void Sha256::Blocks(const uint8_t* blocks, size_t count) {
+    if (!Sha256InstructionBlocks(state_, blocks, count)) Sha256PortableBlocks(state_, blocks, count);
+}
+
 void Sha256::Update(const void* data, size_t size) {
     const uint8_t* p = (const uint8_t*)data;
     length_ += size;
     while (size > 0) {
         if (buffered_ == 0 && size >= 64) {
-            Block(p);
-            p += 64;
-            size -= 64;
+            Blocks(p, size / 64);
+            p += size / 64 * 64;
+            size %= 64;
             continue;
         }
         size_t take = 64 - buffered_ < size ? 64 - buffered_ : size;
@@ -78,7 +90,7 @@ void Sha256::Update(const void* data, size_t size) {
         p += take;
         size -= take;
         if (buffered_ == 64) {
-            Block(buffer_);
+            Blocks(buffer_, 1);
             buffered_ = 0;
         }
     }

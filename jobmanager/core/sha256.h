@@ -8,6 +8,15 @@
 
 namespace jobmanager {
 
+// The 64 round constants.
+extern const uint32_t kSha256Round[64];
+
+// The compression of `count` 64-byte blocks into `state`: in portable code, and with the
+// processor's SHA instructions. The second does nothing and returns false where the processor
+// lacks them or the system does not keep their registers; Sha256 takes it wherever it can.
+void Sha256PortableBlocks(uint32_t state[8], const uint8_t* blocks, size_t count);
+bool Sha256InstructionBlocks(uint32_t state[8], const uint8_t* blocks, size_t count);
+
 class Sha256 {
 public:
     Sha256();
@@ -16,7 +25,7 @@ public:
     std::string HexDigest();
 
 private:
-    void Block(const uint8_t* block);
+    void Blocks(const uint8_t* blocks, size_t count);
     uint32_t state_[8];
     uint8_t buffer_[64];
     size_t buffered_ = 0;

@@ -9,9 +9,11 @@
 #include "jobmanager/core/sha256.h"
 #include "tests/host/win32/host_control.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -264,6 +266,26 @@ TEST(Sha256Test, KnownDigests) {
         at += n;
     }
     EXPECT_EQ(h.HexDigest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+// Where the processor has SHA instructions (the digest above then came from them), they give
+// the portable code's state on the same blocks.
+TEST(Sha256Test, InstructionsGiveThePortableState) {
+    std::vector<uint8_t> blocks(64 * 300);
+    uint32_t x = 12345;
+    for (uint8_t& b : blocks) b = (uint8_t)((x = x * 1103515245u + 12345u) >> 24);
+    const uint32_t initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    for (size_t count : {(size_t)1, (size_t)2, (size_t)7, (size_t)300}) {
+        SCOPED_TRACE(count);
+        uint32_t portable[8], instructions[8];
+        memcpy(portable, initial, sizeof portable);
+        memcpy(instructions, initial, sizeof instructions);
+        jobmanager::Sha256PortableBlocks(portable, blocks.data(), count);
+        if (!jobmanager::Sha256InstructionBlocks(instructions, blocks.data(), count))
+            GTEST_SKIP() << "this processor has no SHA instructions";
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(instructions[i], portable[i]) << "word " << i;
+    }
 }
 
 }  // namespace
