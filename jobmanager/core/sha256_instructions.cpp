@@ -45,7 +45,9 @@ bool ProcessorHasShaInstructions() {
 // 0: not yet looked at; 1: usable; 2: not usable. Threads that look at once find the same.
 volatile int usable = 0;
 
-__attribute__((target("sha,sse4.1,ssse3"))) void InstructionBlocks(uint32_t state[8], const uint8_t* p, size_t count) {
+// The stack is realigned on entry: 32-bit Windows keeps it only 4-byte aligned, and the compiler
+// spills SSE registers with aligned stores.
+__attribute__((target("sha,sse4.1,ssse3"), force_align_arg_pointer)) void InstructionBlocks(uint32_t state[8], const uint8_t* p, size_t count) {
     const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
     // The state as the instructions take it: ABEF in one register, CDGH in the other.
     __m128i dcba = _mm_loadu_si128((const __m128i*)&state[0]);
