@@ -346,7 +346,10 @@ void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, 
 }
 
 void DeliveryWorker::SaveState() {
-    ReplaceTextFile(PathOf(jobmanager::kPoolStateFile), jobmanager::FormatPoolState(pool_.Members()));
+    // Written only when its text changed: a job that fails before reaching a member (its port
+    // has no destinations) or a dispatch that starts nothing leaves the members as they were.
+    std::string state = jobmanager::FormatPoolState(pool_.Members());
+    if (state != savedState_ && ReplaceTextFile(PathOf(jobmanager::kPoolStateFile), state)) savedState_ = state;
     Notify();
 }
 

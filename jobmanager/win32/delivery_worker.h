@@ -102,6 +102,7 @@ private:
     bool stuck_ = false;          // a thread did not end: the lock and the deliveries stay
     unsigned sinceCleanup_ = 0;   // deliveries since the janitor last ran
     std::string lastProblems_;
+    std::string savedState_;  // the pool's state as last written to the spool folder
     HWND watcher_ = NULL;
     UINT watchMessage_ = 0;
     bool notified_ = false;  // posted and not yet taken
