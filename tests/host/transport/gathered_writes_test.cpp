@@ -1,7 +1,8 @@
-// Writes gathered into packets (the NT face's rule; 64 KiB here): the spooler's small writes reach
-// the job manager as full packets and a last one at EndDocPort, with the check of the bytes
-// received before each; a write that finds the packet empty and fills one goes whole; a failed
-// packet fails the job at the spooler, at the write that sent it or at EndDocPort.
+// Writes gathered into packets (the NT face's rule; 64 KiB here unless a case says otherwise):
+// the spooler's small writes reach the job manager as full packets and a last one at
+// EndDocPort, with the check of the bytes received before each; a write that finds the packet
+// empty and fills one goes whole; a failed packet fails the job at the spooler, at the write
+// that sent it or at EndDocPort.
 #include "job_fixture.h"
 
 #include "core/face_rules.h"
@@ -28,35 +29,47 @@ public:
     }
 };
 
+// A packet larger than the first buffer (64 KiB): the buffer grows to the packet for a job that
+// fills it, so packets stay whole; where memory is too short for that, the bytes gathered go as
+// a smaller packet and the job still arrives whole.
 TEST_F(GatheredWritesTest, WritesBecomeFullPacketsAndALastOneAtTheEnd) {
+    const DWORD K = 1024;
     struct Case {
         const char* situation;
         std::vector<DWORD> writes;
         std::vector<DWORD> packets;
+        DWORD packetSize;
+        int growthFailsAt;  // the write whose growth of the buffer finds no memory; -1: none
     };
-    const DWORD K = 1024;
     const Case cases[] = {
-        {"twenty writes of 4 KiB", std::vector<DWORD>(20, 4 * K), {64 * K, 16 * K}},
-        {"exactly one packet", std::vector<DWORD>(16, 4 * K), {64 * K}},
-        {"a few bytes", {10, 0, 5}, {15}},
-        {"nothing but empty writes", {0, 0}, {}},
-        {"a large write into an empty packet goes whole", {200 * K}, {200 * K}},
+        {"twenty writes of 4 KiB", std::vector<DWORD>(20, 4 * K), {64 * K, 16 * K}, 64 * K, -1},
+        {"exactly one packet", std::vector<DWORD>(16, 4 * K), {64 * K}, 64 * K, -1},
+        {"a few bytes", {10, 0, 5}, {15}, 64 * K, -1},
+        {"nothing but empty writes", {0, 0}, {}, 64 * K, -1},
+        {"a large write into an empty packet goes whole", {200 * K}, {200 * K}, 64 * K, -1},
         {"a large write after gathered bytes fills the packet first", {1000, 200 * K},
-         {64 * K, 200 * K + 1000 - 64 * K}},
-        {"writes across a packet's end", {40 * K, 40 * K, 40 * K}, {64 * K, 56 * K}},
+         {64 * K, 200 * K + 1000 - 64 * K}, 64 * K, -1},
+        {"writes across a packet's end", {40 * K, 40 * K, 40 * K}, {64 * K, 56 * K}, 64 * K, -1},
+        {"a packet beyond the first buffer", std::vector<DWORD>(100, 4 * K), {256 * K, 144 * K}, 256 * K, -1},
+        {"no memory for the packet once", std::vector<DWORD>(100, 4 * K), {64 * K, 256 * K, 80 * K}, 256 * K, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.situation);
+        faceRules.packetSize = c.packetSize;
         manager.ClearTrace();
         size_t before = manager.Jobs().size();
         HANDLE h = Open();
         Start(h);
         std::vector<BYTE> all;
         BYTE seed = 1;
-        for (DWORD size : c.writes) {
+        for (size_t i = 0; i < c.writes.size(); ++i) {
+            DWORD size = c.writes[i];
             std::vector<BYTE> piece = Bytes(size, seed++);
             DWORD written = 0xDEAD;
+            // The growth is then the next allocation: the first buffer came with the first write.
+            if ((int)i == c.growthFailsAt) host::FailAllocation(1);
             EXPECT_TRUE(Write(h, piece, &written));
+            host::FailAllocation(0);
             EXPECT_EQ(written, size) << "a gathered write is taken whole";
             all.insert(all.end(), piece.begin(), piece.end());
         }
@@ -72,44 +85,6 @@ TEST_F(GatheredWritesTest, WritesBecomeFullPacketsAndALastOneAtTheEnd) {
                 ASSERT_GT(i, 0u);
                 EXPECT_EQ(trace[i - 1].wParam & 0xFFFF, (WPARAM)CMD_QUERY_RECEIVED);
             }
-    }
-}
-
-// A packet larger than the first buffer: the buffer grows to the packet for a job that fills it,
-// so packets stay whole; where memory is too short for that, the bytes gathered go as a smaller
-// packet and the job still arrives whole.
-TEST_F(GatheredWritesTest, TheBufferGrowsToThePacketOrSendsWhatItHolds) {
-    const DWORD K = 1024;
-    faceRules.packetSize = 256 * K;
-    struct Case {
-        const char* situation;
-        bool growthFails;
-        std::vector<DWORD> packets;
-    };
-    const Case cases[] = {
-        {"memory for the packet", false, {256 * K, 144 * K}},
-        {"no memory for the packet once", true, {64 * K, 256 * K, 80 * K}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.situation);
-        manager.ClearTrace();
-        size_t before = manager.Jobs().size();
-        HANDLE h = Open();
-        Start(h);
-        std::vector<BYTE> all;
-        for (int i = 0; i < 100; ++i) {
-            std::vector<BYTE> piece = Bytes(4 * K, (BYTE)i);
-            // The growth is the job's second allocation: the first buffer comes at its first write.
-            if (c.growthFails && i == 16) host::FailAllocation(1);
-            ASSERT_TRUE(Write(h, piece));
-            all.insert(all.end(), piece.begin(), piece.end());
-            if (c.growthFails && i == 16) host::FailAllocation(0);
-        }
-        EXPECT_TRUE(table.pfnEndDocPort(h));
-        table.pfnClosePort(h);
-        EXPECT_EQ(DataPackets(), c.packets);
-        ASSERT_EQ(manager.Jobs().size(), before + 1);
-        EXPECT_EQ(manager.Jobs().back().data, all);
     }
 }
 
