@@ -1,7 +1,8 @@
-// The catalogue of a port dialog (GatherDestinations) over 1000 printer ports and 5000 job
+// The catalogue of a port dialog (GatherDestinations) over 1000 printer ports and 6000 job
 // manager ports, 1000 in each category, against a bare scan of the same sources: one spooler
 // call into a buffer already large enough, and for each category key one RegEnumKeyExA, an open
-// and a close of every subkey, with the "Tcp/Ip address" query where the category needs it.
+// and a close of every subkey, with the query of the value the category needs ("Tcp/Ip address",
+// an IPP port's URI).
 #include "admin/catalogue.h"
 #include "core/registry_layout.h"
 #include "bench_rows.h"
@@ -15,7 +16,8 @@ namespace {
 const int kPrinterPorts = 1000;
 const int kPortsPerCategory = 1000;
 
-const char* const kCategoryPrefix[MANAGER_CATEGORY_COUNT] = {"RAW", "LPR", "DEV", "USER", "EXT"};
+// In the order of managerCategories.
+const char* const kCategoryPrefix[MANAGER_CATEGORY_COUNT] = {"RAW", "LPR", "IPP", "DEV", "USER", "EXT"};
 
 std::string CategoryPath(DWORD category) {
     return std::string(MANAGER_KEY) + managerCategories[category].suffix;
@@ -29,6 +31,8 @@ bool MakeSources(MONITOR* table) {
         for (int n = 1; n <= kPortsPerCategory; ++n) {
             std::string port = path + Numbered(kCategoryPrefix[c], n);
             std::string address = "10.0." + std::to_string(n / 256) + "." + std::to_string(n % 256);
+            if (lstrcmpA(managerCategories[c].requiredValue ? managerCategories[c].requiredValue : "", DEST_VALUE_URI) == 0)
+                address = "ipp://" + address + "/ipp/print";
             if (managerCategories[c].requiredValue)
                 host::RegistrySetString(port, managerCategories[c].requiredValue, address);
             else
@@ -93,7 +97,7 @@ void BareScan(benchmark::State& state) {
     state.counters["ports"] = count;
 }
 
-BenchRowREGISTRAR row(3, "Catalogue, 1000 printer + 5000 job manager ports", "Catalogue/GatherDestinations", Gather,
+BenchRowREGISTRAR row(3, "Catalogue, 1000 printer + 6000 job manager ports", "Catalogue/GatherDestinations", Gather,
                       "Catalogue/bare_scan", BareScan);
 
 }  // namespace
