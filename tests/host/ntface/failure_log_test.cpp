@@ -2,38 +2,24 @@
 // an error event of the monitor's source in the Application log, and a dated line of
 // monitor.log in the job manager's folder (its "SpoolFolder", else "spool" beside ExePath),
 // when that folder exists. No message box.
-#include "host_fixture.h"
-
-#include "ntface/nt_monitor.h"
+#include "nt_fixture.h"
 
 #include <string>
 #include <vector>
 
-extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phMonitor);
-
 namespace {
 
-std::vector<WCHAR> W(const std::string& text) {
-    std::vector<WCHAR> w(text.begin(), text.end());
-    w.push_back(0);
-    return w;
-}
-
-class NtFailureLogTest : public HostTest {
+class NtFailureLogTest : public NtMonitorTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        MONITORINIT init = {};
-        init.cbSize = sizeof init;
-        init.bLocal = TRUE;
-        nt = InitializePrintMonitor2(&init, &monitor);
-        ASSERT_NE(nt, nullptr);
+        NtMonitorTest::SetUp();
+        if (HasFatalFailure()) return;
         host::RegistryCreateKey(MONITOR_KEY "\\" PORTS_SUBKEY "\\VOLAX1");
         host::RegistrySetString(MONITOR_KEY, MONITOR_VALUE_EXE_PATH, "C:\\Velmora\\missing.exe");
     }
     // One job of 10 bytes; the error code of its failed write.
     DWORD PrintFailing() {
-        std::vector<WCHAR> port = W("VOLAX1"), printer = W("Office"), document = W("Minutes");
+        Wide port = W("VOLAX1"), printer = W("Office"), document = W("Minutes");
         HANDLE h = NULL;
         EXPECT_TRUE(nt->pfnOpenPort(monitor, port.data(), &h));
         DOC_INFO_1W info = {document.data(), NULL, NULL};
@@ -46,9 +32,6 @@ protected:
         nt->pfnClosePort(h);
         return error;
     }
-
-    LPMONITOR2 nt = nullptr;
-    HANDLE monitor = NULL;
 };
 
 const char kLine[] = MONITOR_NAME ": job \"Minutes\" on port VOLAX1 failed: the job manager (\"ExePath\") "

@@ -1,11 +1,10 @@
 // The NT face on the host layer: its EnumPorts in UTF-16 (levels, sizes, packing, one
 // enumeration), the Xcv requests that add, configure and delete ports, and the UI module's
 // requests through the spooler's Xcv channel.
-#include "host_fixture.h"
 #include "language_modules.h"
+#include "nt_fixture.h"
 
 #include "core/xcv_request.h"
-#include "ntface/nt_monitor.h"
 #include "tests/host/win32/host_spooler.h"
 #include "resources/resource_ids.h"
 #include "tests/host/win32/host_ui.h"
@@ -14,21 +13,9 @@
 #include <string>
 #include <vector>
 
-extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phMonitor);
 extern "C" PMONITORUI WINAPI InitializePrintMonitorUI();
 
 namespace {
-
-using Wide = std::vector<WCHAR>;
-
-// The UTF-16 copy of `text` (each byte a Latin-1 character, as the host layer's code page has
-// it) with its NUL.
-Wide W(const std::string& text) {
-    Wide w;
-    for (unsigned char c : text) w.push_back(c);
-    w.push_back(0);
-    return w;
-}
 
 std::string Narrow(LPCWSTR text) {
     std::string s;
@@ -38,15 +25,11 @@ std::string Narrow(LPCWSTR text) {
 
 const unsigned char kFill = 0xCC;
 
-class NtFaceTest : public HostTest {
+class NtFaceTest : public NtMonitorTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        MONITORINIT init = {};
-        init.cbSize = sizeof init;
-        init.bLocal = TRUE;
-        nt = InitializePrintMonitor2(&init, &monitor);
-        ASSERT_NE(nt, nullptr);
+        NtMonitorTest::SetUp();
+        if (HasFatalFailure()) return;
         host::RegistrySetString(MONITOR_KEY, MONITOR_VALUE_EXE_PATH, "C:\\Velmora\\runhaven.exe");
         InstallLanguageModule("C:\\Velmora\\VOLAX.ENU", "ENU");
         // The spooler lists its printer ports and this monitor's own, and reaches the monitor's
@@ -76,9 +59,6 @@ protected:
         if (!host::RegistryGetValue(PortKey(port), "", &type, &data)) return "<no list>";
         return std::string(data.begin(), data.end());
     }
-
-    LPMONITOR2 nt = nullptr;
-    HANDLE monitor = NULL;
 };
 
 // ---- EnumPorts ----
