@@ -2,7 +2,8 @@
 // writes every job to its spool folder and delivers it to the printers of its port's pool
 // from threads of its own. It shows the queue and the pool in a window of its own; started
 // with "-h" (as the monitor starts it) that window hides behind a notification-area icon;
-// with "--version" alone it only proves what it is. WM_CLOSE to its window, or the control
+// with "--version" alone it only proves what it is; "/LANG=XXX" picks the language of its window
+// (VOLAX.XXX beside it) over the system's. WM_CLOSE to its window, or the control
 // message "stop", ends it. Why it ended, or could not start, goes to runhaven.log beside it
 // (and, started by hand, to the screen).
 //
@@ -16,6 +17,7 @@
 #include "jobmanager/win32/settings.h"
 #include "jobmanager/win32/spool_files.h"
 #include "jobmanager/win32/spool_writer.h"
+#include "jobmanager/window/language_choice.h"
 #include "jobmanager/window/queue_window.h"
 #include "resources/resource_ids.h"
 #ifdef RUNHAVEN_FAULT_BUILD
@@ -142,7 +144,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
         return End(1, "the job manager's window cannot be created (error " + std::to_string(GetLastError()) + ")", hidden);
     // The queue's window: shown, or hidden behind its notification icon when started with -h.
     // The job manager's own window, which the monitor talks to, stays hidden.
-    runhaven::QueueWindow view(instance, &worker, settings.spoolFolder, manager.Window(), hidden);
+    runhaven::QueueWindow view(instance, &worker, settings, manager.Window(), hidden,
+                               runhaven::LanguageOption(commandLine));
     if (!view.Create(show)) runhaven::ManagerLog("the queue window cannot be created (error " + std::to_string(GetLastError()) + ")");
     runhaven::Trace("started, spool folder " + settings.spoolFolder);
 
