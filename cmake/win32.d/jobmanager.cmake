@@ -77,7 +77,7 @@ add_dependencies(bench_pool volaxmon runhaven)
 
 # The window test reads the records and the pool's state with the core, and needs runhaven and
 # its language modules beside it.
-set(VOLAX_WINE_TEST_LIBRARIES_runhaven_window_test volax_jobmanager_win32 comctl32 gdi32)
+set(VOLAX_WINE_TEST_LIBRARIES_runhaven_window_test volax_jobmanager_win32 comctl32 gdi32 shell32)
 
 # Printing through Wine's own spooler, the NT face against its Local Port (scripts/bench).
 add_executable(bench_nt_spooler ${CMAKE_SOURCE_DIR}/tests/bench/nt_spooler_bench.cpp)

@@ -95,9 +95,12 @@ int FitWidth(HWND list, const std::vector<std::string>& texts) {
     return most + kCellMargin;
 }
 
-// `fits[i]`: texts column i shows whole at its default width, beside its heading.
+// `fits[i]`: texts column i shows whole at its default width, beside its heading. The default
+// widths go to `defaults`.
 void AddColumns(HWND list, const std::vector<std::string>& titles, const int* widths, int count,
-                const std::vector<int>& saved, const std::vector<std::vector<std::string>>& fits) {
+                const std::vector<int>& saved, const std::vector<std::vector<std::string>>& fits,
+                std::vector<int>* defaults) {
+    defaults->clear();
     for (int i = 0; i < count; ++i) {
         LVCOLUMNA column;
         ZeroMemory(&column, sizeof column);
@@ -106,9 +109,8 @@ void AddColumns(HWND list, const std::vector<std::string>& titles, const int* wi
         std::vector<std::string> shown = (size_t)i < fits.size() ? fits[i] : std::vector<std::string>();
         if ((size_t)i < titles.size()) shown.push_back(titles[i]);
         int fit = FitWidth(list, shown);
-        int width = (size_t)i < saved.size() && saved[i] > 0 && saved[i] < 4000 ? saved[i]
-                    : fit > widths[i]                                             ? fit
-                                                                                  : widths[i];
+        defaults->push_back(fit > widths[i] ? fit : widths[i]);
+        int width = (size_t)i < saved.size() && saved[i] > 0 && saved[i] < 4000 ? saved[i] : defaults->back();
         column.cx = width;
         std::string title = (size_t)i < titles.size() ? titles[i] : std::string();
         column.pszText = const_cast<char*>(title.c_str());
@@ -127,9 +129,14 @@ bool ProbeVirtual(HWND list) {
     return virtualRows;
 }
 
-std::vector<int> ColumnWidths(HWND list, int count) {
+// The widths the user gave the columns; 0 for a column at its default width, which follows the
+// language of the next start.
+std::vector<int> ColumnWidths(HWND list, int count, const std::vector<int>& defaults) {
     std::vector<int> widths;
-    for (int i = 0; i < count; ++i) widths.push_back((int)SendMessageA(list, LVM_GETCOLUMNWIDTH, (WPARAM)i, 0));
+    for (int i = 0; i < count; ++i) {
+        int width = (int)SendMessageA(list, LVM_GETCOLUMNWIDTH, (WPARAM)i, 0);
+        widths.push_back((size_t)i < defaults.size() && width == defaults[i] ? 0 : width);
+    }
     return widths;
 }
 
@@ -233,9 +240,10 @@ void QueueWindow::MakeLists() {
     }
     memberFits[kMemberJob] = {"job-00000.prn"};
     memberFits[kMemberDelivered] = {"99999 / 1023 " + words_.sizeUnits[1]};
-    AddColumns(jobs_, texts_.List(IDS_RH_JOB_COLUMNS), kJobWidths, kJobColumns, layout_.jobColumns, jobFits);
+    AddColumns(jobs_, texts_.List(IDS_RH_JOB_COLUMNS), kJobWidths, kJobColumns, layout_.jobColumns, jobFits,
+               &jobDefaults_);
     AddColumns(members_, texts_.List(IDS_RH_MEMBER_COLUMNS), kMemberWidths, kMemberColumns, layout_.memberColumns,
-               memberFits);
+               memberFits, &memberDefaults_);
     Arrange();
 }
 
@@ -539,8 +547,8 @@ void QueueWindow::KeepPlace() {
 
 void QueueWindow::SaveLayout() {
     KeepPlace();
-    layout_.jobColumns = ColumnWidths(jobs_, kJobColumns);
-    layout_.memberColumns = ColumnWidths(members_, kMemberColumns);
+    layout_.jobColumns = ColumnWidths(jobs_, kJobColumns, jobDefaults_);
+    layout_.memberColumns = ColumnWidths(members_, kMemberColumns, memberDefaults_);
     SaveViewLayout(layout_);
 }
 

@@ -99,6 +99,7 @@ private:
     WindowTexts texts_;
     RowWORDS words_;
     ViewLAYOUT layout_;
+    std::vector<int> jobDefaults_, memberDefaults_;  // the columns' default widths
     JobRows rows_;
     std::vector<MemberROW> memberRows_;
     std::string shown_;  // the text last handed to a list view, alive until the next
