@@ -10,6 +10,7 @@
 // hand opens it, and its icon comes back after a taskbar restart. Saves a picture of the window
 // as build/demo/runhaven.png.
 #include "print_job.h"
+#include "program_runner.h"
 #include "registry_values.h"
 #include "slow_sinks.h"
 #include "spool_folder.h"
@@ -376,6 +377,20 @@ static void CheckDeleteAsks(HWND view, const RemoteList& jobs, SlowSinks& sinks)
     CHECK(WaitFor(5, [&] { return jobs.Text(jobs.Find(kDocument, "Fails, then Del"), kState) == "cancelled"; }));
 }
 
+// The last line of `text` that holds `part`, "" when none does.
+static std::string LineWith(const std::string& text, const std::string& part) {
+    std::string found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line.find(part) != std::string::npos) found = line;
+        start = end + 1;
+    }
+    return found;
+}
+
 static std::string Title(HWND view) {
     char title[256] = "";
     GetWindowTextA(view, title, sizeof title);
@@ -405,6 +420,15 @@ static HANDLE CheckCloseAwaitedAndKilled(HANDLE process, HWND* view, const Remot
     CHECK(agree);
     CHECK(Title(*view).find("0 queued, 1 printing, 0 failed") != std::string::npos);
     CHECK(RecordOf("Awaits the close")["member"] == "W3");
+    // volaxctl says the same, from the records and the pool's state.
+    RunRESULT listed = RunProgram("volaxctl.exe", "jobs");
+    std::string line = LineWith(listed.output, file);
+    if (line.find(" printing ") == std::string::npos) printf("  volaxctl jobs: %s\n", line.c_str());
+    CHECK(line.find(" printing ") != std::string::npos && line.find(" W3 ") != std::string::npos);
+    CHECK(listed.output.find("0 queued, 1 printing, ") != std::string::npos);
+    RunRESULT pool = RunProgram("volaxctl.exe", "destination list");
+    CHECK(LineWith(pool.output, "W3 ").find(" printing ") != std::string::npos);
+    CHECK(LineWith(pool.output, "Archive ").find(" not tried yet ") != std::string::npos);
 
     CHECK(TerminateProcess(process, 9));
     WaitForSingleObject(process, 10000);
