@@ -39,6 +39,10 @@
 #define IDS_RH_SIZE_UNITS 612      // bytes|KB|MB|GB|TB
 #define IDS_RH_DECIMAL 613         // the decimal separator of sizes, one character
 #define IDS_RH_CANCEL_ASK 614      // wsprintfA format: the number of jobs to cancel (one %u)
+// Why runhaven cannot start, shown to a person who started it (wsprintfA formats).
+#define IDS_RH_NO_FOLDER 615       // %s the spool folder, %lu the system's error code
+#define IDS_RH_NO_THREAD 616       // %lu the system's error code
+#define IDS_RH_NO_WINDOW 617       // %lu the system's error code
 // Menus: the jobs list's, the destinations list's and the notification icon's, each one popup.
 #define IDM_RH_JOB_MENU 620
 #define IDM_RH_MEMBER_MENU 621

@@ -48,7 +48,7 @@ static void CheckRunhavenTexts(HMODULE module, const char* language) {
     UINT ids[] = {IDS_RH_TITLE,      IDS_RH_JOB_COLUMNS,   IDS_RH_MEMBER_COLUMNS, IDS_RH_TIP,   IDS_RH_NO_JOB,
                   IDS_RH_NOT_NOW,    IDS_RH_NO_DESTINATION, IDS_RH_JOB_STATES,     IDS_RH_MEMBER_STATES,
                   IDS_RH_PAUSED,     IDS_RH_KINDS,          IDS_RH_SIZE_UNITS,     IDS_RH_DECIMAL,
-                  IDS_RH_CANCEL_ASK};
+                  IDS_RH_CANCEL_ASK, IDS_RH_NO_FOLDER, IDS_RH_NO_THREAD, IDS_RH_NO_WINDOW};
     for (UINT id : ids) {
         char text[1024];
         int n = LoadStringA(module, id, text, sizeof text);

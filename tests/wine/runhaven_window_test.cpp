@@ -511,6 +511,44 @@ static void CheckGerman() {
     CHECK(EndRunhaven(process, view));
 }
 
+// Why runhaven cannot start is said in the window's language too: a spool folder below a file
+// cannot be made, and the box says so in German.
+static void CheckStartFailureInGerman() {
+    std::string blocker = spoolFolder + "-file";
+    HANDLE f = CreateFileA(blocker.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    CHECK(f != INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+    SetString(kSettings, SETTING_SPOOL_FOLDER, blocker + "\\spool");
+    std::string line = "\"" + bin + "runhaven.exe\" /LANG=DEU";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    CHECK(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
+    HWND box = NULL;
+    WaitFor(10, [&] {
+        for (HWND w = FindWindowExA(NULL, NULL, "#32770", NULL); w && !box; w = FindWindowExA(NULL, w, "#32770", NULL)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == process.dwProcessId) box = w;
+        }
+        return box != NULL;
+    });
+    CHECK(box != NULL);
+    char text[512] = "";
+    if (box) GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
+    if (!strstr(text, "kann nicht starten")) printf("  the box says: %s\n", text);
+    CHECK(strstr(text, "kann nicht starten") != NULL && strstr(text, "spool") != NULL);
+    if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
+    DWORD code = 0;
+    CHECK(WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0);
+    GetExitCodeProcess(process.hProcess, &code);
+    CHECK_EQ(code, 2u);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    DeleteFileA(blocker.c_str());
+    SetString(kSettings, SETTING_SPOOL_FOLDER, spoolFolder);
+}
+
 // A taskbar that starts again knows no icon: runhaven, told so by "TaskbarCreated", adds its
 // icon again. The test plays the restart: it takes the icon away from the notification area and
 // sends the message.
@@ -605,6 +643,7 @@ int main() {
         }
 
         CheckGerman();
+        CheckStartFailureInGerman();
 
         // Hidden, as the monitor starts it: the window exists but is not shown; its caption
         // carries the queue's counts, as the icon's tip does.

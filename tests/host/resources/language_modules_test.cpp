@@ -116,6 +116,9 @@ TEST_F(LanguageModuleTest, RunhavenTextsInEveryModule) {
         {IDS_RH_SIZE_UNITS, 5, "", true},
         {IDS_RH_DECIMAL, 0, "", false},
         {IDS_RH_CANCEL_ASK, 0, "%u", false},
+        {IDS_RH_NO_FOLDER, 0, "%s%l", false},
+        {IDS_RH_NO_THREAD, 0, "%l", false},
+        {IDS_RH_NO_WINDOW, 0, "%l", false},
     };
     auto split = [](const std::string& text) {
         std::vector<std::string> words;
