@@ -155,6 +155,43 @@ TEST_F(LanguageModuleTest, RunhavenTextsInEveryModule) {
     EXPECT_EQ(Ansi(StoredString(english, IDS_RH_DECIMAL)), ".");
 }
 
+// The labels of a menu resource (MENUITEMTEMPLATE), in order; separators give "".
+std::vector<std::string> MenuLabels(const std::vector<unsigned char>& b) {
+    std::vector<std::string> labels;
+    auto word = [&b](size_t p) { return p + 2 <= b.size() ? (unsigned)(b[p] | (b[p + 1] << 8)) : 0u; };
+    size_t at = 4 + word(2);  // the header and its offset
+    while (at + 2 <= b.size()) {
+        unsigned flags = word(at);
+        at += 2;
+        if (!(flags & 0x10)) at += 2;  // a command has its id; a popup has none
+        std::string label;
+        for (; at + 2 <= b.size(); at += 2) {
+            unsigned c = word(at);
+            if (!c) break;
+            label += (char)c;
+        }
+        at += 2;
+        labels.push_back(label);
+    }
+    return labels;
+}
+
+// The three menus of runhaven's window are German in the German module, item for item.
+TEST_F(LanguageModuleTest, RunhavenMenusInEveryModule) {
+    host::Resources english = LanguageResources("ENU"), german = LanguageResources("DEU");
+    for (int id : {IDM_RH_JOB_MENU, IDM_RH_MEMBER_MENU, IDM_RH_TRAY_MENU}) {
+        SCOPED_TRACE("menu " + std::to_string(id));
+        ASSERT_EQ(english.count({4, id}), 1u);
+        ASSERT_EQ(german.count({4, id}), 1u);
+        std::vector<std::string> en = MenuLabels(english[{4, id}]), de = MenuLabels(german[{4, id}]);
+        ASSERT_EQ(en.size(), de.size());
+        ASSERT_GE(en.size(), 3u);  // the popup and its commands
+        // The popup's own name (item 0) is never shown; every command's label is.
+        for (size_t i = 1; i < en.size(); ++i)
+            if (!en[i].empty()) EXPECT_NE(en[i], de[i]) << en[i];
+    }
+}
+
 // ---- Dialog template 1 ----
 
 struct DialogItem {
