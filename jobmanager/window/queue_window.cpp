@@ -361,11 +361,13 @@ void QueueWindow::RefreshMembers() {
     InvalidateRect(members_, NULL, FALSE);
 }
 
-// By count as soon as there are more finished rows than the folder keeps; by age (which needs
-// a walk of the rows) only as often as the janitor looks.
+// By count once the finished rows pass what the folder keeps by as many as the janitor lets
+// pass before it looks (it looks after every 50 deliveries), so a walk of the rows comes once
+// in 50 jobs, not with each; by age only as often as the janitor looks by itself.
 bool QueueWindow::TrimRows(bool byAge) {
+    const unsigned kSlack = 50;
     unsigned finished = rows_.Count(jobmanager::JobState::kDelivered) + rows_.Count(jobmanager::JobState::kCancelled);
-    if (!byAge && finished <= keepRecords_) return false;
+    if (!byAge && finished <= keepRecords_ + kSlack) return false;
     return rows_.Trim(keepRecords_, keepDays_, Now()) != 0;
 }
 
