@@ -32,7 +32,17 @@
 #define IDS_RH_NO_JOB 604          // an action found no such job
 #define IDS_RH_NOT_NOW 605         // the job's state does not allow the action
 #define IDS_RH_NO_DESTINATION 606  // no such destination
-#define IDS_RH_PRINTER_PORT 607    // the kind of a destination that is a printer port
+#define IDS_RH_JOB_STATES 608      // queued|printing|delivered|failed|cancelled|unconfirmed
+#define IDS_RH_MEMBER_STATES 609   // idle|printing|down|not tried yet
+#define IDS_RH_PAUSED 610          // after a destination's state when it is paused: ", paused"
+#define IDS_RH_KINDS 611           // printer port|network printer (RAW)|(LPR)|IPP printer|device|user port|extended port
+#define IDS_RH_SIZE_UNITS 612      // bytes|KB|MB|GB|TB
+#define IDS_RH_DECIMAL 613         // the decimal separator of sizes, one character
+#define IDS_RH_CANCEL_ASK 614      // wsprintfA format: the number of jobs to cancel (one %u)
+// Why runhaven cannot start, shown to a person who started it (wsprintfA formats).
+#define IDS_RH_NO_FOLDER 615       // %s the spool folder, %lu the system's error code
+#define IDS_RH_NO_THREAD 616       // %lu the system's error code
+#define IDS_RH_NO_WINDOW 617       // %lu the system's error code
 // Menus: the jobs list's, the destinations list's and the notification icon's, each one popup.
 #define IDM_RH_JOB_MENU 620
 #define IDM_RH_MEMBER_MENU 621

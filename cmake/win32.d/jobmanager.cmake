@@ -75,9 +75,9 @@ target_link_libraries(bench_pool PRIVATE volax_jobmanager_win32)
 target_link_options(bench_pool PRIVATE ${VOLAX_PROGRAM_LINK})
 add_dependencies(bench_pool volaxmon runhaven)
 
-# The window test reads the records and the pool's state with the core, and needs runhaven and
-# its language modules beside it.
-set(VOLAX_WINE_TEST_LIBRARIES_runhaven_window_test volax_jobmanager_win32 comctl32 gdi32)
+# The window test reads the records and the pool's state with the core, and needs runhaven,
+# its language modules and volaxctl beside it.
+set(VOLAX_WINE_TEST_LIBRARIES_runhaven_window_test volax_jobmanager_win32 comctl32 gdi32 shell32)
 
 # Printing through Wine's own spooler, the NT face against its Local Port (scripts/bench).
 add_executable(bench_nt_spooler ${CMAKE_SOURCE_DIR}/tests/bench/nt_spooler_bench.cpp)

@@ -28,6 +28,27 @@ bool ParseJobState(const std::string& text, JobState* state) {
     return false;
 }
 
+JobState ShownState(const JobRecord& record) {
+    if (record.state == JobState::kDelivered && !record.member.empty()) return JobState::kPrinting;
+    return record.state;
+}
+
+const char* JobStateWord(const JobRecord& record) { return JobStateText(ShownState(record)); }
+
+std::string JobWhere(const JobRecord& record) {
+    switch (ShownState(record)) {
+    case JobState::kPrinting:
+        if (!record.member.empty()) return record.member;
+        break;
+    case JobState::kDelivered:
+    case JobState::kUnconfirmed:
+        if (!record.deliveredTo.empty()) return record.deliveredTo;
+        break;
+    default: break;
+    }
+    return record.destination;
+}
+
 static std::string Escaped(const std::string& text, bool backslashes) {
     std::string out;
     for (unsigned char c : text) {

@@ -52,6 +52,17 @@ struct JobRecord {
     std::string ippState;
 };
 
+// The state a job is in wherever it is shown (runhaven's window, its counts, volaxctl jobs).
+// A job whose bytes all went out is recorded delivered at once, so that a restart does not send
+// it again, but its member keeps it (`member` stays set) until the printer's close is seen:
+// until then the job is printing there, as the member's own state says.
+JobState ShownState(const JobRecord& record);
+// The text of ShownState, as JobStateText gives it.
+const char* JobStateWord(const JobRecord& record);
+// Where the job is: the member that has it, the one(s) that took it, else its turn ("" when its
+// port has no destinations).
+std::string JobWhere(const JobRecord& record);
+
 // Reads a record written by FormatJobRecord back (unknown keys are ignored, \xHH undone).
 // false when it has no "file" line.
 bool ParseJobRecord(const std::string& text, JobRecord* record);

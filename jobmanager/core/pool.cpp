@@ -341,7 +341,9 @@ JobRecord Pool::Sent(const std::string& file, const std::string& member) {
             JobRecord saved = job.record;
             saved.state = JobState::kDelivered;
             saved.deliveredTo = member;
-            saved.member.clear();
+            // Kept until Finish: the member still has the job, and a start that finds the
+            // member set knows the delivery was never counted to it.
+            saved.member = member;
             ++saved.attempts;
             saved.tried.push_back(member + " delivered (all bytes sent; the printer's close not seen yet)");
             return saved;

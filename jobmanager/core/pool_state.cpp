@@ -14,6 +14,22 @@ const char* MemberStateText(MemberState state) {
     }
 }
 
+bool CountUnfinishedDelivery(JobRecord* record, std::vector<MemberSTATUS>* members) {
+    if (record->state != JobState::kDelivered || record->member.empty()) return false;
+    MemberSTATUS* m = nullptr;
+    for (MemberSTATUS& s : *members)
+        if (s.name == record->member) m = &s;
+    if (!m) {
+        members->push_back(MemberSTATUS());
+        m = &members->back();
+        m->name = record->member;
+    }
+    ++m->jobs;
+    m->bytes += record->size;
+    record->member.clear();
+    return true;
+}
+
 std::string FormatPoolState(const std::vector<MemberSTATUS>& members) {
     std::string out;
     for (const MemberSTATUS& m : members) {

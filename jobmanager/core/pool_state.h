@@ -10,6 +10,8 @@
 
 namespace jobmanager {
 
+struct JobRecord;
+
 // The file's name in the spool folder.
 const char kPoolStateFile[] = "destinations.txt";
 
@@ -27,6 +29,12 @@ struct MemberSTATUS {
     unsigned long long jobs = 0;   // jobs delivered
     unsigned long long bytes = 0;  // bytes of the jobs delivered
 };
+
+// A record that says delivered while its member still has it: runhaven ended after the bytes
+// went out and before the printer's close was seen, so the delivery was never counted to the
+// member. Counts it to `members` (adding the member when it is missing) and clears the
+// record's member, which is then to be saved; false, with nothing changed, for any other record.
+bool CountUnfinishedDelivery(JobRecord* record, std::vector<MemberSTATUS>* members);
 
 std::string FormatPoolState(const std::vector<MemberSTATUS>& members);
 // Reads what FormatPoolState wrote; unknown keys are ignored, a block without a name is

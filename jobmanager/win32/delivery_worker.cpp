@@ -79,10 +79,20 @@ bool DeliveryWorker::Start() {
     // A state whose replacement a crash cut short between its two steps (Windows 9x) is its
     // fresh copy.
     std::string state = PathOf(jobmanager::kPoolStateFile);
-    if (ReadTextFile(state, &saved) || ReadTextFile(state + ".new", &saved)) pool_.Restore(jobmanager::ParsePoolState(saved));
+    std::vector<jobmanager::MemberSTATUS> members;
+    if (ReadTextFile(state, &saved) || ReadTextFile(state + ".new", &saved)) members = jobmanager::ParsePoolState(saved);
+    std::vector<JobRecord> pending = LoadPendingRecords(settings_.spoolFolder);
+    // Deliveries whose printer's close runhaven did not live to see count to their members, as
+    // the records say: the counts are written first, then the records that no longer ask for it.
+    std::vector<const JobRecord*> counted;
+    for (JobRecord& record : pending)
+        if (jobmanager::CountUnfinishedDelivery(&record, &members)) counted.push_back(&record);
+    pool_.Restore(members);
+    if (!counted.empty()) SaveState();
+    for (const JobRecord* record : counted) SaveJobRecord(settings_.spoolFolder, *record);
     DWORD now = GetTickCount();
     // In the order of their numbers: the jobs that waited go before any job that comes now.
-    for (JobRecord record : LoadPendingRecords(settings_.spoolFolder)) {
+    for (JobRecord record : pending) {
         if (record.state == JobState::kQueued || record.state == JobState::kPrinting) {
             // A job an IPP printer took before runhaven ended: its search starts at that
             // printer, which goes on with the wait for the same job rather than printing it again.

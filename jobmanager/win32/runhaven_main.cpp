@@ -2,7 +2,8 @@
 // writes every job to its spool folder and delivers it to the printers of its port's pool
 // from threads of its own. It shows the queue and the pool in a window of its own; started
 // with "-h" (as the monitor starts it) that window hides behind a notification-area icon;
-// with "--version" alone it only proves what it is. WM_CLOSE to its window, or the control
+// with "--version" alone it only proves what it is; "/LANG=XXX" picks the language of its window
+// (VOLAX.XXX beside it) over the system's. WM_CLOSE to its window, or the control
 // message "stop", ends it. Why it ended, or could not start, goes to runhaven.log beside it
 // (and, started by hand, to the screen).
 //
@@ -16,7 +17,9 @@
 #include "jobmanager/win32/settings.h"
 #include "jobmanager/win32/spool_files.h"
 #include "jobmanager/win32/spool_writer.h"
+#include "jobmanager/window/language_choice.h"
 #include "jobmanager/window/queue_window.h"
+#include "jobmanager/window/window_texts.h"
 #include "resources/resource_ids.h"
 #ifdef RUNHAVEN_FAULT_BUILD
 #include "tests/manager_double/scripted_job_manager.h"
@@ -49,10 +52,24 @@ bool OnlyOption(const char* commandLine, const char* option) {
     return first != std::string::npos && line.substr(first) == option;
 }
 
-// Says why runhaven cannot go on: in its log, and on the screen when a person started it.
-int End(int code, const std::string& why, bool hidden) {
+// Says why runhaven cannot go on: in its log (in English, for whoever reads the logs), and on the
+// screen, in the window's language, when a person started it. `shown` is string `id`'s format,
+// filled with `text` (a %s, or "" for none) and `error` (its %lu).
+int End(int code, const std::string& why, bool hidden, const runhaven::WindowTexts* texts = nullptr, UINT id = 0,
+        const std::string& text = "", DWORD error = 0) {
     runhaven::ManagerLog("ended (exit code " + std::to_string(code) + "): " + why);
-    if (!hidden) MessageBoxA(NULL, why.c_str(), MANAGER_WINDOW_CLASS, MB_OK | MB_ICONERROR);
+    if (hidden) return code;
+    std::string shown = why;
+    std::string format = texts && id ? texts->Text(id) : std::string();
+    // The formats come from our own language modules: at most one %s, then one %lu.
+    if (!format.empty() && format.size() < RES_LONG_TEXT && text.size() < 1024) {
+        char line[RES_LONG_TEXT + 1024 + 16];
+        if (format.find("%s") != std::string::npos) wsprintfA(line, format.c_str(), text.c_str(), (unsigned long)error);
+        else wsprintfA(line, format.c_str(), (unsigned long)error);
+        shown = line;
+    }
+    std::string caption = texts ? texts->Text(IDS_RH_TITLE) : std::string();
+    MessageBoxA(NULL, shown.c_str(), caption.empty() ? MANAGER_WINDOW_CLASS : caption.c_str(), MB_OK | MB_ICONERROR);
     return code;
 }
 
@@ -96,16 +113,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     const bool obeyFaults = false;
     jobmanager::JobManager manager;
 #endif
+    // The language of every text a person sees, the window's and the reasons it cannot start.
+    runhaven::WindowTexts texts(instance, runhaven::LanguageOption(commandLine));
     runhaven::Settings settings = runhaven::LoadSettings(obeyFaults);
     runhaven::SetTrace(settings.trace);
     for (const std::string& problem : settings.problems) runhaven::ManagerLog("settings: " + problem);
-    if (!runhaven::MakeFolders(settings.spoolFolder))
-        return End(2, "the spool folder " + settings.spoolFolder + " cannot be created (error " +
-                          std::to_string(GetLastError()) + ")", hidden);
+    if (!runhaven::MakeFolders(settings.spoolFolder)) {
+        DWORD error = GetLastError();
+        return End(2, "the spool folder " + settings.spoolFolder + " cannot be created (error " + std::to_string(error) + ")",
+                   hidden, &texts, IDS_RH_NO_FOLDER, settings.spoolFolder, error);
+    }
 
     // Deliveries run on their own threads; jobs left queued by an earlier run go first.
     runhaven::DeliveryWorker worker(settings);
-    if (!worker.Start()) return End(1, "the delivery thread cannot start (error " + std::to_string(GetLastError()) + ")", hidden);
+    if (!worker.Start()) {
+        DWORD error = GetLastError();
+        return End(1, "the delivery thread cannot start (error " + std::to_string(error) + ")", hidden, &texts,
+                   IDS_RH_NO_THREAD, "", error);
+    }
     runhaven::SpoolWriter writer(settings, &worker);
     writer.Attach(manager);
     manager.events.destroyed = [] { PostQuitMessage(0); };
@@ -138,11 +163,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
         };
     }
 #endif
-    if (!manager.Create(instance, false))
-        return End(1, "the job manager's window cannot be created (error " + std::to_string(GetLastError()) + ")", hidden);
+    if (!manager.Create(instance, false)) {
+        DWORD error = GetLastError();
+        return End(1, "the job manager's window cannot be created (error " + std::to_string(error) + ")", hidden, &texts,
+                   IDS_RH_NO_WINDOW, "", error);
+    }
     // The queue's window: shown, or hidden behind its notification icon when started with -h.
     // The job manager's own window, which the monitor talks to, stays hidden.
-    runhaven::QueueWindow view(instance, &worker, settings.spoolFolder, manager.Window(), hidden);
+    runhaven::QueueWindow view(instance, &worker, settings, manager.Window(), hidden,
+                               runhaven::LanguageOption(commandLine));
     if (!view.Create(show)) runhaven::ManagerLog("the queue window cannot be created (error " + std::to_string(GetLastError()) + ")");
     runhaven::Trace("started, spool folder " + settings.spoolFolder);
 

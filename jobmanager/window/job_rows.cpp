@@ -6,21 +6,104 @@ namespace runhaven {
 
 using jobmanager::JobState;
 
+RowWORDS EnglishWords() {
+    RowWORDS w;
+    w.jobStates = {"queued", "printing", "delivered", "failed", "cancelled", "unconfirmed"};
+    w.memberStates = {"idle", "printing", "down", "not tried yet"};
+    w.paused = ", paused";
+    w.kinds = {"printer port", "network printer (RAW)", "network printer (LPR)", "IPP printer",
+               "device",       "user port",             "extended port"};
+    w.sizeUnits = {"bytes", "KB", "MB", "GB", "TB"};
+    w.decimal = '.';
+    return w;
+}
+
+RowWORDS CompleteWords(const RowWORDS& words) {
+    RowWORDS english = EnglishWords(), out = words;
+    auto complete = [](std::vector<std::string>& list, const std::vector<std::string>& fallback) {
+        list.resize(fallback.size());
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].empty()) list[i] = fallback[i];
+    };
+    complete(out.jobStates, english.jobStates);
+    complete(out.memberStates, english.memberStates);
+    complete(out.kinds, english.kinds);
+    complete(out.sizeUnits, english.sizeUnits);
+    if (out.paused.empty()) out.paused = english.paused;
+    if (!out.decimal) out.decimal = english.decimal;
+    return out;
+}
+
+std::string SizeText(unsigned long long bytes, const RowWORDS& words) {
+    RowWORDS w = CompleteWords(words);
+    if (bytes < 1024) return std::to_string(bytes) + " " + w.sizeUnits[0];
+    size_t unit = 1;
+    unsigned long long scale = 1024;  // bytes per unit
+    while (unit + 1 < w.sizeUnits.size() && bytes / scale >= 1024) {
+        scale *= 1024;
+        ++unit;
+    }
+    // In hundredths of the unit, cut; then three digits at most.
+    unsigned long long whole = bytes / scale, hundredths = (bytes % scale) * 100 / scale;
+    std::string text = std::to_string(whole);
+    if (whole < 10) {
+        text += w.decimal;
+        text += (char)('0' + hundredths / 10);
+        text += (char)('0' + hundredths % 10);
+    } else if (whole < 100) {
+        text += w.decimal;
+        text += (char)('0' + hundredths / 10);
+    }
+    return text + " " + w.sizeUnits[unit];
+}
+
+void JobRows::Counted(const jobmanager::JobRecord& record, int change) {
+    unsigned& count = counts_[(size_t)jobmanager::ShownState(record) % (sizeof counts_ / sizeof counts_[0])];
+    count = (unsigned)((int)count + change);
+}
+
 bool JobRows::Put(const jobmanager::JobRecord& record, unsigned number, unsigned long long changed) {
     if (number == 0) return false;
     auto at = std::lower_bound(rows_.begin(), rows_.end(), number,
                                [](const JobROW& row, unsigned n) { return row.number > n; });
-    if (at != rows_.end() && at->number == number) {
-        at->record = record;
-        at->changed = changed;
-        return false;
-    }
     JobROW row;
     row.record = record;
+    row.record.tried.clear();  // only its count is shown, as attempts
+    row.record.tried.shrink_to_fit();
     row.number = number;
     row.changed = changed;
-    rows_.insert(at, row);
+    Counted(row.record, 1);
+    if (at != rows_.end() && at->number == number) {
+        Counted(at->record, -1);
+        *at = std::move(row);
+        return false;
+    }
+    rows_.insert(at, std::move(row));
     return true;
+}
+
+size_t JobRows::Trim(unsigned keepRecords, unsigned keepDays, unsigned long long now) {
+    unsigned long long maxAge = (unsigned long long)keepDays * 86400ull;
+    unsigned kept = 0;
+    size_t before = rows_.size();
+    auto out = rows_.begin();
+    for (auto it = rows_.begin(); it != rows_.end(); ++it) {
+        bool gone = false;
+        // A job its member still has is not finished, whatever its record says.
+        if (jobmanager::JobFinal(jobmanager::ShownState(it->record))) {
+            bool old = keepDays && now > it->changed && now - it->changed > maxAge;
+            if (kept < keepRecords && !old) ++kept;
+            else gone = true;
+        }
+        if (gone) {
+            Counted(it->record, -1);
+            continue;
+        }
+        if (out != it) *out = std::move(*it);
+        ++out;
+    }
+    rows_.erase(out, rows_.end());
+    return before - rows_.size();
 }
 
 long JobRows::Find(unsigned number) const {
@@ -29,19 +112,27 @@ long JobRows::Find(unsigned number) const {
     return at != rows_.end() && at->number == number ? (long)(at - rows_.begin()) : -1;
 }
 
-std::string JobColumnText(const JobROW& row, JobColumn column, std::string (*localTime)(unsigned long long)) {
+unsigned JobRows::Count(JobState state) const {
+    return counts_[(size_t)state % (sizeof counts_ / sizeof counts_[0])];
+}
+
+static std::string Word(const std::vector<std::string>& list, size_t index) {
+    return index < list.size() ? list[index] : std::string();
+}
+
+std::string JobColumnText(const JobROW& row, JobColumn column, std::string (*localTime)(unsigned long long),
+                          const RowWORDS& words) {
     const jobmanager::JobRecord& r = row.record;
     switch (column) {
     case kJobNumber: return std::to_string(row.number);
     case kJobDocument: return r.names.document;
     case kJobPort: return r.names.port;
-    case kJobState: return jobmanager::JobStateText(r.state);
-    case kJobDestination:
-        // Where the job is: the member printing it, the one that took it, else its turn.
-        if (r.state == JobState::kPrinting && !r.member.empty()) return r.member;
-        if (r.state == JobState::kDelivered && !r.deliveredTo.empty()) return r.deliveredTo;
-        return r.destination;
-    case kJobSize: return std::to_string(r.size);
+    case kJobState: {
+        std::string word = Word(words.jobStates, (size_t)jobmanager::ShownState(r));
+        return word.empty() ? jobmanager::JobStateWord(r) : word;
+    }
+    case kJobDestination: return jobmanager::JobWhere(r);
+    case kJobSize: return SizeText(r.size, words);
     case kJobAttempts: return std::to_string(r.attempts);
     case kJobTime: return row.changed && localTime ? localTime(row.changed) : std::string();
     case kJobError: return r.error;
@@ -49,16 +140,26 @@ std::string JobColumnText(const JobROW& row, JobColumn column, std::string (*loc
     }
 }
 
-std::string MemberColumnText(const jobmanager::MemberSTATUS& m, MemberColumn column, const std::string& kind,
-                             const std::string& where) {
+std::string KindText(jobmanager::DestinationKind kind, const RowWORDS& words) {
+    std::string word = Word(words.kinds, (size_t)kind);
+    return word.empty() ? Word(EnglishWords().kinds, (size_t)kind) : word;
+}
+
+std::string MemberColumnText(const jobmanager::DestinationSTATE& d, MemberColumn column, const std::string& kind,
+                             const std::string& where, const RowWORDS& words) {
+    const jobmanager::MemberSTATUS& m = d.status;
     switch (column) {
     case kMemberName: return m.name;
     case kMemberKind: return kind;
     case kMemberWhere: return where;
-    case kMemberState:
-        return std::string(jobmanager::MemberStateText(m.state)) + (m.paused ? ", paused" : "");
-    case kMemberJob: return m.state == jobmanager::MemberState::kPrinting ? m.job : std::string();
-    case kMemberDelivered: return std::to_string(m.jobs) + " / " + std::to_string(m.bytes);
+    case kMemberState: {
+        size_t index = d.tried ? (size_t)m.state : 3;
+        std::string word = Word(words.memberStates, index);
+        if (word.empty()) word = Word(EnglishWords().memberStates, index);
+        return m.paused ? word + (words.paused.empty() ? EnglishWords().paused : words.paused) : word;
+    }
+    case kMemberJob: return d.tried && m.state == jobmanager::MemberState::kPrinting ? m.job : std::string();
+    case kMemberDelivered: return d.tried ? std::to_string(m.jobs) + " / " + SizeText(m.bytes, words) : std::string();
     case kMemberError: return m.error;
     default: return std::string();
     }

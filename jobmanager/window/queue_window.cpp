@@ -24,6 +24,10 @@ const UINT kLoaded = WM_APP + 3;    // the records of the folder have been read
 const UINT kIconId = 1;
 const UINT_PTR kRefreshTimer = 1;
 const DWORD kRefreshPause = 100;  // ms between two refreshes of the lists
+const UINT_PTR kListsTimer = 2;
+const DWORD kListsPause = 2000;  // ms between two readings of the ports' lists
+const UINT_PTR kAgeTimer = 3;
+const DWORD kAgePause = 3600000;  // ms between two looks for rows past the age the folder keeps
 
 // The reading of the folder's records, on a thread of its own, so that the window thread (which
 // also answers the monitor) never waits for thousands of files; newest first and a batch at a
@@ -68,11 +72,6 @@ std::string LocalTime(unsigned long long seconds) {
 
 unsigned long long Now() { return (unsigned long long)time(NULL); }
 
-std::string KindOf(const jobmanager::DestinationDATA& d, const std::string& printerPort) {
-    const char* category = jobmanager::CategoryName(d.kind);
-    return category && *category ? category : printerPort;
-}
-
 std::string WhereOf(const jobmanager::DestinationDATA& d) {
     switch (d.kind) {
     case jobmanager::DestinationKind::kRaw: return d.address + ":" + std::to_string(d.port);
@@ -83,14 +82,35 @@ std::string WhereOf(const jobmanager::DestinationDATA& d) {
     }
 }
 
+// Room around a text in a list view's cell or heading, beside the text's own width.
+const int kCellMargin = 16;
+
+// The width a column needs to show each of `texts` whole.
+int FitWidth(HWND list, const std::vector<std::string>& texts) {
+    int most = 0;
+    for (const std::string& t : texts) {
+        int w = (int)SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, (LPARAM)t.c_str());
+        if (w > most) most = w;
+    }
+    return most + kCellMargin;
+}
+
+// `fits[i]`: texts column i shows whole at its default width, beside its heading. The default
+// widths go to `defaults`.
 void AddColumns(HWND list, const std::vector<std::string>& titles, const int* widths, int count,
-                const std::vector<int>& saved) {
+                const std::vector<int>& saved, const std::vector<std::vector<std::string>>& fits,
+                std::vector<int>* defaults) {
+    defaults->clear();
     for (int i = 0; i < count; ++i) {
         LVCOLUMNA column;
         ZeroMemory(&column, sizeof column);
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
         column.fmt = LVCFMT_LEFT;
-        int width = (size_t)i < saved.size() && saved[i] > 0 && saved[i] < 4000 ? saved[i] : widths[i];
+        std::vector<std::string> shown = (size_t)i < fits.size() ? fits[i] : std::vector<std::string>();
+        if ((size_t)i < titles.size()) shown.push_back(titles[i]);
+        int fit = FitWidth(list, shown);
+        defaults->push_back(fit > widths[i] ? fit : widths[i]);
+        int width = (size_t)i < saved.size() && saved[i] > 0 && saved[i] < 4000 ? saved[i] : defaults->back();
         column.cx = width;
         std::string title = (size_t)i < titles.size() ? titles[i] : std::string();
         column.pszText = const_cast<char*>(title.c_str());
@@ -109,17 +129,31 @@ bool ProbeVirtual(HWND list) {
     return virtualRows;
 }
 
-std::vector<int> ColumnWidths(HWND list, int count) {
+// The widths the user gave the columns; 0 for a column at its default width, which follows the
+// language of the next start.
+std::vector<int> ColumnWidths(HWND list, int count, const std::vector<int>& defaults) {
     std::vector<int> widths;
-    for (int i = 0; i < count; ++i) widths.push_back((int)SendMessageA(list, LVM_GETCOLUMNWIDTH, (WPARAM)i, 0));
+    for (int i = 0; i < count; ++i) {
+        int width = (int)SendMessageA(list, LVM_GETCOLUMNWIDTH, (WPARAM)i, 0);
+        widths.push_back((size_t)i < defaults.size() && width == defaults[i] ? 0 : width);
+    }
     return widths;
 }
 
 }  // namespace
 
-QueueWindow::QueueWindow(HINSTANCE instance, DeliveryWorker* worker, const std::string& spoolFolder, HWND manager,
-                         bool iconic)
-    : instance_(instance), worker_(worker), folder_(spoolFolder), manager_(manager), iconic_(iconic), texts_(instance) {}
+QueueWindow::QueueWindow(HINSTANCE instance, DeliveryWorker* worker, const Settings& settings, HWND manager,
+                         bool iconic, const std::string& language)
+    : instance_(instance),
+      worker_(worker),
+      folder_(settings.spoolFolder),
+      monitorRoot_(settings.monitorRoot),
+      keepRecords_(settings.keepRecords),
+      keepDays_(settings.keepDays),
+      manager_(manager),
+      iconic_(iconic),
+      texts_(instance, language),
+      words_(texts_.Words()) {}
 
 QueueWindow::~QueueWindow() { Destroy(); }
 
@@ -135,6 +169,8 @@ bool QueueWindow::Create(int show) {
     wc.lpszClassName = MANAGER_VIEW_CLASS;
     RegisterClassA(&wc);  // fails harmlessly when it is registered already
 
+    // Sent by a taskbar that starts (again, after Explorer ended): the icon must be added anew.
+    taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
     layout_ = LoadViewLayout();
     RECT r = layout_.placed ? layout_.place : RECT{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT + 900, CW_USEDEFAULT + 520};
     int width = layout_.placed ? r.right - r.left : 900, height = layout_.placed ? r.bottom - r.top : 520;
@@ -146,6 +182,9 @@ bool QueueWindow::Create(int show) {
     worker_->Watch(window_, kChanged);
     LoadJobs();
     RefreshMembers();
+    // Ports and their lists change without a job: read again now and then.
+    SetTimer(window_, kListsTimer, kListsPause, NULL);
+    SetTimer(window_, kAgeTimer, kAgePause, NULL);
     if (iconic_) AddIcon();
     ShowCounts();
     if (!iconic_) {
@@ -186,8 +225,25 @@ void QueueWindow::MakeLists() {
     members_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", style, 0, 0, 10, 10, window_, (HMENU)IDC_RH_MEMBERS,
                                instance_, NULL);
     virtual_ = ProbeVirtual(jobs_);
-    AddColumns(jobs_, texts_.List(IDS_RH_JOB_COLUMNS), kJobWidths, kJobColumns, layout_.jobColumns);
-    AddColumns(members_, texts_.List(IDS_RH_MEMBER_COLUMNS), kMemberWidths, kMemberColumns, layout_.memberColumns);
+    // A click anywhere on a row selects it (COMCTL32 4.70 and later; 4.00 ignores the message).
+    for (HWND list : {jobs_, members_})
+        SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    // Default widths that show the headings and the texts of fixed words whole.
+    std::vector<std::vector<std::string>> jobFits(kJobColumns), memberFits(kMemberColumns);
+    jobFits[kJobState] = words_.jobStates;
+    jobFits[kJobSize] = {"1023 " + words_.sizeUnits[0], "1023 " + words_.sizeUnits[1]};
+    jobFits[kJobTime] = {"2000-12-31 23:59:59"};
+    memberFits[kMemberKind] = words_.kinds;
+    for (const std::string& state : words_.memberStates) {
+        memberFits[kMemberState].push_back(state);
+        memberFits[kMemberState].push_back(state + words_.paused);
+    }
+    memberFits[kMemberJob] = {"job-00000.prn"};
+    memberFits[kMemberDelivered] = {"99999 / 1023 " + words_.sizeUnits[1]};
+    AddColumns(jobs_, texts_.List(IDS_RH_JOB_COLUMNS), kJobWidths, kJobColumns, layout_.jobColumns, jobFits,
+               &jobDefaults_);
+    AddColumns(members_, texts_.List(IDS_RH_MEMBER_COLUMNS), kMemberWidths, kMemberColumns, layout_.memberColumns,
+               memberFits, &memberDefaults_);
     Arrange();
 }
 
@@ -219,6 +275,7 @@ void QueueWindow::Loaded(LPARAM parameter) {
     for (const RecordFILE& f : batch->records)
         if (rows_.Find(f.number) < 0) rows_.Put(f.record, f.number, f.written);
     delete batch;
+    TrimRows(false);
     SetRows(jobs_, rows_.Size());
     InvalidateRect(jobs_, NULL, FALSE);
     ShowCounts();
@@ -263,6 +320,8 @@ void QueueWindow::TakeChanges() {
         bool added = false;
         unsigned long long now = Now();
         for (const jobmanager::JobRecord& r : changes) added |= rows_.Put(r, JobNumber(r.file), now);
+        // A new or finished job may take the place of the oldest finished one the folder keeps.
+        if (TrimRows(false)) added = true;
         if (added) {
             SetRows(jobs_, rows_.Size());
             Reselect(selected);
@@ -273,32 +332,54 @@ void QueueWindow::TakeChanges() {
     ShowCounts();
 }
 
+// Every destination of the ports' lists (as volaxctl destination list shows them), with the
+// pool's state of each.
 void QueueWindow::RefreshMembers() {
-    std::vector<jobmanager::MemberSTATUS> members = worker_->Members();
-    std::string printerPort = texts_.Text(IDS_RH_PRINTER_PORT);
+    std::vector<jobmanager::DestinationSTATE> states =
+        jobmanager::DestinationStates(jobmanager::ReadPortLists(monitorRoot_), worker_->Members());
+    std::vector<std::string> selected;
+    for (int row : Selected(members_))
+        if ((size_t)row < memberRows_.size()) selected.push_back(memberRows_[(size_t)row].state.status.name);
+    bool same = states.size() == memberRows_.size();
     memberRows_.clear();
-    for (const jobmanager::MemberSTATUS& m : members) {
-        jobmanager::DestinationDATA d = jobmanager::ResolveDestination(m.name);
-        memberRows_.push_back({m, KindOf(d, printerPort), WhereOf(d)});
+    for (const jobmanager::DestinationSTATE& s : states) {
+        jobmanager::DestinationDATA d = jobmanager::ResolveDestination(s.status.name);
+        memberRows_.push_back({s, KindText(d.kind, words_), WhereOf(d)});
     }
     SetRows(members_, memberRows_.size());
+    if (!same) {
+        // Rows came or went: the selection stays with its destinations.
+        LVITEMA item;
+        ZeroMemory(&item, sizeof item);
+        item.stateMask = LVIS_SELECTED;
+        SendMessageA(members_, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&item);
+        item.state = LVIS_SELECTED;
+        for (size_t i = 0; i < memberRows_.size(); ++i)
+            for (const std::string& name : selected)
+                if (memberRows_[i].state.status.name == name) SendMessageA(members_, LVM_SETITEMSTATE, (WPARAM)i, (LPARAM)&item);
+    }
     InvalidateRect(members_, NULL, FALSE);
 }
 
-// The counts in the caption and the icon's tip.
+// By count once the finished rows pass what the folder keeps by as many as the janitor lets
+// pass before it looks (it looks after every 50 deliveries), so a walk of the rows comes once
+// in 50 jobs, not with each; by age only as often as the janitor looks by itself.
+bool QueueWindow::TrimRows(bool byAge) {
+    const unsigned kSlack = 50;
+    unsigned finished = rows_.Count(jobmanager::JobState::kDelivered) + rows_.Count(jobmanager::JobState::kCancelled);
+    if (!byAge && finished <= keepRecords_ + kSlack) return false;
+    return rows_.Trim(keepRecords_, keepDays_, Now()) != 0;
+}
+
+// The counts in the caption and the icon's tip, as the rows keep them.
 void QueueWindow::ShowCounts() {
-    queued_ = printing_ = failed_ = 0;
-    for (size_t i = 0; i < rows_.Size(); ++i) {
-        jobmanager::JobState s = rows_.At(i)->record.state;
-        queued_ += s == jobmanager::JobState::kQueued;
-        printing_ += s == jobmanager::JobState::kPrinting;
-        failed_ += s == jobmanager::JobState::kFailed;
-    }
+    unsigned queued = rows_.Count(jobmanager::JobState::kQueued), printing = rows_.Count(jobmanager::JobState::kPrinting),
+             failed = rows_.Count(jobmanager::JobState::kFailed);
     char tip[RES_LONG_TEXT];
     std::string format = texts_.Text(IDS_RH_TIP);
     if (format.empty()) format = "%u %u %u";
     // The format comes from our own language module and takes exactly three numbers.
-    wsprintfA(tip, format.c_str(), queued_, printing_, failed_);
+    wsprintfA(tip, format.c_str(), queued, printing, failed);
     SetWindowTextA(window_, tip);
     if (icon_) {
         NOTIFYICONDATAA icon = IconData();
@@ -325,10 +406,10 @@ void QueueWindow::Text(NMHDR* header) {
     shown_.clear();
     if (header->hwndFrom == jobs_) {
         if (const JobROW* row = rows_.At((size_t)item.iItem))
-            shown_ = JobColumnText(*row, (JobColumn)item.iSubItem, LocalTime);
+            shown_ = JobColumnText(*row, (JobColumn)item.iSubItem, LocalTime, words_);
     } else if ((size_t)item.iItem < memberRows_.size()) {
         const MemberROW& m = memberRows_[(size_t)item.iItem];
-        shown_ = MemberColumnText(m.status, (MemberColumn)item.iSubItem, m.kind, m.where);
+        shown_ = MemberColumnText(m.state, (MemberColumn)item.iSubItem, m.kind, m.where, words_);
     }
     lstrcpynA(item.pszText, shown_.c_str(), item.cchTextMax);
 }
@@ -374,7 +455,7 @@ void QueueWindow::ShowIconMenu() {
     HMENU menu = texts_.Menu(IDM_RH_TRAY_MENU);
     if (!menu) return;
     bool allPaused = !memberRows_.empty();
-    for (const MemberROW& m : memberRows_) allPaused = allPaused && m.status.paused;
+    for (const MemberROW& m : memberRows_) allPaused = allPaused && m.state.status.paused;
     HMENU popup = GetSubMenu(menu, 0);
     CheckMenuItem(popup, IDC_RH_PAUSE_ALL, MF_BYCOMMAND | (allPaused ? MF_CHECKED : MF_UNCHECKED));
     POINT p;
@@ -393,24 +474,28 @@ void QueueWindow::Act(UINT command) {
     };
     switch (command) {
     case IDC_RH_RETRY:
-    case IDC_RH_CANCEL:
+    case IDC_RH_CANCEL: {
+        // The numbers first: the rows may move while the question is open.
+        std::vector<unsigned> numbers;
         for (int row : Selected(jobs_))
-            if (const JobROW* r = rows_.At((size_t)row))
-                keep(command == IDC_RH_RETRY ? worker_->Retry(r->number) : worker_->Cancel(r->number));
+            if (const JobROW* r = rows_.At((size_t)row)) numbers.push_back(r->number);
+        if (numbers.empty() || (command == IDC_RH_CANCEL && !AskCancel(numbers.size()))) return;
+        for (unsigned n : numbers) keep(command == IDC_RH_RETRY ? worker_->Retry(n) : worker_->Cancel(n));
         break;
+    }
     case IDC_RH_PAUSE:
     case IDC_RH_RESUME: {
         std::vector<std::string> names;
         for (int row : Selected(members_))
-            if ((size_t)row < memberRows_.size()) names.push_back(memberRows_[(size_t)row].status.name);
+            if ((size_t)row < memberRows_.size()) names.push_back(memberRows_[(size_t)row].state.status.name);
         for (const std::string& name : names) keep(worker_->Pause(name, command == IDC_RH_PAUSE));
         break;
     }
     case IDC_RH_PAUSE_ALL: {
         bool allPaused = !memberRows_.empty();
-        for (const MemberROW& m : memberRows_) allPaused = allPaused && m.status.paused;
+        for (const MemberROW& m : memberRows_) allPaused = allPaused && m.state.status.paused;
         std::vector<std::string> names;
-        for (const MemberROW& m : memberRows_) names.push_back(m.status.name);
+        for (const MemberROW& m : memberRows_) names.push_back(m.state.status.name);
         for (const std::string& name : names) keep(worker_->Pause(name, !allPaused));
         break;
     }
@@ -420,6 +505,16 @@ void QueueWindow::Act(UINT command) {
     }
     TakeChanges();
     Answer(answer);
+}
+
+bool QueueWindow::AskCancel(size_t count) {
+    char question[RES_LONG_TEXT + 16];
+    std::string format = texts_.Text(IDS_RH_CANCEL_ASK);
+    // The format comes from our own language module and takes exactly one number.
+    if (format.empty() || format.size() > RES_LONG_TEXT - 16) format = "Cancel %u job(s)?";
+    wsprintfA(question, format.c_str(), (unsigned)count);
+    return MessageBoxA(window_, question, texts_.Text(IDS_RH_TITLE).c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+           IDYES;
 }
 
 void QueueWindow::Answer(DWORD code) {
@@ -454,8 +549,8 @@ void QueueWindow::KeepPlace() {
 
 void QueueWindow::SaveLayout() {
     KeepPlace();
-    layout_.jobColumns = ColumnWidths(jobs_, kJobColumns);
-    layout_.memberColumns = ColumnWidths(members_, kMemberColumns);
+    layout_.jobColumns = ColumnWidths(jobs_, kJobColumns, jobDefaults_);
+    layout_.memberColumns = ColumnWidths(members_, kMemberColumns, memberDefaults_);
     SaveViewLayout(layout_);
 }
 
@@ -473,6 +568,15 @@ LRESULT CALLBACK QueueWindow::Proc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 LRESULT QueueWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == taskbarCreated_ && taskbarCreated_) {
+        // The taskbar started again and knows no icon: ours comes back, with its tip.
+        if (iconic_) {
+            icon_ = false;
+            AddIcon();
+            ShowCounts();
+        }
+        return 0;
+    }
     switch (message) {
     case WM_SIZE:
         Arrange();
@@ -494,6 +598,18 @@ LRESULT QueueWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: Act(LOWORD(wParam)); return 0;
     case kChanged: Changed(); return 0;
     case WM_TIMER:
+        if (wParam == kListsTimer) {
+            RefreshMembers();
+            return 0;
+        }
+        if (wParam == kAgeTimer) {
+            if (TrimRows(true)) {
+                SetRows(jobs_, rows_.Size());
+                InvalidateRect(jobs_, NULL, FALSE);
+                ShowCounts();
+            }
+            return 0;
+        }
         if (wParam != kRefreshTimer) break;
         KillTimer(window_, kRefreshTimer);
         refreshWaits_ = false;

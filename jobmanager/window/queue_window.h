@@ -1,11 +1,15 @@
-// runhaven's window: the jobs of the spool folder (newest first) and the members of the pool,
-// in two list views in report view, updated when the delivery worker says something changed.
+// runhaven's window: the jobs of the spool folder (newest first) and every destination of the
+// ports' lists with the pool's state of it, in two list views in report view (a click anywhere
+// on a row selects it), updated when the delivery worker says something changed.
 // Its menus act on the selected rows through the worker's steering (the same calls a
 // control message from volaxctl makes). Run hidden ("-h"), it stays hidden behind an icon in
 // the notification area, whose tip gives the queue's counts and whose menu opens the window,
-// pauses or resumes every member and ends runhaven.
+// pauses or resumes every member and ends runhaven; the icon comes back when the taskbar does
+// (a restarted Explorer sends "TaskbarCreated" to every top-level window).
 #pragma once
 
+#include "jobmanager/core/destination_states.h"
+#include "jobmanager/win32/settings.h"
 #include "jobmanager/window/job_rows.h"
 #include "jobmanager/window/window_layout.h"
 #include "jobmanager/window/window_texts.h"
@@ -24,7 +28,10 @@ class QueueWindow {
 public:
     // `manager` is the job manager's own window: closing this window ends runhaven through
     // it, unless the window lives behind its icon (`iconic`), where closing only hides it.
-    QueueWindow(HINSTANCE instance, DeliveryWorker* worker, const std::string& spoolFolder, HWND manager, bool iconic);
+    // `settings` give the spool folder, the monitor's key and what the folder keeps;
+    // `language` is what /LANG named ("" for none).
+    QueueWindow(HINSTANCE instance, DeliveryWorker* worker, const Settings& settings, HWND manager, bool iconic,
+                const std::string& language);
     ~QueueWindow();
     QueueWindow(const QueueWindow&) = delete;
     QueueWindow& operator=(const QueueWindow&) = delete;
@@ -39,7 +46,7 @@ public:
 private:
     NOTIFYICONDATAA IconData() const;
     struct MemberROW {
-        jobmanager::MemberSTATUS status;
+        jobmanager::DestinationSTATE state;
         std::string kind, where;
     };
 
@@ -57,10 +64,15 @@ private:
     void TakeChanges();
     void RefreshMembers();
     void ShowCounts();
+    // Drops the rows of the jobs whose records the spool folder's janitor removes; true when
+    // any went.
+    bool TrimRows(bool byAge);
     void Text(NMHDR* header);
     void ShowMenu(HWND list, LPARAM at);
     void ShowIconMenu();
     void Act(UINT command);
+    // Whether the user agrees to cancel `count` jobs (their data go).
+    bool AskCancel(size_t count);
     void Key(HWND list, WORD key);
     // The selected rows of a list.
     std::vector<int> Selected(HWND list) const;
@@ -74,7 +86,8 @@ private:
 
     HINSTANCE instance_;
     DeliveryWorker* worker_;
-    std::string folder_;
+    std::string folder_, monitorRoot_;
+    unsigned keepRecords_, keepDays_;
     HWND manager_;
     bool iconic_;
     HWND window_ = NULL, jobs_ = NULL, members_ = NULL;
@@ -82,12 +95,14 @@ private:
     bool refreshWaits_ = false;  // a change waits for the refresh timer
     DWORD lastRefresh_ = 0;      // GetTickCount of the last refresh
     bool virtual_ = true;  // the list views keep no rows of their own
+    UINT taskbarCreated_ = 0;  // the message a new taskbar sends
     WindowTexts texts_;
+    RowWORDS words_;
     ViewLAYOUT layout_;
+    std::vector<int> jobDefaults_, memberDefaults_;  // the columns' default widths
     JobRows rows_;
     std::vector<MemberROW> memberRows_;
     std::string shown_;  // the text last handed to a list view, alive until the next
-    unsigned queued_ = 0, printing_ = 0, failed_ = 0;
 };
 
 }  // namespace runhaven

@@ -12,7 +12,7 @@ namespace runhaven {
 struct ViewLAYOUT {
     bool placed = false;  // `place` was read
     RECT place = {0, 0, 0, 0};
-    std::vector<int> jobColumns, memberColumns;  // empty: the defaults
+    std::vector<int> jobColumns, memberColumns;  // empty, or 0 for a column: the defaults
 };
 
 ViewLAYOUT LoadViewLayout();

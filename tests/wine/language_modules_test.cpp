@@ -45,8 +45,10 @@ static int Count(const std::string& text, char c) {
 // takes three numbers and fits the notification icon's 63 characters, and its three menus with
 // their commands.
 static void CheckRunhavenTexts(HMODULE module, const char* language) {
-    UINT ids[] = {IDS_RH_TITLE, IDS_RH_JOB_COLUMNS, IDS_RH_MEMBER_COLUMNS, IDS_RH_TIP, IDS_RH_NO_JOB,
-                  IDS_RH_NOT_NOW, IDS_RH_NO_DESTINATION, IDS_RH_PRINTER_PORT};
+    UINT ids[] = {IDS_RH_TITLE,      IDS_RH_JOB_COLUMNS,   IDS_RH_MEMBER_COLUMNS, IDS_RH_TIP,   IDS_RH_NO_JOB,
+                  IDS_RH_NOT_NOW,    IDS_RH_NO_DESTINATION, IDS_RH_JOB_STATES,     IDS_RH_MEMBER_STATES,
+                  IDS_RH_PAUSED,     IDS_RH_KINDS,          IDS_RH_SIZE_UNITS,     IDS_RH_DECIMAL,
+                  IDS_RH_CANCEL_ASK, IDS_RH_NO_FOLDER, IDS_RH_NO_THREAD, IDS_RH_NO_WINDOW};
     for (UINT id : ids) {
         char text[1024];
         int n = LoadStringA(module, id, text, sizeof text);
@@ -64,6 +66,20 @@ static void CheckRunhavenTexts(HMODULE module, const char* language) {
     char tip[RES_LONG_TEXT];
     int n = wsprintfA(tip, text, 99999u, 99999u, 99999u);
     CHECK(n > 0 && n <= 63);
+    // One word per state, kind and unit, in the order of their numbers.
+    struct {
+        UINT id;
+        int bars;
+    } lists[] = {{IDS_RH_JOB_STATES, 5}, {IDS_RH_MEMBER_STATES, 3}, {IDS_RH_KINDS, 6}, {IDS_RH_SIZE_UNITS, 4}};
+    for (auto& l : lists) {
+        LoadStringA(module, l.id, text, sizeof text);
+        CHECK_EQ(Count(text, '|'), l.bars);
+        CHECK(strstr(text, "||") == NULL && text[0] != '|' && text[strlen(text) - 1] != '|');
+    }
+    CHECK_EQ(LoadStringA(module, IDS_RH_DECIMAL, text, sizeof text), 1);
+    LoadStringA(module, IDS_RH_CANCEL_ASK, text, sizeof text);
+    CHECK_EQ(Count(text, '%'), 1);
+    CHECK(strstr(text, "%u") != NULL);
     struct {
         UINT menu;
         std::vector<UINT> commands;

@@ -11,6 +11,7 @@
 #include "core/registry_layout.h"
 #include "core/monitor_key.h"
 #include "jobmanager/core/destination_kinds.h"
+#include "jobmanager/core/destination_states.h"
 #include "jobmanager/core/destinations.h"
 #include "jobmanager/core/job_record.h"
 #include "jobmanager/core/ipp_message.h"
@@ -323,9 +324,11 @@ int DeleteDestination(const std::string& name, const std::string& root) {
     }
     printf("deleted %s destination %s\n", jobmanager::CategoryName(kind), stored.c_str());
     // Ports that still list it send their jobs on to their other destinations.
-    for (const std::string& port : Subkeys(root + "\\" PORTS_SUBKEY))
-        for (const std::string& d : jobmanager::ReadDestinationList(root, port))
-            if (d == stored) printf("note: port %s still lists %s; its jobs go to its other destinations\n", port.c_str(), stored.c_str());
+    for (const jobmanager::PortLIST& list : jobmanager::ReadPortLists(root))
+        for (const std::string& d : list.destinations)
+            if (d == stored)
+                printf("note: port %s still lists %s; its jobs go to its other destinations\n", list.port.c_str(),
+                       stored.c_str());
     return kExitDone;
 }
 

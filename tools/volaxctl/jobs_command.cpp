@@ -61,18 +61,19 @@ int JobsCommand(const CommandARGS& options) {
     unsigned queued = 0, printing = 0, delivered = 0, failed = 0, cancelled = 0, unconfirmed = 0;
     for (const jobmanager::JobRecord& r : records) {
         using jobmanager::JobState;
-        std::string destination = r.state == JobState::kDelivered || r.state == JobState::kUnconfirmed ? r.deliveredTo
-                                  : r.state == JobState::kPrinting ? r.member : r.destination;
-        printf("%-14s %-9s %-10s %-16s %12llu %8u  \"%s\"%s%s\n", r.file.c_str(), jobmanager::JobStateText(r.state),
+        // The state and the place as runhaven's window shows them.
+        std::string destination = jobmanager::JobWhere(r);
+        JobState state = jobmanager::ShownState(r);
+        printf("%-14s %-9s %-10s %-16s %12llu %8u  \"%s\"%s%s\n", r.file.c_str(), jobmanager::JobStateWord(r),
                OneLine(Shortened(r.names.port, 10)).c_str(),
                OneLine(Shortened(destination.empty() ? "-" : destination, 16)).c_str(), r.size, r.attempts,
                OneLine(Shortened(r.names.document, 40)).c_str(), r.error.empty() ? "" : ": ", OneLine(r.error).c_str());
-        queued += r.state == JobState::kQueued;
-        printing += r.state == JobState::kPrinting;
-        delivered += r.state == JobState::kDelivered;
-        failed += r.state == JobState::kFailed;
-        cancelled += r.state == JobState::kCancelled;
-        unconfirmed += r.state == JobState::kUnconfirmed;
+        queued += state == JobState::kQueued;
+        printing += state == JobState::kPrinting;
+        delivered += state == JobState::kDelivered;
+        failed += state == JobState::kFailed;
+        cancelled += state == JobState::kCancelled;
+        unconfirmed += state == JobState::kUnconfirmed;
     }
     printf("%u queued, %u printing, %u delivered, %u failed, %u cancelled", queued, printing, delivered, failed,
            cancelled);

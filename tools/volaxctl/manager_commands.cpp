@@ -8,6 +8,7 @@
 #include "core/manager_control.h"
 #include "core/registry_layout.h"
 #include "jobmanager/core/job_record.h"
+#include "jobmanager/core/destination_states.h"
 #include "jobmanager/core/pool_state.h"
 
 #include <stdio.h>
@@ -118,22 +119,26 @@ void PrintPoolState(const std::string& root) {
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
     if (f == INVALID_HANDLE_VALUE) {
         printf("\nno pool state yet (the job manager has not run with this spool folder: %s)\n", folder.c_str());
-        return;
+    } else {
+        char buffer[65536];
+        DWORD n = 0;
+        if (ReadFile(f, buffer, sizeof buffer, &n, NULL)) text.assign(buffer, n);
+        CloseHandle(f);
     }
-    char buffer[65536];
-    DWORD n = 0;
-    if (ReadFile(f, buffer, sizeof buffer, &n, NULL)) text.assign(buffer, n);
-    CloseHandle(f);
-    std::vector<jobmanager::MemberSTATUS> members = jobmanager::ParsePoolState(text);
+    // Every destination of every port, as runhaven's window lists them.
+    std::vector<jobmanager::DestinationSTATE> states =
+        jobmanager::DestinationStates(jobmanager::ReadPortLists(root), jobmanager::ParsePoolState(text));
     bool running = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL;
     printf("\npool (%s):\n", running ? "the job manager is running" : "as the job manager last left it; it is not running");
-    printf("%-24s %-9s %-6s %8s %14s  %s\n", "destination", "state", "paused", "jobs", "bytes", "since / job / last error");
-    for (const jobmanager::MemberSTATUS& m : members) {
+    printf("%-24s %-13s %-6s %8s %14s  %s\n", "destination", "state", "paused", "jobs", "bytes", "since / job / last error");
+    for (const jobmanager::DestinationSTATE& d : states) {
+        const jobmanager::MemberSTATUS& m = d.status;
         std::string detail = When(m.since);
-        if (m.state == jobmanager::MemberState::kPrinting) detail += "  " + jobmanager::EscapeText(m.job);
+        if (d.tried && m.state == jobmanager::MemberState::kPrinting) detail += "  " + jobmanager::EscapeText(m.job);
         if (!m.error.empty()) detail += "  " + jobmanager::EscapeText(m.error);
-        printf("%-24s %-9s %-6s %8llu %14llu  %s\n", jobmanager::EscapeText(m.name).c_str(),
-               jobmanager::MemberStateText(m.state), m.paused ? "yes" : "no", m.jobs, m.bytes, detail.c_str());
+        printf("%-24s %-13s %-6s %8llu %14llu  %s\n", jobmanager::EscapeText(m.name).c_str(),
+               d.tried ? jobmanager::MemberStateText(m.state) : "not tried yet", m.paused ? "yes" : "no", m.jobs,
+               m.bytes, detail.c_str());
     }
 }
 

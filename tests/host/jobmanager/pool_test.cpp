@@ -296,9 +296,12 @@ TEST_F(PoolTest, AStreamThatWentOutWholeIsRecordedAsDeliveredBeforeTheClose) {
     JobRecord saved = pool.Sent("j", "A");
     EXPECT_EQ(saved.state, JobState::kDelivered) << "what a restart finds: not to be sent again";
     EXPECT_EQ(saved.deliveredTo, "A");
+    EXPECT_EQ(saved.member, "A") << "A still has it until the close: counted to A at a restart";
+    EXPECT_EQ(ShownState(saved), JobState::kPrinting) << "shown as A's own state shows it";
     EXPECT_TRUE(pool.Sent("j", "B").file.empty()) << "no delivery of j to B";
     std::vector<JobRecord> changed = End("j>A", Outcome::kDelivered, "the close was not seen");
     EXPECT_EQ(changed[0].state, JobState::kDelivered);
+    EXPECT_TRUE(changed[0].member.empty());
     EXPECT_EQ(changed[0].error, "the close was not seen");
 
     EXPECT_EQ(Next(), "c>A");

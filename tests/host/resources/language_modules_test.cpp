@@ -92,6 +92,106 @@ TEST_F(LanguageModuleTest, StringsLoadThroughTheModule) {
     EXPECT_NE(std::string(title.text).find("\xFC"), std::string::npos) << "u-umlaut as one Windows-1252 byte";
 }
 
+// Every text runhaven's window shows, in every module: there, within its buffer, with as many
+// words or placeholders as the window takes; and in the German module German, so that no
+// English word shows beside German ones.
+TEST_F(LanguageModuleTest, RunhavenTextsInEveryModule) {
+    struct Text {
+        UINT id;
+        int words;          // '|'-separated words; 0 for one text
+        const char* holds;  // the placeholders, in order
+        bool same;          // the same in every language (the product's name, units)
+    } const texts[] = {
+        {IDS_RH_TITLE, 0, "", true},
+        {IDS_RH_JOB_COLUMNS, 9, "", false},
+        {IDS_RH_MEMBER_COLUMNS, 7, "", false},
+        {IDS_RH_TIP, 0, "%u%u%u", false},
+        {IDS_RH_NO_JOB, 0, "", false},
+        {IDS_RH_NOT_NOW, 0, "", false},
+        {IDS_RH_NO_DESTINATION, 0, "", false},
+        {IDS_RH_JOB_STATES, 6, "", false},
+        {IDS_RH_MEMBER_STATES, 4, "", false},
+        {IDS_RH_PAUSED, 0, "", false},
+        {IDS_RH_KINDS, 7, "", false},
+        {IDS_RH_SIZE_UNITS, 5, "", true},
+        {IDS_RH_DECIMAL, 0, "", false},
+        {IDS_RH_CANCEL_ASK, 0, "%u", false},
+        {IDS_RH_NO_FOLDER, 0, "%s%l", false},
+        {IDS_RH_NO_THREAD, 0, "%l", false},
+        {IDS_RH_NO_WINDOW, 0, "%l", false},
+    };
+    auto split = [](const std::string& text) {
+        std::vector<std::string> words;
+        size_t start = 0;
+        for (;;) {
+            size_t bar = text.find('|', start);
+            words.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+            if (bar == std::string::npos) return words;
+            start = bar + 1;
+        }
+    };
+    host::Resources english = LanguageResources("ENU"), german = LanguageResources("DEU");
+    for (const Text& t : texts) {
+        SCOPED_TRACE("string " + std::to_string(t.id));
+        std::string in[2] = {Ansi(StoredString(english, t.id)), Ansi(StoredString(german, t.id))};
+        for (const std::string& text : in) {
+            ASSERT_FALSE(text.empty());
+            EXPECT_LE(text.size(), (size_t)RES_LONG_TEXT - 1);
+            EXPECT_EQ(text.find('\xC3'), std::string::npos) << "Windows-1252, not UTF-8: " << text;
+            std::string holds;
+            for (size_t p = text.find('%'); p != std::string::npos; p = text.find('%', p + 2)) holds += text.substr(p, 2);
+            EXPECT_EQ(holds, t.holds) << text;
+            std::vector<std::string> words = split(text);
+            EXPECT_EQ(words.size(), (size_t)(t.words ? t.words : 1)) << text;
+            for (const std::string& w : words) EXPECT_FALSE(w.empty()) << text;
+        }
+        if (t.same) continue;
+        // German throughout: no word of a list is left in English.
+        std::vector<std::string> en = split(in[0]), de = split(in[1]);
+        for (size_t i = 0; i < en.size() && i < de.size(); ++i)
+            if (t.id != IDS_RH_DECIMAL) EXPECT_NE(en[i], de[i]) << "word " << i;
+    }
+    EXPECT_EQ(Ansi(StoredString(german, IDS_RH_DECIMAL)), ",");
+    EXPECT_EQ(Ansi(StoredString(english, IDS_RH_DECIMAL)), ".");
+}
+
+// The labels of a menu resource (MENUITEMTEMPLATE), in order; separators give "".
+std::vector<std::string> MenuLabels(const std::vector<unsigned char>& b) {
+    std::vector<std::string> labels;
+    auto word = [&b](size_t p) { return p + 2 <= b.size() ? (unsigned)(b[p] | (b[p + 1] << 8)) : 0u; };
+    size_t at = 4 + word(2);  // the header and its offset
+    while (at + 2 <= b.size()) {
+        unsigned flags = word(at);
+        at += 2;
+        if (!(flags & 0x10)) at += 2;  // a command has its id; a popup has none
+        std::string label;
+        for (; at + 2 <= b.size(); at += 2) {
+            unsigned c = word(at);
+            if (!c) break;
+            label += (char)c;
+        }
+        at += 2;
+        labels.push_back(label);
+    }
+    return labels;
+}
+
+// The three menus of runhaven's window are German in the German module, item for item.
+TEST_F(LanguageModuleTest, RunhavenMenusInEveryModule) {
+    host::Resources english = LanguageResources("ENU"), german = LanguageResources("DEU");
+    for (int id : {IDM_RH_JOB_MENU, IDM_RH_MEMBER_MENU, IDM_RH_TRAY_MENU}) {
+        SCOPED_TRACE("menu " + std::to_string(id));
+        ASSERT_EQ(english.count({4, id}), 1u);
+        ASSERT_EQ(german.count({4, id}), 1u);
+        std::vector<std::string> en = MenuLabels(english[{4, id}]), de = MenuLabels(german[{4, id}]);
+        ASSERT_EQ(en.size(), de.size());
+        ASSERT_GE(en.size(), 3u);  // the popup and its commands
+        // The popup's own name (item 0) is never shown; every command's label is.
+        for (size_t i = 1; i < en.size(); ++i)
+            if (!en[i].empty()) EXPECT_NE(en[i], de[i]) << en[i];
+    }
+}
+
 // ---- Dialog template 1 ----
 
 struct DialogItem {
@@ -277,9 +377,10 @@ TEST_F(ResourceFileTest, ReadsTheBuiltModule) {
     std::string error;
     ASSERT_TRUE(host::ReadResourceFile(LanguageResourceFile("ENU"), &r, &error)) << error;
     // The port dialog and its string block (ids 400 to 415 share block 26), runhaven's string
-    // block (600 to 615: block 38) and its three menus (type 4).
-    std::pair<int, int> expected[] = {{5, IDD_PORT_DIALOG}, {6, 400 / 16 + 1},      {6, 600 / 16 + 1},
-                                      {4, IDM_RH_JOB_MENU}, {4, IDM_RH_MEMBER_MENU}, {4, IDM_RH_TRAY_MENU}};
+    // blocks (592 to 607: block 38, 608 to 623: block 39) and its three menus (type 4).
+    std::pair<int, int> expected[] = {{5, IDD_PORT_DIALOG},    {6, 400 / 16 + 1},     {6, 600 / 16 + 1},
+                                      {6, 608 / 16 + 1},       {4, IDM_RH_JOB_MENU},  {4, IDM_RH_MEMBER_MENU},
+                                      {4, IDM_RH_TRAY_MENU}};
     for (const auto& e : expected) EXPECT_EQ(r.count({e.first, e.second}), 1u) << e.first << " " << e.second;
     EXPECT_EQ(r.size(), sizeof expected / sizeof expected[0]) << "nothing but these";
 }
