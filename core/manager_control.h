@@ -19,6 +19,7 @@
 #define CONTROL_NO_JOB 2
 #define CONTROL_NO_DESTINATION 3
 #define CONTROL_NOT_NOW 4  // the job's state does not allow it (delivered, cancelled, ...)
+#define CONTROL_REFUSED 5  // the sender may read the job manager's state but not steer it
 
 enum class ControlVerb { kPause, kResume, kRetry, kCancel, kStop };
 

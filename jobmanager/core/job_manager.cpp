@@ -73,29 +73,10 @@ LRESULT CALLBACK JobManager::WindowProc(HWND window, UINT message, WPARAM wParam
     if (message == WM_COPYDATA && lParam && ((const COPYDATASTRUCT*)lParam)->dwData == MANAGER_CONTROL_TAG) {
         // Steering from an administrator's tool: never a job's packet, never traced.
         const COPYDATASTRUCT* packet = (const COPYDATASTRUCT*)lParam;
-        ControlCOMMAND command;
-        if (!self->events.control || !ParseControlCommand(packet->lpData, packet->cbData, &command))
-            return (LRESULT)CONTROL_ANSWER(CONTROL_BAD_COMMAND);
-        return (LRESULT)self->events.control(command);
+        return (LRESULT)self->HandleControl(packet->lpData, packet->cbData);
     }
-    if (message == WM_PORTCOMMAND || message == WM_COPYDATA) {
-        TraceEntry entry;
-        entry.message = message;
-        entry.wParam = wParam;
-        if (message == WM_PORTCOMMAND) {
-            entry.lParam = lParam;
-            entry.answer = self->OnCommand(entry);
-        } else {
-            entry.answer = self->OnPacket(entry, (const COPYDATASTRUCT*)lParam);
-        }
-        self->Handled(entry);
-        DWORD answer = entry.answer;
-        if (self->vanishPending_) {
-            self->vanishPending_ = false;
-            self->Vanish();  // the answer still goes back; every later send reaches nobody
-        }
-        return (LRESULT)answer;
-    }
+    if (message == WM_PORTCOMMAND) return (LRESULT)self->HandleCommand(wParam, lParam);
+    if (message == WM_COPYDATA) return (LRESULT)self->HandlePacket((const COPYDATASTRUCT*)lParam);
     if (message == WM_DESTROY) {
         SetWindowLongA(window, GWL_USERDATA, 0);
         self->window_ = NULL;
@@ -103,6 +84,38 @@ LRESULT CALLBACK JobManager::WindowProc(HWND window, UINT message, WPARAM wParam
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+DWORD JobManager::HandleControl(const void* data, DWORD size) {
+    ControlCOMMAND command;
+    if (!events.control || !ParseControlCommand(data, size, &command)) return CONTROL_ANSWER(CONTROL_BAD_COMMAND);
+    return events.control(command);
+}
+
+DWORD JobManager::HandleCommand(WPARAM wParam, LPARAM lParam) {
+    TraceEntry entry;
+    entry.message = WM_PORTCOMMAND;
+    entry.wParam = wParam;
+    entry.lParam = lParam;
+    entry.answer = OnCommand(entry);
+    return Finish(entry);
+}
+
+DWORD JobManager::HandlePacket(const COPYDATASTRUCT* packet) {
+    TraceEntry entry;
+    entry.message = WM_COPYDATA;
+    entry.answer = OnPacket(entry, packet);
+    return Finish(entry);
+}
+
+DWORD JobManager::Finish(TraceEntry& entry) {
+    Handled(entry);
+    DWORD answer = entry.answer;
+    if (vanishPending_) {
+        vanishPending_ = false;
+        Vanish();  // the answer still goes back; every later send reaches nobody
+    }
+    return answer;
 }
 
 bool JobManager::ChannelState(BYTE channel, ChannelVIEW* view) const {

@@ -80,6 +80,15 @@ public:
 
     static const char* CommandName(WORD command);
 
+    // The messages of the window channel, handled as the window handles them, for a channel
+    // that is no window (the service's pipe). Not thread-safe: one caller at a time, and none
+    // while the window handles a message.
+    DWORD HandleCommand(WPARAM wParam, LPARAM lParam = 0);
+    DWORD HandlePacket(const COPYDATASTRUCT* packet);
+    // A control command (manager_control.h) as it came; CONTROL_ANSWER(CONTROL_BAD_COMMAND)
+    // when it is malformed or nobody takes control commands.
+    DWORD HandleControl(const void* data, DWORD size);
+
 protected:
     // Hooks for a test double; the product's defaults do nothing.
     // An answer to `command` (OpenChannel: the raw answer, whose low 8 bits become the
@@ -122,6 +131,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     DWORD OnCommand(TraceEntry& entry);
     DWORD OnPacket(TraceEntry& entry, const COPYDATASTRUCT* packet);
+    DWORD Finish(TraceEntry& entry);
     BYTE NewChannel();
     void Drop(Channel& channel, BYTE number);
 

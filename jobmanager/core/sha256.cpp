@@ -96,7 +96,7 @@ void Sha256::Update(const void* data, size_t size) {
     }
 }
 
-std::string Sha256::HexDigest() {
+void Sha256::Finish(uint8_t digest[32]) {
     uint64_t bits = length_ * 8;
     uint8_t pad[72] = {0x80};
     size_t padLength = (buffered_ < 56 ? 56 : 120) - buffered_;
@@ -104,11 +104,8 @@ std::string Sha256::HexDigest() {
     for (int i = 0; i < 8; ++i) lengthBytes[i] = (uint8_t)(bits >> (56 - 8 * i));
     Update(pad, padLength);
     Update(lengthBytes, 8);
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (uint32_t word : state_)
-        for (int shift = 28; shift >= 0; shift -= 4) out += digits[(word >> shift) & 0xF];
-    return out;
+    for (int i = 0; i < 8; ++i)
+        for (int b = 0; b < 4; ++b) digest[4 * i + b] = (uint8_t)(state_[i] >> (24 - 8 * b));
 }
 
 }  // namespace jobmanager

@@ -23,6 +23,8 @@ public:
     void Update(const void* data, size_t size);
     // The digest in lower-case hex. Ends the computation: call Update no more afterwards.
     std::string HexDigest();
+    // The digest's 32 bytes, first byte first. Ends the computation, as HexDigest does.
+    void Finish(uint8_t digest[32]);
 
 private:
     void Blocks(const uint8_t* blocks, size_t count);
@@ -31,5 +33,8 @@ private:
     size_t buffered_ = 0;
     uint64_t length_ = 0;  // in bytes
 };
+
+// 32 digest bytes in lower-case hex.
+std::string Sha256Hex(const uint8_t digest[32]);
 
 }  // namespace jobmanager

@@ -1,0 +1,59 @@
+// One connection of the job manager's pipe (core/job_pipe.h), read message by message and fed
+// to the job manager core exactly as the window channel feeds it: a channel opened, the job
+// begun, its header and data as packets, EndJob or AbortJob, the channel closed. So the spool
+// folder, the records and the delivery see a pipe job as any other. The session also checks
+// what only the pipe carries: the order of the messages, their sizes, and the job's byte count
+// and digest at its end.
+#pragma once
+
+#include "core/job_pipe.h"
+#include "jobmanager/core/job_manager.h"
+#include "jobmanager/core/sha256.h"
+
+#include <string>
+
+namespace jobmanager {
+
+// May a control command come over this connection (the client is an administrator)?
+enum class ControlRight { kRefused, kAllowed };
+
+class PipeSession {
+public:
+    explicit PipeSession(JobManager& manager, ControlRight control = ControlRight::kAllowed);
+    // A job that did not reach its end is dropped at the job manager.
+    ~PipeSession();
+    PipeSession(const PipeSession&) = delete;
+    PipeSession& operator=(const PipeSession&) = delete;
+
+    // Takes one whole message. true when `*answer` must go back to the client; `Done()` tells
+    // whether the connection ends after it. Not thread-safe, as the job manager is not.
+    bool Take(const BYTE* message, DWORD size, PipeANSWER* answer);
+    // A message longer than PIPE_MESSAGE_MAX came (its bytes are not read): the job fails.
+    void TakeOversized(PipeANSWER* answer);
+    // The connection ended: an unfinished job is dropped.
+    void Lost();
+    bool Done() const { return state_ == State::kDone; }
+
+private:
+    enum class State { kIdle, kStreaming, kDone };
+    bool Begin(const BYTE* message, DWORD size, PipeANSWER* answer);
+    bool Data(const BYTE* message, DWORD size, PipeANSWER* answer);
+    bool End(const BYTE* message, DWORD size, PipeANSWER* answer);
+    bool Control(const BYTE* message, DWORD size, PipeANSWER* answer);
+    // Fails the connection with `code` and `reason`, dropping its job.
+    bool Fail(PipeANSWER* answer, DWORD code, const char* reason);
+    void DropJob();
+
+    JobManager& manager_;
+    ControlRight control_;
+    State state_ = State::kIdle;
+    BYTE channel_ = 0;
+    bool channelOpen_ = false;
+    unsigned long long size_ = 0;
+    Sha256 digest_;
+};
+
+// Fills an answer: `code` and a reason cut to fit.
+void SetPipeAnswer(PipeANSWER* answer, DWORD code, const char* reason);
+
+}  // namespace jobmanager

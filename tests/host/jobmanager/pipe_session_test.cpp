@@ -1,0 +1,207 @@
+// The job manager's side of its pipe: a job as the monitor sends it reaches the job manager
+// core whole, and every message that is short, too long, out of order, or whose count or
+// digest disagrees fails the job with a reason and leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include "jobmanager/core/pipe_session.h"
+#include "tests/host/win32/host_control.h"
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace jobmanager;
+
+typedef std::vector<BYTE> Bytes;
+
+Bytes BeginMessage(const char* document = "Minutes", DWORD version = JOB_PIPE_VERSION) {
+    PipeJobBEGIN begin;
+    memset(&begin, 0, sizeof begin);
+    begin.kind = PIPE_JOB_BEGIN;
+    begin.version = version;
+    begin.header.magic = JOB_HEADER_MAGIC;
+    strcpy(begin.header.documentName, document);
+    strcpy(begin.header.printerName, "Office");
+    strcpy(begin.header.portName, "VOLAX1");
+    return Bytes((BYTE*)&begin, (BYTE*)&begin + sizeof begin);
+}
+
+Bytes DataMessage(const std::string& bytes) {
+    Bytes m(PIPE_DATA_PREFIX + bytes.size());
+    DWORD kind = PIPE_JOB_DATA;
+    memcpy(m.data(), &kind, 4);
+    memcpy(m.data() + 4, bytes.data(), bytes.size());
+    return m;
+}
+
+Bytes EndMessage(unsigned long long size, const std::string& digested) {
+    PipeJobEND end;
+    memset(&end, 0, sizeof end);
+    end.kind = PIPE_JOB_END;
+    end.sizeLow = (DWORD)size;
+    end.sizeHigh = (DWORD)(size >> 32);
+    Sha256 sha;
+    sha.Update(digested.data(), digested.size());
+    sha.Finish(end.sha256);
+    return Bytes((BYTE*)&end, (BYTE*)&end + sizeof end);
+}
+
+class PipeSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::Reset();
+        manager.events.started = [this](BYTE, const HeaderNames& names) {
+            document = names.document;
+            return takeHeader;
+        };
+        manager.events.data = [this](BYTE, const BYTE* data, DWORD size) {
+            received.append((const char*)data, size);
+            return true;
+        };
+        manager.events.ended = [this](BYTE, const HeaderNames&, unsigned long long size) { ended.push_back(size); };
+        manager.events.dropped = [this](BYTE) { ++dropped; };
+    }
+    // Feeds the messages in turn; the answers that came back.
+    std::vector<PipeANSWER> Feed(PipeSession& session, const std::vector<Bytes>& messages) {
+        std::vector<PipeANSWER> answers;
+        for (const Bytes& m : messages) {
+            PipeANSWER answer;
+            if (session.Take(m.data(), (DWORD)m.size(), &answer)) answers.push_back(answer);
+        }
+        return answers;
+    }
+
+    JobManager manager;
+    bool takeHeader = true;
+    std::string document, received;
+    std::vector<unsigned long long> ended;
+    int dropped = 0;
+};
+
+TEST_F(PipeSessionTest, AWholeJobIsTakenAnsweredAtItsStartAndItsEndOnly) {
+    PipeSession session(manager);
+    std::vector<PipeANSWER> answers =
+        Feed(session, {BeginMessage(), DataMessage("%!PS\n"), DataMessage(""), DataMessage("showpage\n"),
+                       EndMessage(14, "%!PS\nshowpage\n")});
+    ASSERT_EQ(answers.size(), 2u) << "one answer at the start, one at the end, none per write";
+    EXPECT_EQ(answers[0].code, 0u);
+    EXPECT_EQ(answers[1].code, 0u);
+    EXPECT_TRUE(session.Done());
+    EXPECT_EQ(document, "Minutes");
+    EXPECT_EQ(received, "%!PS\nshowpage\n");
+    EXPECT_EQ(ended, std::vector<unsigned long long>{14});
+    EXPECT_EQ(dropped, 0);
+    EXPECT_EQ(manager.OpenChannels(), 0u) << "the job's channel is closed at its end";
+}
+
+TEST_F(PipeSessionTest, BadMessagesFailTheJobWithAReasonAndLeaveNoJob) {
+    Bytes shortBegin = BeginMessage();
+    shortBegin.resize(shortBegin.size() - 1);
+    Bytes shortEnd = EndMessage(3, "abc");
+    shortEnd.resize(shortEnd.size() - 1);
+    Bytes stray = {0x52, 0x48};
+    struct Case {
+        const char* what;
+        std::vector<Bytes> messages;  // after which the last answer is the failure
+        DWORD code;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {"a message shorter than its kind", {BeginMessage(), stray}, ERROR_INVALID_DATA, "too short"},
+        {"a short job message", {shortBegin}, ERROR_INVALID_DATA, "wrong size"},
+        {"another version", {BeginMessage("Minutes", 2)}, ERROR_INVALID_DATA, "version"},
+        {"data before the job", {DataMessage("abc")}, ERROR_INVALID_DATA, "out of order"},
+        {"a second job on the connection", {BeginMessage(), BeginMessage()}, ERROR_INVALID_DATA, "out of order"},
+        {"a short end", {BeginMessage(), DataMessage("abc"), shortEnd}, ERROR_INVALID_DATA, "wrong size"},
+        {"fewer bytes than the end says", {BeginMessage(), DataMessage("ab"), EndMessage(3, "ab")}, ERROR_INVALID_DATA,
+         "received 2 bytes of the job, the monitor sent 3"},
+        {"more bytes than the end says", {BeginMessage(), DataMessage("abcd"), EndMessage(3, "abcd")},
+         ERROR_INVALID_DATA, "received 4 bytes"},
+        {"a digest of other bytes", {BeginMessage(), DataMessage("abc"), EndMessage(3, "abd")}, ERROR_CRC, "digest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ended.clear();
+        dropped = 0;
+        {
+            PipeSession session(manager);
+            std::vector<PipeANSWER> answers = Feed(session, c.messages);
+            ASSERT_FALSE(answers.empty());
+            const PipeANSWER& last = answers.back();
+            EXPECT_EQ(last.kind, PIPE_ANSWER);
+            EXPECT_EQ(last.code, c.code);
+            EXPECT_NE(std::string(last.reason).find(c.reasonPart), std::string::npos) << last.reason;
+            EXPECT_TRUE(session.Done()) << "the connection ends after a failure";
+            PipeANSWER after;
+            EXPECT_FALSE(session.Take(EndMessage(0, "").data(), sizeof(PipeJobEND), &after)) << "nothing more is taken";
+        }
+        EXPECT_TRUE(ended.empty()) << "no job was recorded";
+        EXPECT_EQ(manager.OpenChannels(), 0u);
+    }
+}
+
+TEST_F(PipeSessionTest, AnOversizedMessageOrALostConnectionDropsTheJob) {
+    {
+        PipeSession session(manager);
+        Feed(session, {BeginMessage(), DataMessage("abc")});
+        PipeANSWER answer;
+        session.TakeOversized(&answer);
+        EXPECT_EQ(answer.code, (DWORD)ERROR_INVALID_DATA);
+        EXPECT_NE(std::string(answer.reason).find("longer than 1048580 bytes"), std::string::npos) << answer.reason;
+        EXPECT_TRUE(session.Done());
+    }
+    EXPECT_EQ(dropped, 1);
+    {
+        PipeSession session(manager);
+        Feed(session, {BeginMessage(), DataMessage("abc")});
+        session.Lost();
+    }
+    EXPECT_EQ(dropped, 2);
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(manager.OpenChannels(), 0u);
+}
+
+TEST_F(PipeSessionTest, AJobTheSpoolFolderCannotTakeIsRefusedAtItsStart) {
+    takeHeader = false;
+    PipeSession session(manager);
+    std::vector<PipeANSWER> answers = Feed(session, {BeginMessage(), DataMessage("abc")});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].code, (DWORD)ERROR_CANNOT_MAKE);
+    EXPECT_NE(std::string(answers[0].reason).find("spool folder"), std::string::npos);
+    EXPECT_TRUE(session.Done());
+    EXPECT_EQ(manager.OpenChannels(), 0u);
+}
+
+TEST_F(PipeSessionTest, ControlIsForAdministratorsOnly) {
+    std::vector<std::string> asked;
+    manager.events.control = [&asked](const ControlCOMMAND& c) -> DWORD {
+        asked.push_back(c.name);
+        return CONTROL_ANSWER(CONTROL_DONE);
+    };
+    auto control = [](const char* text) {
+        Bytes m(4 + strlen(text));
+        DWORD kind = PIPE_CONTROL;
+        memcpy(m.data(), &kind, 4);
+        memcpy(m.data() + 4, text, strlen(text));
+        return m;
+    };
+    PipeSession admin(manager, ControlRight::kAllowed);
+    std::vector<PipeANSWER> answers = Feed(admin, {control("pause Office")});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].code, CONTROL_ANSWER(CONTROL_DONE));
+    PipeSession user(manager, ControlRight::kRefused);
+    answers = Feed(user, {control("pause Office")});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].code, CONTROL_ANSWER(CONTROL_REFUSED));
+    EXPECT_STREQ(answers[0].reason, "administrators only");
+    EXPECT_EQ(asked, std::vector<std::string>{"Office"}) << "the refused command reached nobody";
+    PipeSession malformed(manager);
+    answers = Feed(malformed, {control("pause")});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].code, CONTROL_ANSWER(CONTROL_BAD_COMMAND));
+}
+
+}  // namespace
