@@ -2,7 +2,9 @@
 // writes every job to its spool folder and delivers it to the printers of its port's pool
 // from threads of its own. It shows the queue and the pool in a window of its own; started
 // with "-h" (as the monitor starts it) that window hides behind a notification-area icon;
-// with "--version" alone it only proves what it is; "/LANG=XXX" picks the language of its window
+// with "--version" alone it only proves what it is; with "--service" (as the service control
+// manager starts it on the NT family) it is the service "VelmoraRunhaven", which takes its jobs
+// over the named pipe and has no window; "/LANG=XXX" picks the language of its window
 // (VOLAX.XXX beside it) over the system's. WM_CLOSE to its window, or the control
 // message "stop", ends it. Why it ended, or could not start, goes to runhaven.log beside it
 // (and, started by hand, to the screen).
@@ -13,6 +15,8 @@
 #include "core/job_protocol.h"
 #include "core/manager_control.h"
 #include "jobmanager/core/job_manager.h"
+#include "core/job_pipe.h"
+#include "jobmanager/win32/job_service.h"
 #include "jobmanager/win32/manager_log.h"
 #include "jobmanager/win32/settings.h"
 #include "jobmanager/win32/spool_files.h"
@@ -86,13 +90,15 @@ int OpenRunning(bool hidden) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     // An installer checks that a program is a job manager: nothing else happens.
     if (OnlyOption(commandLine, MANAGER_VERSION_SWITCH)) return (int)MANAGER_VERSION_EXIT_CODE;
+    if (OnlyOption(commandLine, JOB_SERVICE_SWITCH)) return runhaven::RunJobService();
     bool hidden = HasOption(commandLine, "-h") || HasOption(commandLine, "/h");
 
     // One job manager at a time: a second start (the monitor and a user at once) ends here.
     // The running one owns the mutex. A start while the previous job manager is still ending
     // (its window gone, its mutex not yet released) waits for it, rather than leaving the
-    // monitor without a window to find.
-    HANDLE single = CreateMutexA(NULL, TRUE, MANAGER_MUTEX_NAME);
+    // monitor without a window to find. On the NT family the name is in the Global namespace,
+    // shared by every session and the service.
+    HANDLE single = CreateMutexA(NULL, TRUE, runhaven::ManagerMutexName());
     if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
         bool owned = false;
         for (int i = 0; i < 200 && !owned; ++i) {  // up to 20 s

@@ -1,0 +1,157 @@
+#include "jobmanager/win32/job_service.h"
+
+#include "core/job_pipe.h"
+#include "core/manager_control.h"
+#include "core/registry_layout.h"
+#include "jobmanager/core/job_manager.h"
+#include "jobmanager/win32/delivery_worker.h"
+#include "jobmanager/win32/manager_log.h"
+#include "jobmanager/win32/pipe_server.h"
+#include "jobmanager/win32/service_calls.h"
+#include "jobmanager/win32/settings.h"
+#include "jobmanager/win32/spool_writer.h"
+
+#include <string>
+
+namespace runhaven {
+
+namespace {
+
+SERVICE_STATUS_HANDLE statusHandle = NULL;
+SERVICE_STATUS status;
+HANDLE stopEvent = NULL;
+
+void Report(DWORD state, DWORD exitCode = NO_ERROR, DWORD waitHint = 0) {
+    status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+    status.dwCurrentState = state;
+    status.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN : 0;
+    status.dwWin32ExitCode = exitCode;
+    status.dwServiceSpecificExitCode = 0;
+    status.dwCheckPoint = state == SERVICE_RUNNING || state == SERVICE_STOPPED ? 0 : status.dwCheckPoint + 1;
+    status.dwWaitHint = waitHint;
+    if (statusHandle) ServiceCalls()->SetServiceStatus(statusHandle, &status);
+}
+
+void WINAPI Handler(DWORD control) {
+    if (control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN) {
+        Report(SERVICE_STOP_PENDING, NO_ERROR, 30000);
+        if (stopEvent) SetEvent(stopEvent);
+        return;
+    }
+    if (statusHandle) ServiceCalls()->SetServiceStatus(statusHandle, &status);
+}
+
+// Takes the one-instance mutex, waiting a while for a job manager that is still ending. The
+// handle, or null (logged) when another job manager holds it.
+HANDLE TakeMutex() {
+    HANDLE single = CreateMutexA(NULL, TRUE, ManagerMutexName());
+    if (!single) {
+        ManagerLog("the service cannot make its one-instance mutex (error " + std::to_string(GetLastError()) + ")");
+        return NULL;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return single;
+    for (int i = 0; i < 200; ++i) {  // up to 20 s
+        DWORD wait = WaitForSingleObject(single, 100);
+        if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return single;
+    }
+    ManagerLog("the service cannot start: another job manager runs and works the spool folder");
+    CloseHandle(single);
+    return NULL;
+}
+
+// The service's work between SERVICE_START_PENDING and SERVICE_STOPPED: the exit code.
+DWORD Serve() {
+    HANDLE single = TakeMutex();
+    if (!single) return ERROR_SERVICE_ALREADY_RUNNING;
+    Settings settings = LoadSettings(false);
+    SetTrace(settings.trace);
+    for (const std::string& problem : settings.problems) ManagerLog("settings: " + problem);
+    DWORD code = NO_ERROR;
+    if (!MakeFolders(settings.spoolFolder)) {
+        code = GetLastError();
+        ManagerLog("the service ended: the spool folder " + settings.spoolFolder + " cannot be created (error " +
+                   std::to_string(code) + ")");
+        CloseHandle(single);
+        return code ? code : ERROR_PATH_NOT_FOUND;
+    }
+    DeliveryWorker worker(settings);
+    if (!worker.Start()) {
+        code = GetLastError();
+        ManagerLog("the service ended: the delivery thread cannot start (error " + std::to_string(code) + ")");
+        CloseHandle(single);
+        return code ? code : ERROR_CAN_NOT_COMPLETE;
+    }
+    jobmanager::JobManager manager;
+    SpoolWriter writer(settings, &worker);
+    writer.Attach(manager);
+    manager.events.control = [&worker](const ControlCOMMAND& c) -> DWORD {
+        DWORD answer = CONTROL_DONE;
+        switch (c.verb) {
+        case ControlVerb::kPause: answer = worker.Pause(c.name, true); break;
+        case ControlVerb::kResume: answer = worker.Pause(c.name, false); break;
+        case ControlVerb::kRetry: answer = worker.Retry((unsigned)c.number); break;
+        case ControlVerb::kCancel: answer = worker.Cancel((unsigned)c.number); break;
+        case ControlVerb::kStop:
+            ManagerLog("stop asked for by a control command");
+            SetEvent(stopEvent);
+            break;
+        }
+        return CONTROL_ANSWER(answer);
+    };
+    PipeServer pipe(manager);
+    if (!pipe.Start()) {
+        code = GetLastError();
+        ManagerLog("the service ended: the job pipe " JOB_PIPE_NAME " cannot be made (error " + std::to_string(code) + ")");
+        worker.Stop();
+        CloseHandle(single);
+        return code ? code : ERROR_CAN_NOT_COMPLETE;
+    }
+    Report(SERVICE_RUNNING);
+    Trace("the service started, spool folder " + settings.spoolFolder);
+    WaitForSingleObject(stopEvent, INFINITE);
+    // Unfinished jobs are dropped (their connections end, the monitor fails their writes and
+    // the spooler keeps them); jobs not yet delivered stay queued in their records.
+    pipe.Stop();
+    worker.Stop();
+    ManagerLog("the service stopped");
+    CloseHandle(single);
+    return NO_ERROR;
+}
+
+void WINAPI ServiceMain(DWORD, LPSTR*) {
+    statusHandle = ServiceCalls()->RegisterServiceCtrlHandlerA(JOB_SERVICE_NAME, Handler);
+    if (!statusHandle) {
+        ManagerLog("the service cannot take its controls (error " + std::to_string(GetLastError()) + ")");
+        return;
+    }
+    stopEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
+    Report(SERVICE_START_PENDING, NO_ERROR, 30000);
+    DWORD code = stopEvent ? Serve() : GetLastError();
+    // A service that could not run reports why; with a code other than 0 the service control
+    // manager takes its recovery actions (restart).
+    Report(SERVICE_STOPPED, code);
+}
+
+}  // namespace
+
+const char* ManagerMutexName() {
+    return (GetVersion() & 0x80000000UL) ? MANAGER_MUTEX_NAME : "Global\\" MANAGER_MUTEX_NAME;
+}
+
+int RunJobService() {
+    const ServiceCALLS* calls = ServiceCalls();
+    if (!calls) {
+        ManagerLog(std::string("cannot run as a service: the system lacks ") + MissingServiceCall());
+        return 1;
+    }
+    char name[] = JOB_SERVICE_NAME;
+    SERVICE_TABLE_ENTRYA table[] = {{name, ServiceMain}, {NULL, NULL}};
+    if (!calls->StartServiceCtrlDispatcherA(table)) {
+        ManagerLog("cannot run as a service: not started by the service control manager (error " +
+                   std::to_string(GetLastError()) + ")");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace runhaven

@@ -1,0 +1,59 @@
+// The job manager's named pipe (core/job_pipe.h) on the NT family: each connection on a thread
+// of its own, read message by message into a PipeSession that feeds the job manager core, one
+// session at a time (the core is not thread-safe). The pipe lets SYSTEM and the Administrators
+// do everything; interactive users may connect, but their control commands are refused
+// ("administrators only"), and nobody but those two may make an instance of the pipe.
+#pragma once
+
+#include "jobmanager/core/job_manager.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace runhaven {
+
+class PipeServer {
+public:
+    explicit PipeServer(jobmanager::JobManager& manager);
+    ~PipeServer();
+    PipeServer(const PipeServer&) = delete;
+    PipeServer& operator=(const PipeServer&) = delete;
+
+    // Makes the first instance of the pipe and starts listening. false (the code in
+    // GetLastError) when the pipe cannot be made: the NT calls are missing, or another process
+    // holds the name.
+    bool Start();
+    // Stops listening, ends every connection (their unfinished jobs are dropped) and waits for
+    // their threads.
+    void Stop();
+
+private:
+    static DWORD WINAPI ListenThread(LPVOID self);
+    static DWORD WINAPI ConnectionThread(LPVOID context);
+    HANDLE MakeInstance(bool first);
+    void Listen();
+    void Serve(HANDLE pipe);
+    // Waits for an overlapped operation of `pipe` no longer than `limit` ms, or until Stop.
+    // The operation is cancelled when it did not finish.
+    bool Await(HANDLE pipe, OVERLAPPED* overlapped, DWORD limit, DWORD* transferred);
+    bool WriteAnswer(HANDLE pipe, const void* answer, DWORD size);
+    bool ClientMayControl(HANDLE pipe);
+
+    jobmanager::JobManager& manager_;
+    CRITICAL_SECTION lock_;       // the job manager core, one session at a time
+    CRITICAL_SECTION threadsLock_;
+    std::vector<HANDLE> threads_;
+    HANDLE stop_ = NULL;
+    HANDLE listener_ = NULL;
+    HANDLE firstInstance_ = INVALID_HANDLE_VALUE;
+    SECURITY_ATTRIBUTES security_;
+    SECURITY_DESCRIPTOR descriptor_;
+    std::vector<BYTE> acl_;
+    PSID admins_ = NULL;
+    PSID system_ = NULL;
+    PSID interactive_ = NULL;
+};
+
+}  // namespace runhaven
