@@ -6,6 +6,7 @@
 #include "core/trace.h"
 #include "transport/spooler_entries.h"
 #include "ntface/failure_log.h"
+#include "ntface/service_pipe.h"
 #include "transport/port_job.h"
 
 static_assert(MONITOR2_SIZE_WIN2K == 4 + 18 * 4, "the Windows 2000 MONITOR2: a size word and 18 entries");
@@ -41,6 +42,8 @@ extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, 
     // The spooler writes a few KiB at a time (Wine's 4 KiB); a packet each would cost a round
     // trip to the job manager per write.
     faceRules.packetSize = GATHERED_PACKET_SIZE;
+    // The job manager is a service here, reached over its pipe: no window messages.
+    UseServicePipe();
 
     MONITOR2* table = &monitorTable;
     ZeroMemory(table, sizeof *table);

@@ -7,6 +7,7 @@
 #include "resources/res_str.h"
 #include "core/face_rules.h"
 #include "core/trace.h"
+#include "transport/job_route.h"
 
 #include <string.h>
 
@@ -16,6 +17,7 @@ inline void ResetModuleState() {
     memset(&transportState, 0, sizeof transportState);
     memset(&enumPortsState, 0, sizeof enumPortsState);
     memset(&faceRules, 0, sizeof faceRules);
+    jobRoute = nullptr;
     traceOn = FALSE;
     InitializeCriticalSection(&moduleState.lock);
 }

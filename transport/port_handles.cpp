@@ -1,9 +1,11 @@
 // The port handle entries: OpenPort, StartDocPort, ReadPort, EndDocPort and ClosePort, and the
 // reset of a record between jobs.
 #include "transport/port_entries.h"
+#include "transport/job_route.h"
 #include "transport/port_job.h"
 
 TransportSTATE transportState;
+const JobRouteOPS* jobRoute;
 
 // Byte-exact comparison: the port name cache and the ".TPL" rule respect letter case.
 static BOOL SameText(LPCSTR a, LPCSTR b) {
@@ -14,6 +16,7 @@ static BOOL SameText(LPCSTR a, LPCSTR b) {
 }
 
 void ResetPortJob(PortJobDATA* job) {
+    if (jobRoute) jobRoute->release(job);
     if (job->managerWindow) SendPortCommand(job, CMD_CLOSE_CHANNEL, NULL);
     ReleaseSpoolerJob(job);
     ReleaseGatheredData(job);
@@ -130,7 +133,14 @@ DWORD EndPortJob(HANDLE port) {
     // answer means nothing, but an EndJob that went unanswered (the job manager went away after
     // the last write, or stopped answering) cannot pass as printed: the job is aborted and fails.
     DWORD error = ERROR_SUCCESS;
-    if (!job->jobFailed && job->managerWindow) {
+    if (jobRoute && !job->jobFailed && job->routeJob) {
+        if (SpoolerJobWithdrawn(job)) {
+            jobRoute->release(job);  // dropped at the job manager
+        } else {
+            error = jobRoute->end(job);
+            if (error == ERROR_SUCCESS) MarkSpoolerJobSent(job);
+        }
+    } else if (!job->jobFailed && job->managerWindow) {
         if (SpoolerJobWithdrawn(job)) {
             AbortManagerJob(job);
         } else if (SendGatheredData(job) != ERROR_SUCCESS) {

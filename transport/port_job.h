@@ -23,6 +23,7 @@ struct PortJobDATA {
     LPBYTE gathered;        // the data packet being gathered, or null
     DWORD gatheredSize;     // the bytes that buffer holds: GATHER_FIRST_SIZE, then the packet's
     DWORD gatheredBytes;    // bytes in it not yet sent
+    LPVOID routeJob;        // the job's state on the face's own route (job_route.h), or null
 };
 
 // The data packet the NT face gathers the spooler's writes into: 1 MiB, where one WM_COPYDATA

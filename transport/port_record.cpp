@@ -5,6 +5,7 @@
 // value unchecked; a moveable handle that was freed or never given out does not lock. Every
 // record also carries a mark, checked after locking, so that a handle leading to some other
 // block (a reused handle, a foreign block) is refused as well.
+#include "transport/job_route.h"
 #include "transport/port_job.h"
 
 HGLOBAL AllocPortJob() {
@@ -40,7 +41,8 @@ void UnlockPortJob(HANDLE handle) {
 void FreePortJob(HANDLE handle) {
     PortJobDATA* job = LockPortJob(handle);
     if (!job) return;  // not ours: leave it alone
-    ReleaseSpoolerJob(job);  // a job the spooler never ended
+    if (jobRoute) jobRoute->release(job);  // a job the spooler never ended
+    ReleaseSpoolerJob(job);
     ReleaseGatheredData(job);
     job->recordMark = 0;
     UnlockPortJob(handle);

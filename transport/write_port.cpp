@@ -3,6 +3,7 @@
 // job's first write. A write is all or nothing, and a message
 // that the job manager leaves unanswered fails it as a refused packet does.
 #include "transport/port_entries.h"
+#include "transport/job_route.h"
 #include "transport/port_job.h"
 
 #include "core/face_rules.h"
@@ -122,6 +123,19 @@ static DWORD GatherData(PortJobDATA* job, const BYTE* data, DWORD size) {
     return ERROR_SUCCESS;
 }
 
+// A write on the face's own route: the job starts on its first write, and any failure fails
+// the job for good (the spooler keeps a job whose write failed, and prints it again).
+static DWORD RouteWrite(PortJobDATA* job, const BYTE* data, DWORD size) {
+    DWORD error = ERROR_SUCCESS;
+    if (job->firstWrite) {
+        job->firstWrite = FALSE;
+        error = jobRoute->start(job);
+    }
+    if (error == ERROR_SUCCESS) error = jobRoute->write(job, data, size);
+    if (error != ERROR_SUCCESS) job->jobFailed = TRUE;
+    return error;
+}
+
 DWORD WritePortJob(HANDLE port, const BYTE* data, DWORD size, LPDWORD written) {
     DWORD ignored;
     if (!written) written = &ignored;
@@ -133,12 +147,13 @@ DWORD WritePortJob(HANDLE port, const BYTE* data, DWORD size, LPDWORD written) {
     DWORD error = ERROR_SUCCESS;
     if (!data && size) error = ERROR_INVALID_PARAMETER;
     else if (job->jobFailed) error = ERROR_PRINT_CANCELLED;  // an earlier write failed the job
+    else if (jobRoute) error = RouteWrite(job, data, size);
     else if (job->firstWrite) error = StartJob(job);
 
     // Each write one packet, or (where the face asks for it) gathered into larger ones: the
     // job manager then takes a packet per 64 KiB instead of per spooler write. Bytes gathered
     // and not yet sent are sent at EndDocPort, whose failure then fails the job.
-    if (error == ERROR_SUCCESS) error = faceRules.packetSize ? GatherData(job, data, size) : SendData(job, data, size);
+    if (error == ERROR_SUCCESS && !jobRoute) error = faceRules.packetSize ? GatherData(job, data, size) : SendData(job, data, size);
     if (error == ERROR_SUCCESS) *written = size;
 
     UnlockPortJob(port);

@@ -12,6 +12,8 @@ list(FILTER VOLAX_NT_CORE EXCLUDE REGEX "/monitor/entry\\.cpp$")
 foreach(module volaxnt volaxui)
     if(module STREQUAL volaxnt)
         file(GLOB face CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ntface/*.cpp)
+        # The digest of each job's bytes, as the job manager checks it at the job's end.
+        list(APPEND face ${CMAKE_SOURCE_DIR}/jobmanager/core/sha256.cpp ${CMAKE_SOURCE_DIR}/jobmanager/core/sha256_instructions.cpp)
         set(def ${CMAKE_SOURCE_DIR}/ntface/volaxnt.def)
     else()
         file(GLOB face CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ntui/*.cpp)

@@ -103,12 +103,12 @@ void PipeServer::Listen() {
     while (pipe != INVALID_HANDLE_VALUE && connected) {
         OVERLAPPED overlapped = {};
         overlapped.hEvent = connected;
-        ResetEvent(connected);
+        ServiceCalls()->ResetEvent(connected);
         BOOL now = calls->ConnectNamedPipe(pipe, &overlapped);
         DWORD error = now ? ERROR_PIPE_CONNECTED : GetLastError();
         if (error == ERROR_IO_PENDING) {
             HANDLE waits[2] = {connected, stop_};
-            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+            if (ServiceCalls()->WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
                 calls->CancelIo(pipe);
                 break;
             }
@@ -164,7 +164,7 @@ DWORD WINAPI PipeServer::ConnectionThread(LPVOID context) {
 bool PipeServer::Await(HANDLE pipe, OVERLAPPED* overlapped, DWORD limit, DWORD* transferred) {
     const ServiceCALLS* calls = ServiceCalls();
     HANDLE waits[2] = {overlapped->hEvent, stop_};
-    DWORD waited = WaitForMultipleObjects(2, waits, FALSE, limit);
+    DWORD waited = ServiceCalls()->WaitForMultipleObjects(2, waits, FALSE, limit);
     if (waited != WAIT_OBJECT_0) {
         calls->CancelIo(pipe);
         calls->GetOverlappedResult(pipe, overlapped, transferred, TRUE);  // the cancelled operation ends
@@ -190,7 +190,7 @@ bool PipeServer::ClientMayControl(HANDLE pipe) {
     if (!calls->ImpersonateNamedPipeClient(pipe)) return false;
     HANDLE token = NULL;
     BOOL admin = FALSE, system = FALSE;
-    if (calls->OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
+    if (calls->OpenThreadToken(calls->GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
         if (!calls->CheckTokenMembership(token, admins_, &admin)) admin = FALSE;
         if (!calls->CheckTokenMembership(token, system_, &system)) system = FALSE;
         CloseHandle(token);
@@ -215,7 +215,7 @@ void PipeServer::Serve(HANDLE pipe) {
     while (connected) {
         OVERLAPPED overlapped = {};
         overlapped.hEvent = readable;
-        ResetEvent(readable);
+        ServiceCalls()->ResetEvent(readable);
         DWORD read = 0;
         bool whole = ReadFile(pipe, buffer.data(), (DWORD)buffer.size(), &read, &overlapped) != FALSE;
         DWORD error = whole ? ERROR_SUCCESS : GetLastError();

@@ -30,6 +30,9 @@ bool Load(ServiceCALLS* c) {
     LATE(k, CancelIo);
     LATE(k, WaitNamedPipeA);
     LATE(k, SetNamedPipeHandleState);
+    LATE(k, ResetEvent);
+    LATE(k, WaitForMultipleObjects);
+    LATE(k, GetCurrentThread);
     LATE(a, StartServiceCtrlDispatcherA);
     LATE(a, RegisterServiceCtrlHandlerA);
     LATE(a, SetServiceStatus);

@@ -17,6 +17,9 @@ struct ServiceCALLS {
     decltype(&::CancelIo) CancelIo;
     decltype(&::WaitNamedPipeA) WaitNamedPipeA;
     decltype(&::SetNamedPipeHandleState) SetNamedPipeHandleState;
+    decltype(&::ResetEvent) ResetEvent;
+    decltype(&::WaitForMultipleObjects) WaitForMultipleObjects;
+    decltype(&::GetCurrentThread) GetCurrentThread;
     // ADVAPI32: the service control manager
     decltype(&::StartServiceCtrlDispatcherA) StartServiceCtrlDispatcherA;
     decltype(&::RegisterServiceCtrlHandlerA) RegisterServiceCtrlHandlerA;

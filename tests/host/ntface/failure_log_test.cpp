@@ -34,8 +34,9 @@ protected:
     }
 };
 
-const char kLine[] = MONITOR_NAME ": job \"Minutes\" on port VOLAX1 failed: the job manager (\"ExePath\") "
-                     "could not be started (error 2)";
+// The NT face reaches the job manager's service, which this machine lacks.
+const char kLine[] = MONITOR_NAME ": job \"Minutes\" on port VOLAX1 failed: the job manager's service "
+                     "(VelmoraRunhaven) is not installed (error 1060)";
 
 TEST_F(NtFailureLogTest, TheReasonGoesToTheEventLogAndTheJobManagersFolder) {
     struct Case {
@@ -55,7 +56,7 @@ TEST_F(NtFailureLogTest, TheReasonGoesToTheEventLogAndTheJobManagersFolder) {
         SetUp();
         if (c.spoolFolder) host::RegistrySetString(MANAGER_SETTINGS_KEY, MANAGER_VALUE_SPOOL_FOLDER, c.spoolFolder);
         if (c.madeFolder) host::CreateFolder(c.madeFolder);
-        EXPECT_EQ(PrintFailing(), (DWORD)ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(PrintFailing(), (DWORD)ERROR_SERVICE_DOES_NOT_EXIST);
         EXPECT_TRUE(host::MessageBoxes().empty());
         ASSERT_EQ(host::EventLog().size(), 1u);
         const host::EventLogEntry& event = host::EventLog()[0];

@@ -80,6 +80,10 @@ HANDLE WINAPI CreateFileA(LPCSTR path, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         return INVALID_HANDLE_VALUE;
     }
     std::string name = FolderKey(path);
+    if (name.compare(0, 9, "\\\\.\\pipe\\") == 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);  // no named pipe exists here (pipes.cpp)
+        return INVALID_HANDLE_VALUE;
+    }
     size_t slash = name.find_last_of('\\');
     if (slash == std::string::npos || !folders.count(name.substr(0, slash))) {
         SetLastError(ERROR_PATH_NOT_FOUND);

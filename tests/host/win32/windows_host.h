@@ -10,3 +10,4 @@
 #include "tests/host/win32/win_gdi.h"
 #include "tests/host/win32/win_spool.h"
 #include "tests/host/win32/win_files.h"
+#include "tests/host/win32/win_pipes.h"
