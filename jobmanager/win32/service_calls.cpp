@@ -41,6 +41,7 @@ bool Load(ServiceCALLS* c) {
     LATE(a, OpenServiceA);
     LATE(a, DeleteService);
     LATE(a, ChangeServiceConfig2A);
+    LATE(a, ChangeServiceConfigA);
     LATE(a, StartServiceA);
     LATE(a, ControlService);
     LATE(a, QueryServiceStatus);

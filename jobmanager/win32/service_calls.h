@@ -29,6 +29,7 @@ struct ServiceCALLS {
     decltype(&::OpenServiceA) OpenServiceA;
     decltype(&::DeleteService) DeleteService;
     decltype(&::ChangeServiceConfig2A) ChangeServiceConfig2A;
+    decltype(&::ChangeServiceConfigA) ChangeServiceConfigA;
     decltype(&::StartServiceA) StartServiceA;
     decltype(&::ControlService) ControlService;
     decltype(&::QueryServiceStatus) QueryServiceStatus;

@@ -1,6 +1,7 @@
 // install and uninstall: the monitor's registry entries and, on Windows, the spooler's list of
 // monitors.
 #include "commands.h"
+#include "job_service.h"
 #include "core/registry_layout.h"
 #include "core/registry_tree.h"
 #include "manager_check.h"
@@ -309,6 +310,8 @@ int InstallNtCommand(const CommandARGS& args) {
         ReportSystemFailure("AddMonitor", GetLastError());
         return kExitFailed;
     }
+    // The NT face reaches the job manager as this service, over its pipe.
+    if (!InstallJobService(jobManager)) return kExitFailed;
     printf("installed the monitor \"%s\" for the NT spooler: HKEY_LOCAL_MACHINE\\%s\n", monitorName.c_str(),
            root.c_str());
     printf("  ExePath = %s\n", jobManager.c_str());
@@ -322,6 +325,7 @@ int UninstallNtCommand(const CommandARGS& args) {
     std::wstring name(monitorName.begin(), monitorName.end());
     std::string spoolFolder;
     if (!MayUninstall(args, &spoolFolder)) return kExitFailed;
+    if (!RemoveJobService()) return kExitFailed;
     if (!EndJobManager()) return kExitFailed;
     SetLastError(0);
     if (NtSpooler()->DeleteMonitorW(NULL, NULL, &name[0])) {

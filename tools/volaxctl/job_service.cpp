@@ -1,0 +1,179 @@
+#include "job_service.h"
+
+#include "core/job_pipe.h"
+#include "jobmanager/win32/service_calls.h"
+#include "report.h"
+
+#include <stdio.h>
+
+namespace {
+
+using runhaven::ServiceCalls;
+
+// How long a start or a stop may take before it counts as failed.
+const DWORD kStateWait = 30000;
+
+// The service control manager and the service, opened for `access`; both closed at the end.
+struct ServiceHANDLES {
+    SC_HANDLE manager = NULL;
+    SC_HANDLE service = NULL;
+    ~ServiceHANDLES() {
+        if (service) ServiceCalls()->CloseServiceHandle(service);
+        if (manager) ServiceCalls()->CloseServiceHandle(manager);
+    }
+};
+
+// Opens the service; false with the code in GetLastError (ERROR_SERVICE_DOES_NOT_EXIST, ...).
+bool Open(ServiceHANDLES* h, DWORD access, bool quiet) {
+    const runhaven::ServiceCALLS* calls = ServiceCalls();
+    if (!calls) {
+        if (!quiet) ReportError(std::string("the job manager's service needs the NT family (missing: ") + runhaven::MissingServiceCall() + ")");
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return false;
+    }
+    h->manager = calls->OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+    if (!h->manager) {
+        if (!quiet) ReportSystemFailure("cannot open the service control manager", GetLastError());
+        return false;
+    }
+    h->service = calls->OpenServiceA(h->manager, JOB_SERVICE_NAME, access);
+    if (!h->service && !quiet && GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST)
+        ReportSystemFailure("cannot open the service " JOB_SERVICE_NAME, GetLastError());
+    return h->service != NULL;
+}
+
+// Waits until the service is in `state`; false when it is not within kStateWait.
+bool AwaitState(SC_HANDLE service, DWORD state) {
+    SERVICE_STATUS status = {};
+    for (DWORD waited = 0; waited <= kStateWait; waited += 100) {
+        if (!ServiceCalls()->QueryServiceStatus(service, &status)) return false;
+        if (status.dwCurrentState == state) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool InstallJobService(const std::string& jobManager) {
+    const runhaven::ServiceCALLS* calls = ServiceCalls();
+    if (!calls) {
+        ReportError(std::string("the job manager's service needs the NT family (missing: ") + runhaven::MissingServiceCall() + ")");
+        return false;
+    }
+    ServiceHANDLES h;
+    h.manager = calls->OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE);
+    if (!h.manager) {
+        ReportSystemFailure("cannot open the service control manager", GetLastError());
+        return false;
+    }
+    // The path in quotes, so that a folder with spaces cannot be read as a shorter program.
+    std::string command = "\"" + jobManager + "\" " JOB_SERVICE_SWITCH;
+    h.service = calls->CreateServiceA(h.manager, JOB_SERVICE_NAME, JOB_SERVICE_DISPLAY_NAME, SERVICE_ALL_ACCESS,
+                                      SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, command.c_str(),
+                                      NULL, NULL, NULL, NULL /* LocalSystem */, NULL);
+    bool created = h.service != NULL;
+    if (!created && GetLastError() == ERROR_SERVICE_EXISTS) {
+        h.service = calls->OpenServiceA(h.manager, JOB_SERVICE_NAME, SERVICE_ALL_ACCESS);
+        if (h.service &&
+            !calls->ChangeServiceConfigA(h.service, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                                         command.c_str(), NULL, NULL, NULL, NULL, NULL, JOB_SERVICE_DISPLAY_NAME)) {
+            ReportSystemFailure("cannot reconfigure the service " JOB_SERVICE_NAME, GetLastError());
+            return false;
+        }
+    }
+    if (!h.service) {
+        ReportSystemFailure("cannot create the service " JOB_SERVICE_NAME, GetLastError());
+        return false;
+    }
+    // Restarted a few seconds after it fails, each time; the count of failures goes back to 0
+    // after a day without one.
+    SC_ACTION restart[3] = {{SC_ACTION_RESTART, 5000}, {SC_ACTION_RESTART, 5000}, {SC_ACTION_RESTART, 30000}};
+    SERVICE_FAILURE_ACTIONSA actions = {};
+    actions.dwResetPeriod = 86400;
+    actions.cActions = 3;
+    actions.lpsaActions = restart;
+    if (!calls->ChangeServiceConfig2A(h.service, SERVICE_CONFIG_FAILURE_ACTIONS, &actions))
+        printf("the service's recovery (restart on failure) could not be set (error %lu)\n", GetLastError());
+    printf("%s the service %s (\"%s\"): %s, started with the system, as LocalSystem\n", created ? "created" : "updated",
+           JOB_SERVICE_NAME, JOB_SERVICE_DISPLAY_NAME, command.c_str());
+    return true;
+}
+
+bool JobServiceInstalled() {
+    ServiceHANDLES h;
+    return Open(&h, SERVICE_QUERY_STATUS, true);
+}
+
+bool StopJobService() {
+    ServiceHANDLES h;
+    if (!Open(&h, SERVICE_STOP | SERVICE_QUERY_STATUS, false)) {
+        if (GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST) ReportError("the service " JOB_SERVICE_NAME " is not installed");
+        return false;
+    }
+    SERVICE_STATUS status = {};
+    if (!ServiceCalls()->ControlService(h.service, SERVICE_CONTROL_STOP, &status) &&
+        GetLastError() != ERROR_SERVICE_NOT_ACTIVE) {
+        ReportSystemFailure("cannot stop the service " JOB_SERVICE_NAME, GetLastError());
+        return false;
+    }
+    if (!AwaitState(h.service, SERVICE_STOPPED)) {
+        ReportError("the service " JOB_SERVICE_NAME " did not stop within 30 s");
+        return false;
+    }
+    printf("stopped the service %s; its undelivered jobs stay in its spool folder\n", JOB_SERVICE_NAME);
+    return true;
+}
+
+bool StartJobService() {
+    ServiceHANDLES h;
+    if (!Open(&h, SERVICE_START | SERVICE_QUERY_STATUS, false)) {
+        if (GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST)
+            ReportError("the service " JOB_SERVICE_NAME " is not installed (volaxctl install --nt makes it)");
+        return false;
+    }
+    if (!ServiceCalls()->StartServiceA(h.service, 0, NULL) && GetLastError() != ERROR_SERVICE_ALREADY_RUNNING) {
+        ReportSystemFailure("cannot start the service " JOB_SERVICE_NAME, GetLastError());
+        return false;
+    }
+    if (!AwaitState(h.service, SERVICE_RUNNING)) {
+        ReportError("the service " JOB_SERVICE_NAME " did not come up within 30 s (runhaven.log says why)");
+        return false;
+    }
+    printf("started the service %s\n", JOB_SERVICE_NAME);
+    return true;
+}
+
+bool RemoveJobService() {
+    ServiceHANDLES h;
+    if (!Open(&h, SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE, true)) {
+        if (GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST || GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) return true;
+        ReportSystemFailure("cannot open the service " JOB_SERVICE_NAME, GetLastError());
+        return false;
+    }
+    SERVICE_STATUS status = {};
+    if (ServiceCalls()->ControlService(h.service, SERVICE_CONTROL_STOP, &status) && !AwaitState(h.service, SERVICE_STOPPED)) {
+        ReportError("the service " JOB_SERVICE_NAME " did not stop within 30 s");
+        return false;
+    }
+    if (!ServiceCalls()->DeleteService(h.service) && GetLastError() != ERROR_SERVICE_MARKED_FOR_DELETE) {
+        ReportSystemFailure("cannot delete the service " JOB_SERVICE_NAME, GetLastError());
+        return false;
+    }
+    printf("removed the service %s\n", JOB_SERVICE_NAME);
+    return true;
+}
+
+std::string JobServiceState() {
+    ServiceHANDLES h;
+    if (!Open(&h, SERVICE_QUERY_STATUS, true)) return "";
+    SERVICE_STATUS status = {};
+    if (!ServiceCalls()->QueryServiceStatus(h.service, &status)) return "unknown";
+    switch (status.dwCurrentState) {
+    case SERVICE_RUNNING: return "running";
+    case SERVICE_STOPPED: return "stopped";
+    case SERVICE_START_PENDING: return "starting";
+    case SERVICE_STOP_PENDING: return "stopping";
+    default: return "changing state";
+    }
+}
