@@ -30,4 +30,4 @@ endforeach()
 
 # The NT face's Wine test drives the spooler, which loads the face from the system directory
 # after volaxctl install --nt; it reads runhaven.exe's spool files with the job manager's core.
-set(VOLAX_WINE_TEST_LIBRARIES_nt_spooler_test volax_jobmanager_win32)
+set(VOLAX_WINE_TEST_LIBRARIES_nt_spooler_test volax_jobmanager_win32 advapi32)

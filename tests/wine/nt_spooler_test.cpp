@@ -4,6 +4,7 @@
 // real print jobs (WritePrinter, GDI, notepad /p) reach runhaven.exe through a printer on
 // VOLAX1. The spooler unloads the DLL after every operation; nothing may be lost by that.
 #include "program_runner.h"
+#include "core/job_pipe.h"
 #include "core/registry_layout.h"
 #include "spool_folder.h"
 #include "wine_check.h"
@@ -479,36 +480,75 @@ static void EndProcesses(const char* exe) {
     CloseHandle(snapshot);
 }
 
-// The spooler is a service (Wine's runs in the printing program): a job manager out of reach
-// shows no box and holds the print no longer than ManagerTimeout; the job fails, and the reason
-// is a line of monitor.log in the job manager's folder.
-static void PrintWithoutManager() {
-    CHECK(spool::StopJobManager(kClass));
-    std::string exePath;
-    CHECK(ReadValue(kRoot, MONITOR_VALUE_EXE_PATH, &exePath));
+// The job manager's service through the service control manager, as the test needs it.
+static bool ServiceControl(DWORD control, DWORD access, bool remove = false) {
+    SC_HANDLE manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? OpenServiceA(manager, JOB_SERVICE_NAME, access) : NULL;
+    bool done = service != NULL;
+    if (service && control) {
+        SERVICE_STATUS status = {};
+        ControlService(service, control, &status);
+        for (int i = 0; i < 300 && QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED; ++i)
+            Sleep(100);
+        done = status.dwCurrentState == SERVICE_STOPPED;
+    }
+    if (service && remove) done = DeleteService(service) != FALSE;
+    if (service) CloseServiceHandle(service);
+    if (manager) CloseServiceHandle(manager);
+    return done;
+}
+
+static DWORD ServiceState() {
+    SC_HANDLE manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? OpenServiceA(manager, JOB_SERVICE_NAME, SERVICE_QUERY_STATUS) : NULL;
+    SERVICE_STATUS status = {};
+    if (!service || !QueryServiceStatus(service, &status)) status.dwCurrentState = 0;
+    if (service) CloseServiceHandle(service);
+    if (manager) CloseServiceHandle(manager);
+    return status.dwCurrentState;
+}
+
+// The records of `document`: every job recorded once, none twice.
+static size_t RecordsOf(const std::string& document) {
+    size_t n = 0;
+    for (const spool::Record& r : spool::ReadRecords(spoolFolder))
+        if (r.count("document") && r.at("document") == document) ++n;
+    return n;
+}
+
+// The spooler is a service (Wine's runs in the printing program): a job the job manager's
+// service cannot take shows no box and holds the print no longer than ManagerTimeout; the job
+// fails at its first write (the header's answer), nothing is recorded, and the reason is a line
+// of monitor.log in the job manager's folder (and an event of the Application log).
+static void PrintWhenTheServiceFails() {
     HKEY key;
     CHECK_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     std::string logPath = spoolFolder + "\\monitor.log";
     DWORD timeout = 3000;
     RegSetValueExA(key, MONITOR_VALUE_MANAGER_TIMEOUT, 0, REG_DWORD, (const BYTE*)&timeout, sizeof timeout);
+    std::string numberFile = spoolFolder + "\\next-job.txt", numberText;
+    spool::ReadWhole(numberFile, &numberText);
 
     struct Case {
         const char* situation;
-        const char* exePath;  // null: no ExePath
-        const char* reason;   // in the log line
+        const char* reason;  // in the log line
     };
-    std::string notepad = "C:\\windows\\system32\\notepad.exe";
     const Case cases[] = {
-        {"no ExePath", NULL, "the job manager is not installed"},
-        // notepad runs on without the job manager's window.
-        {"a job manager that never makes its window", notepad.c_str(), "made no window in time (error 1460)"},
+        {"the service not installed", "the job manager's service (VelmoraRunhaven) is not installed (error 1060)"},
+        // The job's number cannot be stored: the folder takes no new job.
+        {"a spool folder that takes no job", "its spool folder takes no new job file (error 82)"},
     };
     watching = true;
     HANDLE watcher = CreateThread(NULL, 0, AnswerBoxes, NULL, 0, NULL);
     for (const Case& c : cases) {
         printf("  %s\n", c.situation);
-        if (c.exePath) RegSetValueExA(key, MONITOR_VALUE_EXE_PATH, 0, REG_SZ, (const BYTE*)c.exePath, lstrlenA(c.exePath) + 1);
-        else RegDeleteValueA(key, MONITOR_VALUE_EXE_PATH);
+        bool uninstalled = &c == &cases[0];
+        if (uninstalled) {
+            CHECK(ServiceControl(SERVICE_CONTROL_STOP, SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE, true));
+        } else {
+            DeleteFileA(numberFile.c_str());
+            CHECK(CreateDirectoryA(numberFile.c_str(), NULL));
+        }
         size_t before = 0, logLines = 0;
         RecordOf("", &before);
         std::string log;
@@ -534,19 +574,78 @@ static void PrintWithoutManager() {
             CHECK(line.find("job \"" + document + "\" on port VOLAX1 failed") != std::string::npos);
             CHECK(line.find(c.reason) != std::string::npos);
         }
-        EndProcesses("notepad.exe");
+        if (uninstalled) {
+            RunRESULT r = RunProgram("volaxctl.exe", "install --nt --job-manager " + Quoted(bin + "runhaven.exe"));
+            CHECK_EQ(r.exitCode, 0u);
+            CHECK(OutputHas(r, "created the service VelmoraRunhaven (\"Velmora Runhaven\")"));
+        } else {
+            CHECK(RemoveDirectoryA(numberFile.c_str()));
+            if (!numberText.empty()) {
+                HANDLE f = CreateFileA(numberFile.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+                DWORD written = 0;
+                if (f != INVALID_HANDLE_VALUE) WriteFile(f, numberText.data(), (DWORD)numberText.size(), &written, NULL);
+                if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+            }
+        }
     }
     watching = false;
     WaitForSingleObject(watcher, 5000);
     CloseHandle(watcher);
 
     RegDeleteValueA(key, MONITOR_VALUE_MANAGER_TIMEOUT);
-    RegSetValueExA(key, MONITOR_VALUE_EXE_PATH, 0, REG_SZ, (const BYTE*)exePath.c_str(), (DWORD)strlen(exePath.c_str()) + 1);
     RegCloseKey(key);
-    // With the job manager back, the port prints again: the failure left nothing behind.
+    // With the service back, the port prints again: the failure left nothing behind.
     std::string sent;
     CHECK(PrintRaw(L"nt job after the failure", 70000, &sent));
     CheckArrived("nt job after the failure", sent);
+}
+
+struct BigJOB {
+    std::string sent;
+    BOOL printed = FALSE;
+};
+
+static DWORD WINAPI PrintBig(LPVOID context) {
+    BigJOB* job = (BigJOB*)context;
+    job->printed = PrintRaw(L"nt job: killed service", 48u << 20, &job->sent);
+    return 0;
+}
+
+// The service killed in the middle of a job (as a crash would end it), and started again by the
+// next job: the job it was taking fails and leaves no record, every later job is recorded once.
+static void KillTheServiceMidJob() {
+    CHECK_EQ(ServiceState(), (DWORD)SERVICE_RUNNING);
+    BigJOB big;
+    HANDLE printing = CreateThread(NULL, 0, PrintBig, &big, 0, NULL);
+    // Until the job's data file grows in the spool folder: the job is under way.
+    bool underWay = false;
+    for (int i = 0; i < 600 && !underWay; ++i) {
+        Sleep(20);
+        for (const std::string& name : spool::FileNames(spoolFolder, "job-*.prn")) {
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            std::string record = spoolFolder + "\\" + name.substr(0, name.size() - 4) + ".txt";
+            if (GetFileAttributesExA((spoolFolder + "\\" + name).c_str(), GetFileExInfoStandard, &data) &&
+                data.nFileSizeLow > 0 && GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES)
+                underWay = true;
+        }
+    }
+    CHECK(underWay);
+    EndProcesses("runhaven.exe");
+    CHECK_EQ(WaitForSingleObject(printing, 60000), (DWORD)WAIT_OBJECT_0);
+    CloseHandle(printing);
+    printf("  the job under way when the service was killed: %s\n", big.printed ? "printed" : "failed");
+    CHECK(!big.printed);
+    CHECK_EQ(RecordsOf("nt job: killed service"), 0u);
+    // The next jobs start the service again; each is recorded once, whole.
+    for (int i = 1; i <= 3; ++i) {
+        std::string document = "nt job after the kill " + std::to_string(i);
+        std::wstring wide(document.begin(), document.end());
+        std::string sent;
+        CHECK(PrintRaw(wide.c_str(), 20000 * i, &sent));
+        CHECK_EQ(RecordsOf(document), 1u);
+        CheckArrived(document, sent);
+    }
+    CHECK_EQ(ServiceState(), (DWORD)SERVICE_RUNNING);
 }
 
 // ---- Xcv requests as any program may send them ----
@@ -669,7 +768,8 @@ int main() {
     if (AddPrinter()) {
         PrintJobs();
         PrintFromNotepad();
-        PrintWithoutManager();
+        PrintWhenTheServiceFails();
+        KillTheServiceMidJob();
         XcvRequests();
         DeletePort();
     }
