@@ -20,7 +20,8 @@ DWORD OpenPortJob(LPCSTR name, PHANDLE handle);
 DWORD StartPortJob(HANDLE port, LPCSTR printerName, LPCSTR documentName, HANDLE spoolerPrinter, DWORD jobId);
 // WritePort: hands `size` bytes to the job manager as one packet, after connecting and sending
 // the job header on the job's first write; all or nothing. *written is `size` on success, 0
-// otherwise. ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER (no bytes but a size),
+// otherwise. ERROR_INVALID_HANDLE (also outside a job: before StartDocPort, after EndDocPort,
+// and nothing is sent or kept), ERROR_INVALID_PARAMETER (no bytes but a size),
 // ERROR_PRINT_CANCELLED (the job failed: refused, a message unanswered, bytes lost), or why the
 // job manager could not be reached.
 DWORD WritePortJob(HANDLE port, const BYTE* data, DWORD size, LPDWORD written);

@@ -110,6 +110,7 @@ DWORD StartPortJob(HANDLE port, LPCSTR printerName, LPCSTR documentName, HANDLE 
     job->managerWindow = NULL;
     job->jobFailed = FALSE;
     job->firstWrite = TRUE;
+    job->inJob = TRUE;
     UnlockPortJob(port);
     return ERROR_SUCCESS;
 }
@@ -143,6 +144,7 @@ DWORD EndPortJob(HANDLE port) {
         }
     }
     ResetPortJob(job);
+    job->inJob = FALSE;
     UnlockPortJob(port);
     return error;
 }

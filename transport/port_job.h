@@ -9,6 +9,7 @@
 #define PORT_JOB_MARK 0x4A50584CUL
 
 struct PortJobDATA {
+    BOOL inJob;             // between StartDocPort and EndDocPort: only then may bytes be written
     BOOL jobFailed;         // the current job has failed: further writes are refused
     BOOL firstWrite;        // the next write connects and sends the header
     BYTE channel;           // the job manager's channel number for this job

@@ -129,6 +129,12 @@ DWORD WritePortJob(HANDLE port, const BYTE* data, DWORD size, LPDWORD written) {
 
     PortJobDATA* job = LockPortJob(port);
     if (!job) return ERROR_INVALID_HANDLE;
+    // Bytes belong to a job: before StartDocPort or after EndDocPort the handle has none to
+    // carry them, and gathering them would only drop them at the next job or at ClosePort.
+    if (!job->inJob) {
+        UnlockPortJob(port);
+        return ERROR_INVALID_HANDLE;
+    }
     // No bytes to send: refused before anything reaches the job manager, and the job goes on.
     DWORD error = ERROR_SUCCESS;
     if (!data && size) error = ERROR_INVALID_PARAMETER;

@@ -257,10 +257,13 @@ void WritePort(MONITOR& table, Slot& slot) {
 
     if (!slot.open) {
         FUZZ_CHECK(!ok && error == ERROR_INVALID_HANDLE && world.received.size() == before);
-    } else if (wasFailed || !slot.started) {
-        // A failed job sends nothing more and says it is cancelled (a handle that never started
-        // a document is refused as well: its record is idle).
-        if (wasFailed) FUZZ_CHECK(!ok && error == ERROR_PRINT_CANCELLED && world.received.size() == before);
+    } else if (!slot.started) {
+        // Outside a job (before StartDocPort, after EndDocPort) the handle carries none: refused,
+        // and nothing is sent or kept for later.
+        FUZZ_CHECK(!ok && error == ERROR_INVALID_HANDLE && world.received.size() == before);
+    } else if (wasFailed) {
+        // A failed job sends nothing more and says it is cancelled.
+        FUZZ_CHECK(!ok && error == ERROR_PRINT_CANCELLED && world.received.size() == before);
     }
     if (slot.open) CheckSent(slot, before);
     if (ok) {
@@ -275,7 +278,7 @@ void WritePort(MONITOR& table, Slot& slot) {
         FUZZ_CHECK(job->bytesSent == slot.job.acknowledged);
         FUZZ_CHECK(job->channel == slot.job.channel && !job->jobFailed);
         UnlockPortJob(slot.handle);
-    } else if (slot.open) {
+    } else if (slot.open && slot.started) {
         // Every failure says why: the job failed (ERROR_PRINT_CANCELLED), or the job manager
         // could not be reached (not installed or not startable, ended without a window, no
         // window in time).
@@ -326,8 +329,7 @@ void EndDocPort(MONITOR& table, Slot& slot) {
     PortJobDATA* job = LockPortJob(slot.handle);
     FUZZ_CHECK(job && job->managerWindow == NULL);
     UnlockPortJob(slot.handle);
-    // The names are emptied. (A write without a new StartDocPort, which the spooler never
-    // makes, would start a job of empty names when this one never wrote.)
+    // The names are emptied; a write before the next StartDocPort is refused.
     slot.started = false;
     slot.printer.clear();
     slot.document.clear();

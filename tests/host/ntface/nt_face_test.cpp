@@ -190,8 +190,11 @@ TEST_F(NtEnumPortsTest, FailureTable) {
         BOOL ok;
         DWORD error;  // 4321: left alone
     } cases[] = {
-        {"another server", server.data(), 1, FALSE, ERROR_NOT_SUPPORTED},
+        // The spooler routed the call here: the name it passes on changes nothing.
+        {"a server name, level 1", server.data(), 1, TRUE, 4321},
+        {"a server name, level 2", server.data(), 2, TRUE, 4321},
         {"an empty server name is this machine", local.data(), 1, TRUE, 4321},
+        {"a server name and level 3", server.data(), 3, FALSE, ERROR_INVALID_LEVEL},
         {"level 0", NULL, 0, FALSE, ERROR_INVALID_LEVEL},
         {"level 3", NULL, 3, FALSE, ERROR_INVALID_LEVEL},
     };
@@ -202,6 +205,8 @@ TEST_F(NtEnumPortsTest, FailureTable) {
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.returned, c.ok ? 1u : 0u);
         if (!c.ok) EXPECT_EQ(r.needed, 0u);
+        // Levels 1 and 2 both begin with the port's name.
+        if (c.ok && r.returned == 1) EXPECT_EQ(Narrow(((PORT_INFO_1W*)buffer)[0].pName), "VOLAX1");
     }
     SetLastError(4321);
     DWORD returned = 0;
