@@ -87,7 +87,7 @@ static DWORD DeletePort(const BYTE* data, DWORD size) {
     char portName[PORT_NAME_SIZE];
     DWORD error = ParsePortRequest(data, size, FALSE, portName, NULL, NULL);
     if (error != ERROR_SUCCESS) return error;
-    return DeletePortEntry(portName);
+    return DeletePortEntry(portName, TRUE);
 }
 
 static DWORD XcvRequest(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,

@@ -281,8 +281,10 @@ TEST_F(NtXcvTest, PortRequests) {
          ERROR_ACCESS_DENIED, {{"VOLAX1", one}}},
         {"DeletePort of a port", XCV_DELETE_PORT, Request("VOLAX1", {}, false), admin, ERROR_SUCCESS,
          {{"VOLAX1", "<none>"}}},
-        {"DeletePort of a port without a key", XCV_DELETE_PORT, Request("VOLAX9", {}, false), admin, ERROR_SUCCESS,
-         {{"VOLAX1", one}}},
+        {"DeletePort of a port without a key", XCV_DELETE_PORT, Request("VOLAX9", {}, false), admin,
+         ERROR_FILE_NOT_FOUND, {{"VOLAX1", one}, {"VOLAX9", "<none>"}}},
+        {"DeletePort of this monitor's port, in other letters", XCV_DELETE_PORT, Request("volax1", {}, false), admin,
+         ERROR_SUCCESS, {{"VOLAX1", "<none>"}}},
         {"DeletePort with a list after the name", XCV_DELETE_PORT, Request("VOLAX1", {}, true), admin,
          ERROR_INVALID_PARAMETER, {{"VOLAX1", one}}},
         {"DeletePort without the right to administer", XCV_DELETE_PORT, Request("VOLAX1", {}, false), 0,
@@ -393,6 +395,10 @@ TEST_F(NtUiTest, DeletePortReachesTheMonitorOnlyForAnAdministrator) {
     host::SetSpoolerAdministrator(true);
     EXPECT_TRUE(ui->pfnDeletePortUI(NULL, parent, port.data()));
     EXPECT_FALSE(host::RegistryKeyExists(PortKey("VOLAX1")));
+    // Gone: a second delete says so rather than passing for done.
+    SetLastError(4321);
+    EXPECT_FALSE(ui->pfnDeletePortUI(NULL, parent, port.data()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
 
     Wide server = W("\\\\elsewhere");
     SetLastError(4321);
