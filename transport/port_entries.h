@@ -34,8 +34,9 @@ DWORD ReadPortJob(HANDLE port, LPDWORD read);
 // ERROR_INVALID_HANDLE; ERROR_PRINT_CANCELLED when EndJob went unanswered (the job is aborted).
 DWORD EndPortJob(HANDLE port);
 // ClosePort: frees the record; a channel still held by an unfinished job is not closed. A handle
-// that leads to no record of ours is left alone.
-void ClosePortJob(HANDLE port);
+// that is no open port handle (closed already, stale, invented) is left alone:
+// ERROR_INVALID_HANDLE.
+DWORD ClosePortJob(HANDLE port);
 
 // OpenPort skips the registry for the name it found last. Guarded by the module lock.
 struct TransportSTATE {

@@ -317,6 +317,73 @@ TEST_F(NtXcvTest, MonitorUiNamesTheUiModuleToAnyOpener) {
     EXPECT_TRUE(nt->pfnXcvClosePort(xcv));
 }
 
+// ---- Handles ----
+
+// Port and Xcv handles are checked against the list of open ones: a handle closed twice is
+// refused (FALSE, ERROR_INVALID_HANDLE) and cannot close, or reach, a handle opened since,
+// even one whose record took the freed one's memory; one kind is never taken for the other.
+TEST_F(NtFaceTest, AHandleClosedTwiceIsRefusedAndLeavesTheOthersOpen) {
+    AddPort("VOLAX1", std::string("\0", 1));
+    Wide port = W("VOLAX1");
+    Wide object = W("");
+    Wide monitorUi = W(XCV_MONITOR_UI);
+    struct Kind {
+        const char* what;
+        std::function<HANDLE()> open;
+        std::function<BOOL(HANDLE)> close;
+        std::function<bool(HANDLE)> works;  // the handle still does its job
+    };
+    auto openPort = [&] {
+        HANDLE h = NULL;
+        EXPECT_TRUE(nt->pfnOpenPort(monitor, port.data(), &h));
+        return h;
+    };
+    auto openXcv = [&] {
+        HANDLE h = NULL;
+        EXPECT_TRUE(nt->pfnXcvOpenPort(monitor, object.data(), SERVER_ACCESS_ADMINISTER, &h));
+        return h;
+    };
+    auto closePort = [&](HANDLE h) { return nt->pfnClosePort(h); };
+    auto closeXcv = [&](HANDLE h) { return nt->pfnXcvClosePort(h); };
+    auto portWorks = [&](HANDLE h) {
+        DWORD read = 77;
+        return nt->pfnReadPort(h, NULL, 0, &read) != FALSE;
+    };
+    auto xcvWorks = [&](HANDLE h) {
+        WCHAR answer[32];
+        DWORD needed = 0;
+        return nt->pfnXcvDataPort(h, monitorUi.data(), NULL, 0, (PBYTE)answer, sizeof answer, &needed) == ERROR_SUCCESS;
+    };
+    const Kind kinds[] = {
+        {"port handles", openPort, closePort, portWorks},
+        {"Xcv handles", openXcv, closeXcv, xcvWorks},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        HANDLE first = k.open();
+        ASSERT_TRUE(k.close(first));
+        HANDLE second = k.open();  // may take the first one's memory
+        EXPECT_NE(second, first) << "a closed handle's value is not given out again at once";
+        for (int again = 0; again < 2; ++again) {
+            SetLastError(4321);
+            EXPECT_FALSE(k.close(first));
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+        }
+        EXPECT_FALSE(k.works(first));
+        EXPECT_TRUE(k.works(second)) << "the handle opened since is untouched";
+        // A handle of the other kind is no handle of this one.
+        const Kind& other = &k == &kinds[0] ? kinds[1] : kinds[0];
+        HANDLE foreign = other.open();
+        EXPECT_FALSE(k.close(foreign));
+        EXPECT_FALSE(k.works(foreign));
+        EXPECT_TRUE(other.works(foreign));
+        EXPECT_TRUE(other.close(foreign));
+        EXPECT_TRUE(k.close(second));
+        EXPECT_FALSE(k.close(second));
+    }
+    EXPECT_EQ(host::LiveHeapBlocks(), 0u) << "every record freed, once";
+}
+
 // ---- The UI module, through the spooler's Xcv channel ----
 
 class NtUiTest : public NtFaceTest {

@@ -246,7 +246,9 @@ TEST_F(JobTest, InvalidHandlesLeadToNoRecord) {
         SetLastError(0);
         EXPECT_FALSE(table.pfnEndDocPort(h));
         EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
-        EXPECT_TRUE(table.pfnClosePort(h));
+        SetLastError(0);
+        EXPECT_FALSE(table.pfnClosePort(h)) << "a second close, or of no port, is refused";
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
     }
     EXPECT_EQ(host::LiveGlobalBlocks(), 3u) << "ClosePort leaves blocks that are not port records alone";
     for (HGLOBAL block : {foreignMoveable, foreignLarge, foreignFixed}) EXPECT_EQ(GlobalFree(block), nullptr);
