@@ -15,6 +15,10 @@ BOOL SplitStoredList(LPCSTR data, DWORD size, StoredNameFN onName, void* context
     return TRUE;
 }
 
+static BOOL NameFits(LPCSTR name, void*) { return lstrlenA(name) <= DESTINATION_NAME_LIMIT; }
+
+BOOL IsBrokenStoredList(LPCSTR data, DWORD size) { return !SplitStoredList(data, size, NameFits, NULL); }
+
 DWORD ReadStoredList(LPCSTR monitorRoot, LPCSTR portName, StoredNameFN onName, void* context) {
     if (!IsPortKeyName(portName) || !monitorRoot || lstrlenA(monitorRoot) + 1 > MONITOR_ROOT_SIZE)
         return ERROR_INVALID_NAME;
@@ -41,7 +45,8 @@ DWORD ReadStoredList(LPCSTR monitorRoot, LPCSTR portName, StoredNameFN onName, v
             if (result == ERROR_SUCCESS && size > longest) result = ERROR_MORE_DATA;
             if (result == ERROR_SUCCESS) {
                 data[size] = 0;
-                if (!SplitStoredList(data, size, onName, context)) result = ERROR_CANCELLED;
+                if (IsBrokenStoredList(data, size)) result = ERROR_INVALID_DATA;
+                else if (!SplitStoredList(data, size, onName, context)) result = ERROR_CANCELLED;
             }
             HeapFree(GetProcessHeap(), 0, data);
         }
