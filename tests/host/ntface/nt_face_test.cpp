@@ -5,6 +5,7 @@
 #include "nt_fixture.h"
 
 #include "core/xcv_request.h"
+#include "dialog/check_list.h"
 #include "tests/host/win32/host_spooler.h"
 #include "resources/resource_ids.h"
 #include "tests/host/win32/host_ui.h"
@@ -471,6 +472,29 @@ TEST_F(NtUiTest, DeletePortReachesTheMonitorOnlyForAnAdministrator) {
     SetLastError(4321);
     EXPECT_FALSE(ui->pfnDeletePortUI(server.data(), parent, port.data()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+}
+
+// A stored value that is no list (64 KiB without a NUL): the user is told, in a box owned by the
+// caller's window, before the dialog; OK with nothing changed stores an empty list through Xcv.
+TEST_F(NtUiTest, ConfigureOfADamagedListSaysSoAndStoresWhatIsTicked) {
+    std::string blob(65536, 'B');
+    host::RegistrySetValue(PortKey("VOLAX1"), "", REG_BINARY, std::vector<unsigned char>(blob.begin(), blob.end()));
+    int ticked = -1;
+    host::user::Then([&](HWND dialog) {
+        HWND box = GetDlgItem(dialog, IDC_PORT_LIST);
+        ticked = 0;
+        for (int i = 0; i < (int)SendMessageA(box, LB_GETCOUNT, 0, 0); ++i)
+            ticked += GetCheckListItem(box, i)->state == CHECK_CHECKED ? 1 : 0;
+    });
+    host::user::Ok();
+    Wide port = W("VOLAX1");
+    size_t boxes = host::MessageBoxes().size();
+    ASSERT_TRUE(ui->pfnConfigurePortUI(NULL, parent, port.data()));
+    EXPECT_EQ(ticked, 0);
+    ASSERT_EQ(host::MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(host::MessageBoxes().back().owner, parent);
+    EXPECT_NE(host::MessageBoxes().back().text.find("port VOLAX1 is damaged"), std::string::npos);
+    EXPECT_EQ(StoredList("VOLAX1"), std::string("\0", 1));
 }
 
 TEST_F(NtUiTest, ConfigureSendsTheTickedListAndCreatesNoPort) {
