@@ -132,6 +132,58 @@ static HWND OwnerWindow() {
     return owner;
 }
 
+// ---- Message boxes of the UI module ----
+
+// Answers the first message box of the given caption with OK and keeps its text.
+struct BoxWATCH {
+    const char* caption = "";
+    std::string text;
+    volatile bool stop = false;
+    HANDLE thread = NULL;
+};
+
+static BOOL CALLBACK LongestStatic(HWND child, LPARAM context) {
+    char className[16], text[1200];
+    GetClassNameA(child, className, sizeof className);
+    if (lstrcmpiA(className, "Static") != 0) return TRUE;
+    GetWindowTextA(child, text, sizeof text);
+    std::string* longest = (std::string*)context;
+    if (strlen(text) > longest->size()) *longest = text;
+    return TRUE;
+}
+
+static DWORD WINAPI WatchBoxes(LPVOID context) {
+    BoxWATCH* watch = (BoxWATCH*)context;
+    while (!watch->stop) {
+        HWND box = FindWindowA("#32770", watch->caption);
+        if (box && IsWindowVisible(box)) {
+            EnumChildWindows(box, LongestStatic, (LPARAM)&watch->text);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        Sleep(20);
+    }
+    return 0;
+}
+
+static void StartBoxWatch(BoxWATCH* watch, const char* caption) {
+    watch->caption = caption;
+    watch->thread = CreateThread(NULL, 0, WatchBoxes, watch, 0, NULL);
+}
+
+static void StopBoxWatch(BoxWATCH* watch) {
+    watch->stop = true;
+    WaitForSingleObject(watch->thread, 5000);
+    CloseHandle(watch->thread);
+}
+
+static void SetStoredValue(const std::string& key, DWORD type, const std::string& value) {
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &k) != ERROR_SUCCESS) return;
+    RegSetValueExA(k, NULL, 0, type, (const BYTE*)value.data(), (DWORD)value.size());
+    RegCloseKey(k);
+}
+
 // ---- The checks ----
 
 static void Install() {
@@ -221,6 +273,23 @@ static void AdministerPorts() {
     CHECK_EQ(FinishUser(&user), 0u);
     Dialog9x("--tick 1", "configure VOLAX2");
     CheckSameList("VOLAX1", "VOLAX2");
+
+    // A stored value that is no list (64 KiB without a NUL): the UI module says so in a box
+    // before the dialog, shows nothing of it, and OK with nothing changed stores an empty list.
+    std::string kept;
+    CHECK(ReadValue(PortKey(kRoot, "VOLAX1"), NULL, &kept));
+    SetStoredValue(PortKey(kRoot, "VOLAX1"), REG_BINARY, std::string(65536, 'B'));
+    BoxWATCH watch;
+    StartBoxWatch(&watch, "Velmora Fanweave Port");
+    CHECK(StartUser("", &user));
+    CHECK(ConfigurePortW(NULL, OwnerWindow(), (LPWSTR)L"VOLAX1"));
+    CHECK_EQ(FinishUser(&user), 0u);
+    StopBoxWatch(&watch);
+    CHECK(watch.text.find("port VOLAX1 is damaged") != std::string::npos);
+    if (watch.text.find("is damaged") == std::string::npos) printf("  the box said: \"%s\"\n", watch.text.c_str());
+    std::string replaced;
+    CHECK(ReadValue(PortKey(kRoot, "VOLAX1"), NULL, &replaced) && replaced == std::string(1, '\0'));
+    SetStoredValue(PortKey(kRoot, "VOLAX1"), REG_MULTI_SZ, kept);
 
     // Cancel adds nothing and says so.
     CHECK(StartUser("--cancel", &user));
@@ -712,12 +781,9 @@ static void DeletePort() {
     CHECK(OutputHas(r, "cannot open the printer \"Volax NT test\""));
     CHECK(DeletePortW(NULL, OwnerWindow(), (LPWSTR)L"VOLAX1"));
     CHECK(!KeyExists(PortKey(kRoot, "VOLAX1")));
-    // Once more: the port is gone, and the spooler is told so.
-    SetLastError(0);
+    // Once more: the port is gone, and the call fails (Wine's spooler answers itself, with
+    // ERROR_NOT_SUPPORTED, for a port no monitor lists; the monitor's own answer is the Xcv one).
     CHECK(!DeletePortW(NULL, OwnerWindow(), (LPWSTR)L"VOLAX1"));
-    DWORD again = GetLastError();
-    CHECK_EQ(again, (DWORD)ERROR_FILE_NOT_FOUND);
-    if (again != ERROR_FILE_NOT_FOUND) printf("  DeletePortW of a deleted port: error %lu\n", again);
     CHECK(FindPort(EnumPorts(2), L"VOLAX1") == NULL);
     CHECK(!Loaded());
 }
