@@ -23,11 +23,18 @@ static BOOL IsSelected(const GetConfigDATA* config, int index) {
 // text ends with ", ..." (room for it is always kept) and takes no more.
 #define SHOWN_NAME_LIMIT 80
 static const char kMoreNames[] = ", ...";
-static void ListName(LPSTR names, int size, LPCSTR name) {
+// Ends the names with ", ..." (or "..." alone), once: there are more than the text shows.
+static void MarkMoreNames(LPSTR names) {
     int used = lstrlenA(names);
     int more = (int)sizeof kMoreNames - 1;
-    if (used + 2 + SHOWN_NAME_LIMIT + 3 + more + 1 > size) {
-        if (used < more || lstrcmpA(names + used - more, kMoreNames) != 0) lstrcatA(names, kMoreNames);
+    if (used >= more && lstrcmpA(names + used - more, kMoreNames) == 0) return;
+    lstrcatA(names, used ? kMoreNames : kMoreNames + 2);
+}
+
+static void ListName(LPSTR names, int size, LPCSTR name) {
+    int used = lstrlenA(names);
+    if (used + 2 + SHOWN_NAME_LIMIT + 3 + (int)sizeof kMoreNames > size) {
+        MarkMoreNames(names);
         return;
     }
     if (used) lstrcatA(names, ", ");
@@ -96,8 +103,6 @@ static void SayStoredListTrouble(HWND parent, LPCSTR portName, BOOL broken, int 
     MessageBoxA(parent, notice, caption.text, MB_OK | MB_ICONEXCLAMATION);
 }
 
-static BOOL AnyName(LPCSTR, void*) { return TRUE; }
-
 BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR portName, LPCSTR monitorName,
                             int create, PortChoiceDATA* choice) {
     choice->portName[0] = 0;
@@ -135,9 +140,22 @@ BOOL ChoosePortDestinations(HWND parent, HINSTANCE module, UINT titleId, LPCSTR 
         SetLastError(callerError);
     // A stored value that is no list is shown as such, with nothing of it ticked; stored names
     // that would not fit in one list again are left out, and the user is told which.
-    BOOL broken = !create && ReadStoredList(moduleState.registryRoot, name, AnyName, NULL) == ERROR_INVALID_DATA;
+    BOOL broken = FALSE;
+    int unread = 0;  // stored names after the first DESTINATION_READ_LIMIT, which no reader takes
+    LPSTR stored = NULL;
+    DWORD storedSize = 0;
+    if (!create && ReadStoredValue(moduleState.registryRoot, name, &stored, &storedSize) == ERROR_SUCCESS) {
+        broken = IsBrokenStoredList(stored, storedSize);
+        DWORD names = broken ? 0 : CountStoredNames(stored, storedSize);
+        if (names > DESTINATION_READ_LIMIT) unread = (int)(names - DESTINATION_READ_LIMIT);
+        HeapFree(GetProcessHeap(), 0, stored);
+    }
     char dropped[DROPPED_NAMES_SIZE];
     int left = FitStoredChoice(&catalogue, &missing, &config, dropped, sizeof dropped);
+    if (unread) {
+        left += unread;
+        MarkMoreNames(dropped);  // they are not named
+    }
     config.portCount = catalogue.count;
     config.ports = catalogue.ports;
     config.missingCount = missing;

@@ -28,6 +28,14 @@ BOOL SplitStoredList(LPCSTR data, DWORD size, StoredNameFN onName, void* context
 // nothing that writes lists can have stored.
 BOOL IsBrokenStoredList(LPCSTR data, DWORD size);
 
+// How many names SplitStoredList would take from the data without its DESTINATION_READ_LIMIT.
+DWORD CountStoredNames(LPCSTR data, DWORD size);
+
+// Reads the default value of port `portName`'s key below `monitorRoot`, whatever its type, into
+// a new process-heap block (*data, to be freed with HeapFree) of *size bytes followed by a NUL.
+// ERROR_SUCCESS, or why not as ReadStoredList (nothing is then allocated).
+DWORD ReadStoredValue(LPCSTR monitorRoot, LPCSTR portName, LPSTR* data, DWORD* size);
+
 // Reads the stored list of port `portName` below `monitorRoot` (the monitor's key below
 // HKEY_LOCAL_MACHINE), opened for reading only, and splits it with SplitStoredList.
 // ERROR_SUCCESS when the value was read and split; otherwise why not: ERROR_INVALID_NAME for a

@@ -241,7 +241,7 @@ TEST_F(PortAdminTest, ConfigureKeepsWhatFitsOfAStoredListAndSaysWhatIsLeftOut) {
          {"port VOLAX1 is damaged"}},
         {"300 names of 200 characters", REG_MULTI_SZ, many + std::string(1, '\0'), 3 + 25, kept25,
          // the first 256 are read; 25 of them fit
-         {"231 stored destinations of port VOLAX1 are left out", "at most 5120 bytes", "Left out: N1025xx", "..."}},
+         {"275 stored destinations of port VOLAX1 are left out", "at most 5120 bytes", "Left out: N1025xx", "..."}},
         {"a long unknown name after a known one", REG_MULTI_SZ,
          longOne + std::string(1, '\0') + std::string("COM1:\0Gone RAW\0\0", 16), 3 + 1,
          std::string("COM1:\0Gone RAW\0\0", 16), {"1 stored destinations of port VOLAX1 are left out", "Left out: LLL"}},
