@@ -202,7 +202,7 @@ TEST_F(JobTest, ReadPortDeliversNothingAfterTenMilliseconds) {
 }
 
 TEST_F(JobTest, HandleValidationKeepsTheCallersLastError) {
-    // Unlocking a moveable block resets the last-error code; the entries keep the caller's.
+    // Finding the record behind a handle leaves the caller's last-error code alone.
     HANDLE h = Open();
     SetLastError(kUntouched);
     Start(h);
