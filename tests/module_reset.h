@@ -6,6 +6,7 @@
 #include "monitor/monitor_table.h"
 #include "resources/res_str.h"
 #include "core/face_rules.h"
+#include "core/open_handles.h"
 #include "core/trace.h"
 
 #include <string.h>
@@ -16,6 +17,7 @@ inline void ResetModuleState() {
     memset(&transportState, 0, sizeof transportState);
     memset(&enumPortsState, 0, sizeof enumPortsState);
     memset(&faceRules, 0, sizeof faceRules);
+    memset(&openHandlesState, 0, sizeof openHandlesState);
     traceOn = FALSE;
     InitializeCriticalSection(&moduleState.lock);
 }
