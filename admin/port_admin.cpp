@@ -50,22 +50,23 @@ DWORD ConfigurePortEntry(LPCSTR portName, const BYTE* list, int length) {
 // REGDB_E_KEYMISSING: what the spooler is told when the ports key cannot be opened.
 static const DWORD kPortsKeyMissing = 0x80040152;
 
-DWORD DeletePortEntry(LPCSTR portName) {
+DWORD DeletePortEntry(LPCSTR portName, BOOL mustExist) {
     // An empty name or one with a backslash would delete the ports key's own subtree or keys
     // below another port; no port of this monitor is named so.
     if (!IsPortKeyName(portName)) return ERROR_INVALID_NAME;
 
     HKEY ports;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.portsKey, 0, KEY_ALL_ACCESS, &ports) != ERROR_SUCCESS) {
+    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, moduleState.portsKey, 0, KEY_ALL_ACCESS, &ports);
+    if (opened != ERROR_SUCCESS) {
         ForgetPortName();
-        return kPortsKeyMissing;
+        // Without a ports key there is no port of this monitor to delete.
+        return mustExist && opened == ERROR_FILE_NOT_FOUND ? ERROR_FILE_NOT_FOUND : kPortsKeyMissing;
     }
     LONG result = DeleteKeyTree(ports, portName);
     RegCloseKey(ports);
     // Only now that the key is gone: an OpenPort of the port that came in between would have
     // cached its name again.
     ForgetPortName();
-    // A port that is not there is deleted all the same; one that stays is a failure.
-    if (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
-    return (DWORD)result;
+    if (result == ERROR_FILE_NOT_FOUND) return mustExist ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+    return (DWORD)result;  // a key that stays is a failure
 }

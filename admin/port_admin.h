@@ -22,8 +22,10 @@ DWORD AddPortEntry(LPCSTR portName, const BYTE* list, int length);
 // Replaces the destination list of the existing port `portName`; creates nothing:
 // ERROR_FILE_NOT_FOUND when the port has no key. The list stays the caller's.
 DWORD ConfigurePortEntry(LPCSTR portName, const BYTE* list, int length);
-// Deletes the port's key with everything below it; a port that is not there is deleted all the
-// same. ERROR_INVALID_NAME for a name that is no port of this monitor, 0x80040152
+// Deletes the port's key with everything below it. A port that is not there is deleted all the
+// same where `mustExist` is FALSE (the Windows 9x spooler's callers rely on it), and is
+// ERROR_FILE_NOT_FOUND where it is TRUE (Xcv's DeletePort, as its ConfigurePort). Otherwise
+// ERROR_INVALID_NAME for a name that is no port of this monitor, 0x80040152
 // (REGDB_E_KEYMISSING) when the ports key cannot be opened, or the registry's code when the
 // key stays. The name OpenPort found last is forgotten once the key is gone.
-DWORD DeletePortEntry(LPCSTR portName);
+DWORD DeletePortEntry(LPCSTR portName, BOOL mustExist);

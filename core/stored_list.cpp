@@ -15,7 +15,23 @@ BOOL SplitStoredList(LPCSTR data, DWORD size, StoredNameFN onName, void* context
     return TRUE;
 }
 
-DWORD ReadStoredList(LPCSTR monitorRoot, LPCSTR portName, StoredNameFN onName, void* context) {
+static BOOL NameFits(LPCSTR name, void*) { return lstrlenA(name) <= DESTINATION_NAME_LIMIT; }
+
+BOOL IsBrokenStoredList(LPCSTR data, DWORD size) { return !SplitStoredList(data, size, NameFits, NULL); }
+
+DWORD CountStoredNames(LPCSTR data, DWORD size) {
+    DWORD names = 0;
+    for (DWORD position = 0;;) {
+        ++names;
+        DWORD end = position + (DWORD)lstrlenA(data + position);
+        if (end + 1 >= size || data[end + 1] == 0) return names;
+        position = end + 1;
+    }
+}
+
+DWORD ReadStoredValue(LPCSTR monitorRoot, LPCSTR portName, LPSTR* data, DWORD* size) {
+    *data = NULL;
+    *size = 0;
     if (!IsPortKeyName(portName) || !monitorRoot || lstrlenA(monitorRoot) + 1 > MONITOR_ROOT_SIZE)
         return ERROR_INVALID_NAME;
     char path[PORT_KEY_PATH_SIZE];
@@ -31,21 +47,34 @@ DWORD ReadStoredList(LPCSTR monitorRoot, LPCSTR portName, StoredNameFN onName, v
     DWORD longest = 0;
     result = RegQueryInfoKeyA(key, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, &longest, NULL, NULL);
     if (result == ERROR_SUCCESS) {
-        LPSTR data = (LPSTR)HeapAlloc(GetProcessHeap(), 0, longest + 1);
-        if (!data) {
+        LPSTR value = (LPSTR)HeapAlloc(GetProcessHeap(), 0, longest + 1);
+        if (!value) {
             result = ERROR_NOT_ENOUGH_MEMORY;
         } else {
-            DWORD size = longest;
-            result = RegQueryValueExA(key, NULL, NULL, NULL, (LPBYTE)data, &size);
+            DWORD got = longest;
+            result = RegQueryValueExA(key, NULL, NULL, NULL, (LPBYTE)value, &got);
             // A value that grew since the key was measured is not read half.
-            if (result == ERROR_SUCCESS && size > longest) result = ERROR_MORE_DATA;
+            if (result == ERROR_SUCCESS && got > longest) result = ERROR_MORE_DATA;
             if (result == ERROR_SUCCESS) {
-                data[size] = 0;
-                if (!SplitStoredList(data, size, onName, context)) result = ERROR_CANCELLED;
+                value[got] = 0;
+                *data = value;
+                *size = got;
+            } else {
+                HeapFree(GetProcessHeap(), 0, value);
             }
-            HeapFree(GetProcessHeap(), 0, data);
         }
     }
     RegCloseKey(key);
     return (DWORD)result;
+}
+
+DWORD ReadStoredList(LPCSTR monitorRoot, LPCSTR portName, StoredNameFN onName, void* context) {
+    LPSTR data = NULL;
+    DWORD size = 0;
+    DWORD result = ReadStoredValue(monitorRoot, portName, &data, &size);
+    if (result != ERROR_SUCCESS) return result;
+    if (IsBrokenStoredList(data, size)) result = ERROR_INVALID_DATA;
+    else if (!SplitStoredList(data, size, onName, context)) result = ERROR_CANCELLED;
+    HeapFree(GetProcessHeap(), 0, data);
+    return result;
 }

@@ -4,6 +4,7 @@
 #include "dialog/port_dialog.h"
 
 #include "core/monitor_key.h"
+#include "core/stored_list.h"
 #include "dialog/check_list.h"
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
@@ -174,8 +175,20 @@ static BOOL Accept(HWND dialog, PortDialogSTATE* state) {
         }
     }
 
-    int chosen = 0;
-    for (int i = 0; i < config->portCount; ++i) chosen += IsChosen(state, i) ? 1 : 0;
+    int chosen = 0, bytes = 1;  // the list's final NUL
+    for (int i = 0; i < config->portCount; ++i) {
+        if (!IsChosen(state, i)) continue;
+        ++chosen;
+        bytes += lstrlenA(config->ports[i].pPortName) + 1;
+    }
+    // More than a port's list holds would be refused when stored, after the dialog closed;
+    // here the user keeps the ticks and unticks some.
+    if (bytes > DESTINATION_BLOCK_SIZE) {
+        ResSTR text(IDS_LIST_TOO_LONG, RES_LONG_TEXT);
+        ResSTR caption(IDS_MESSAGE_CAPTION, RES_SHORT_TEXT);
+        MessageBoxA(dialog, text.text, caption.text, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     int* selected = NULL;
     if (chosen > 0) {
         selected = (int*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (SIZE_T)chosen * sizeof(int));

@@ -48,7 +48,7 @@ BOOL WINAPI MonitorConfigurePort(LPSTR pName, HWND hWnd, LPSTR pPortName) {
 
 BOOL WINAPI MonitorDeletePort(LPSTR pName, HWND, LPSTR pPortName) {
     TraceText("DeletePort", pPortName);
-    return ReportResult(TraceFailure("DeletePort", pName ? ERROR_NOT_SUPPORTED : DeletePortEntry(pPortName)));
+    return ReportResult(TraceFailure("DeletePort", pName ? ERROR_NOT_SUPPORTED : DeletePortEntry(pPortName, FALSE)));
 }
 
 extern "C" BOOL WINAPI InitializeMonitorEx(LPSTR pRegistryRoot, LPMONITOR pMonitor) {

@@ -8,13 +8,14 @@
 #include "monitor/enum_ports.h"
 #include "transport/port_entries.h"
 
-BOOL WINAPI NtEnumPorts(HANDLE, LPWSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
+BOOL WINAPI NtEnumPorts(HANDLE, LPWSTR, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
                         LPDWORD pcReturned) {
     TraceNumber("EnumPorts level", Level);
     if (!pcbNeeded || !pcReturned) return ReportResult(TraceFailure("EnumPorts", ERROR_INVALID_PARAMETER));
     *pcbNeeded = 0;
     *pcReturned = 0;
-    if (pName && pName[0]) return ReportResult(TraceFailure("EnumPorts", ERROR_NOT_SUPPORTED));  // only the local machine is served
+    // The server name is not looked at: an NT spooler routes the call to the machine it names
+    // before any monitor sees it, and passes the name on; this machine's ports are the answer.
     // One enumeration of the ports key, its strings written in UTF-16 as they are placed.
     return ReportResult(TraceFailure("EnumPorts", EnumeratePorts(Level, PORT_TEXT_WIDE, pPorts, cbBuf, pcbNeeded, pcReturned)));
 }

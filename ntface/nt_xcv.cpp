@@ -5,22 +5,18 @@
 
 #include "admin/port_admin.h"
 #include "core/monitor_key.h"
+#include "core/open_handles.h"
 #include "core/trace.h"
 #include "core/wide_text.h"
 #include "core/xcv_request.h"
 
-#define XCV_MARK 0x5643584CUL
-
 // One open Xcv handle: the rights the spooler granted its opener.
 struct XcvDATA {
-    DWORD mark;  // XCV_MARK while the handle is open
+    OpenHANDLE open;  // the handle, in the list of open handles
     ACCESS_MASK granted;
 };
 
-static XcvDATA* XcvRecord(HANDLE handle) {
-    XcvDATA* xcv = (XcvDATA*)handle;
-    return xcv && xcv->mark == XCV_MARK ? xcv : NULL;
-}
+static XcvDATA* XcvRecord(HANDLE handle) { return (XcvDATA*)FindOpenHandle(handle, OPEN_HANDLE_XCV); }
 
 BOOL WINAPI NtXcvOpenPort(HANDLE, LPCWSTR, ACCESS_MASK GrantedAccess, PHANDLE phXcv) {
     TraceNumber("XcvOpenPort access", GrantedAccess);
@@ -29,25 +25,25 @@ BOOL WINAPI NtXcvOpenPort(HANDLE, LPCWSTR, ACCESS_MASK GrantedAccess, PHANDLE ph
         return FALSE;
     }
     *phXcv = NULL;
-    XcvDATA* xcv = (XcvDATA*)HeapAlloc(GetProcessHeap(), 0, sizeof(XcvDATA));
+    XcvDATA* xcv = (XcvDATA*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(XcvDATA));
     if (!xcv) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
-    xcv->mark = XCV_MARK;
     xcv->granted = GrantedAccess;
-    *phXcv = (HANDLE)xcv;
+    *phXcv = AddOpenHandle(&xcv->open, OPEN_HANDLE_XCV);
     return TRUE;
 }
 
+// A handle closed already, or one the spooler never had from here, is refused and nothing is
+// freed: a second close cannot reach a handle opened since.
 BOOL WINAPI NtXcvClosePort(HANDLE hXcv) {
     TraceText("XcvClosePort", "");
-    XcvDATA* xcv = XcvRecord(hXcv);
+    XcvDATA* xcv = (XcvDATA*)RemoveOpenHandle(hXcv, OPEN_HANDLE_XCV);
     if (!xcv) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    xcv->mark = 0;
     HeapFree(GetProcessHeap(), 0, xcv);
     return TRUE;
 }
@@ -87,7 +83,7 @@ static DWORD DeletePort(const BYTE* data, DWORD size) {
     char portName[PORT_NAME_SIZE];
     DWORD error = ParsePortRequest(data, size, FALSE, portName, NULL, NULL);
     if (error != ERROR_SUCCESS) return error;
-    return DeletePortEntry(portName);
+    return DeletePortEntry(portName, TRUE);
 }
 
 static DWORD XcvRequest(HANDLE hXcv, LPCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,

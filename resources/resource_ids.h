@@ -20,6 +20,9 @@
 #define IDS_ADD_TITLE 404         // 64: dialog caption when a port is added
 #define IDS_CONFIGURE_TITLE 410   // 64: dialog caption when a port is configured
 #define IDS_NO_DESTINATIONS 411   // 256: no printer port could be found as a destination
+#define IDS_LIST_BROKEN 412       // 256: format with one %s, the port: its stored list is no list
+#define IDS_NAMES_DROPPED 413     // 256: format with %d (how many), %s (the port), %s (their names)
+#define IDS_LIST_TOO_LONG 414     // 256: OK with more ticked than a port's list holds
 
 #define RES_SHORT_TEXT 64
 #define RES_LONG_TEXT 256

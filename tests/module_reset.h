@@ -6,6 +6,7 @@
 #include "monitor/monitor_table.h"
 #include "resources/res_str.h"
 #include "core/face_rules.h"
+#include "core/open_handles.h"
 #include "core/trace.h"
 #include "transport/job_route.h"
 
@@ -17,6 +18,7 @@ inline void ResetModuleState() {
     memset(&transportState, 0, sizeof transportState);
     memset(&enumPortsState, 0, sizeof enumPortsState);
     memset(&faceRules, 0, sizeof faceRules);
+    memset(&openHandlesState, 0, sizeof openHandlesState);
     jobRoute = nullptr;
     traceOn = FALSE;
     InitializeCriticalSection(&moduleState.lock);

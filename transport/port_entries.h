@@ -20,7 +20,8 @@ DWORD OpenPortJob(LPCSTR name, PHANDLE handle);
 DWORD StartPortJob(HANDLE port, LPCSTR printerName, LPCSTR documentName, HANDLE spoolerPrinter, DWORD jobId);
 // WritePort: hands `size` bytes to the job manager as one packet, after connecting and sending
 // the job header on the job's first write; all or nothing. *written is `size` on success, 0
-// otherwise. ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER (no bytes but a size),
+// otherwise. ERROR_INVALID_HANDLE (also outside a job: before StartDocPort, after EndDocPort,
+// and nothing is sent or kept), ERROR_INVALID_PARAMETER (no bytes but a size),
 // ERROR_PRINT_CANCELLED (the job failed: refused, a message unanswered, bytes lost), or why the
 // job manager could not be reached.
 DWORD WritePortJob(HANDLE port, const BYTE* data, DWORD size, LPDWORD written);
@@ -33,8 +34,9 @@ DWORD ReadPortJob(HANDLE port, LPDWORD read);
 // ERROR_INVALID_HANDLE; ERROR_PRINT_CANCELLED when EndJob went unanswered (the job is aborted).
 DWORD EndPortJob(HANDLE port);
 // ClosePort: frees the record; a channel still held by an unfinished job is not closed. A handle
-// that leads to no record of ours is left alone.
-void ClosePortJob(HANDLE port);
+// that is no open port handle (closed already, stale, invented) is left alone:
+// ERROR_INVALID_HANDLE.
+DWORD ClosePortJob(HANDLE port);
 
 // OpenPort skips the registry for the name it found last. Guarded by the module lock.
 struct TransportSTATE {

@@ -84,21 +84,16 @@ DWORD OpenPortJob(LPCSTR name, PHANDLE handle) {
         CachePortName(name, generation);
     }
 
-    HGLOBAL block = AllocPortJob();
-    PortJobDATA* job = block ? LockPortJob(block) : NULL;
-    if (!job) {
-        if (block) GlobalFree(block);
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
-    ResetPortJob(job);
+    HANDLE opened = NULL;
+    PortJobDATA* job = AllocPortJob(&opened);
+    if (!job) return ERROR_NOT_ENOUGH_MEMORY;
     lstrcpynA(job->header.portName, name, sizeof job->header.portName);
-    UnlockPortJob(block);
-    *handle = block;
+    *handle = opened;
     return ERROR_SUCCESS;
 }
 
 DWORD StartPortJob(HANDLE port, LPCSTR printerName, LPCSTR documentName, HANDLE spoolerPrinter, DWORD jobId) {
-    PortJobDATA* job = LockPortJob(port);
+    PortJobDATA* job = FindPortJob(port);
     if (!job) {
         if (spoolerPrinter) ClosePrinter(spoolerPrinter);
         return ERROR_INVALID_HANDLE;
@@ -113,20 +108,19 @@ DWORD StartPortJob(HANDLE port, LPCSTR printerName, LPCSTR documentName, HANDLE 
     job->managerWindow = NULL;
     job->jobFailed = FALSE;
     job->firstWrite = TRUE;
-    UnlockPortJob(port);
+    job->inJob = TRUE;
     return ERROR_SUCCESS;
 }
 
 DWORD ReadPortJob(HANDLE port, LPDWORD read) {
     if (read) *read = 0;
-    if (!LockPortJob(port)) return ERROR_INVALID_HANDLE;
+    if (!FindPortJob(port)) return ERROR_INVALID_HANDLE;
     Sleep(10);
-    UnlockPortJob(port);
     return ERROR_SUCCESS;
 }
 
 DWORD EndPortJob(HANDLE port) {
-    PortJobDATA* job = LockPortJob(port);
+    PortJobDATA* job = FindPortJob(port);
     if (!job) return ERROR_INVALID_HANDLE;
     // A job the user deleted (or restarted) while it printed is aborted at the job manager and
     // never delivered; the spooler ends it as the user asked, so that is no failure. EndJob's
@@ -153,10 +147,10 @@ DWORD EndPortJob(HANDLE port) {
         }
     }
     ResetPortJob(job);
-    UnlockPortJob(port);
+    job->inJob = FALSE;
     return error;
 }
 
-void ClosePortJob(HANDLE port) {
-    if (port) FreePortJob(port);
+DWORD ClosePortJob(HANDLE port) {
+    return FreePortJob(port) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

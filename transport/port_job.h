@@ -3,12 +3,11 @@
 #pragma once
 
 #include "core/job_protocol.h"
-
-// Marks a block as a port record of this monitor, so that a handle leading to anything else is
-// refused even where GlobalLock itself cannot tell.
-#define PORT_JOB_MARK 0x4A50584CUL
+#include "core/open_handles.h"
 
 struct PortJobDATA {
+    OpenHANDLE open;        // the port handle, in the list of open handles
+    BOOL inJob;             // between StartDocPort and EndDocPort: only then may bytes be written
     BOOL jobFailed;         // the current job has failed: further writes are refused
     BOOL firstWrite;        // the next write connects and sends the header
     BYTE channel;           // the job manager's channel number for this job
@@ -16,7 +15,6 @@ struct PortJobDATA {
     HWND managerWindow;     // the job manager's window while a channel is held
     UINT commandMessage;    // WM_PORTCOMMAND once the window has been looked up
     DWORD bytesSent;        // data bytes the job manager has acknowledged (not the header)
-    DWORD recordMark;       // PORT_JOB_MARK while the record is live
     DWORD messageTimeout;   // how long each message of the job waits for its answer, in ms
     HANDLE spoolerPrinter;  // the printer of the job being printed, when the spooler named it
     DWORD spoolerJobId;     // the spooler's id of that job (0: none given)
@@ -42,16 +40,15 @@ struct PortJobDATA {
 // that stops answering fails the job instead of holding the spooler's thread.
 #define MANAGER_MESSAGE_TIMEOUT 60000UL
 
-// Port records. Allocates a zero-filled record in a moveable global block (a moveable handle
-// that was freed or invented does not lock) and marks it; null when memory is short.
-HGLOBAL AllocPortJob();
-// The record behind `handle`, locked; null for a handle that leads to no record of ours.
-PortJobDATA* LockPortJob(HANDLE handle);
-// Unlocks a record. The thread's last-error code survives (the last unlock of a moveable
-// block would reset it).
-void UnlockPortJob(HANDLE handle);
-// Frees the record behind `handle` when it is one of ours.
-void FreePortJob(HANDLE handle);
+// Port records. Allocates a zero-filled record and gives it a port handle in the list of open
+// handles (in *handle); null when memory is short.
+PortJobDATA* AllocPortJob(PHANDLE handle);
+// The record behind `handle`; null for a handle that is no open port handle (closed, stale,
+// invented, an Xcv handle).
+PortJobDATA* FindPortJob(HANDLE handle);
+// Takes `handle` out of the list and frees its record, with what a job left held. FALSE,
+// touching nothing, for a handle that is no open port handle (a second close among them).
+BOOL FreePortJob(HANDLE handle);
 
 // The spooler's own view of the job being printed, so that a job the user deleted is never
 // delivered. The face opens the printer the spooler named at StartDocPort and hands it over;

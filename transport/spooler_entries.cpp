@@ -21,8 +21,7 @@ BOOL WINAPI SharedEndDocPort(HANDLE hPort) {
 
 BOOL WINAPI SharedClosePort(HANDLE hPort) {
     TraceText("ClosePort", "");
-    ClosePortJob(hPort);
-    return TRUE;
+    return ReportResult(TraceFailure("ClosePort", ClosePortJob(hPort)));
 }
 
 BOOL WINAPI SharedSetPortTimeOuts(HANDLE, LPCOMMTIMEOUTS, DWORD) {

@@ -141,8 +141,11 @@ DWORD WritePortJob(HANDLE port, const BYTE* data, DWORD size, LPDWORD written) {
     if (!written) written = &ignored;
     *written = 0;
 
-    PortJobDATA* job = LockPortJob(port);
+    PortJobDATA* job = FindPortJob(port);
     if (!job) return ERROR_INVALID_HANDLE;
+    // Bytes belong to a job: before StartDocPort or after EndDocPort the handle has none to
+    // carry them, and gathering them would only drop them at the next job or at ClosePort.
+    if (!job->inJob) return ERROR_INVALID_HANDLE;
     // No bytes to send: refused before anything reaches the job manager, and the job goes on.
     DWORD error = ERROR_SUCCESS;
     if (!data && size) error = ERROR_INVALID_PARAMETER;
@@ -156,6 +159,5 @@ DWORD WritePortJob(HANDLE port, const BYTE* data, DWORD size, LPDWORD written) {
     if (error == ERROR_SUCCESS && !jobRoute) error = faceRules.packetSize ? GatherData(job, data, size) : SendData(job, data, size);
     if (error == ERROR_SUCCESS) *written = size;
 
-    UnlockPortJob(port);
     return error;
 }

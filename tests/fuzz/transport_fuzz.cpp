@@ -257,10 +257,13 @@ void WritePort(MONITOR& table, Slot& slot) {
 
     if (!slot.open) {
         FUZZ_CHECK(!ok && error == ERROR_INVALID_HANDLE && world.received.size() == before);
-    } else if (wasFailed || !slot.started) {
-        // A failed job sends nothing more and says it is cancelled (a handle that never started
-        // a document is refused as well: its record is idle).
-        if (wasFailed) FUZZ_CHECK(!ok && error == ERROR_PRINT_CANCELLED && world.received.size() == before);
+    } else if (!slot.started) {
+        // Outside a job (before StartDocPort, after EndDocPort) the handle carries none: refused,
+        // and nothing is sent or kept for later.
+        FUZZ_CHECK(!ok && error == ERROR_INVALID_HANDLE && world.received.size() == before);
+    } else if (wasFailed) {
+        // A failed job sends nothing more and says it is cancelled.
+        FUZZ_CHECK(!ok && error == ERROR_PRINT_CANCELLED && world.received.size() == before);
     }
     if (slot.open) CheckSent(slot, before);
     if (ok) {
@@ -270,12 +273,11 @@ void WritePort(MONITOR& table, Slot& slot) {
         FUZZ_CHECK(last.message == WM_COPYDATA && (last.dwData & 0xFF) == PACKET_DATA);
         FUZZ_CHECK(last.cbData == count && last.lpData == buffer);
         FUZZ_CHECK(last.answer == PacketAcknowledgement(slot.job.channel));
-        PortJobDATA* job = LockPortJob(slot.handle);
+        PortJobDATA* job = FindPortJob(slot.handle);
         FUZZ_CHECK(job != NULL);
         FUZZ_CHECK(job->bytesSent == slot.job.acknowledged);
         FUZZ_CHECK(job->channel == slot.job.channel && !job->jobFailed);
-        UnlockPortJob(slot.handle);
-    } else if (slot.open) {
+    } else if (slot.open && slot.started) {
         // Every failure says why: the job failed (ERROR_PRINT_CANCELLED), or the job manager
         // could not be reached (not installed or not startable, ended without a window, no
         // window in time).
@@ -292,11 +294,10 @@ void EndDocPort(MONITOR& table, Slot& slot) {
     BOOL failed = FALSE;
     HWND held = NULL;
     if (slot.open) {
-        PortJobDATA* job = LockPortJob(slot.handle);
+        PortJobDATA* job = FindPortJob(slot.handle);
         FUZZ_CHECK(job != NULL);
         failed = job->jobFailed;
         held = job->managerWindow;
-        UnlockPortJob(slot.handle);
     }
     // A job whose end reaches no window (the job manager went away after the last write) is
     // reported lost, with ERROR_PRINT_CANCELLED; every other job on an open handle ends TRUE.
@@ -323,11 +324,9 @@ void EndDocPort(MONITOR& table, Slot& slot) {
     if (held && held == world.window && IsWindow(held))
         FUZZ_CHECK(commands.size() == (failed ? 1u : 2u) && commands.back() == CMD_CLOSE_CHANNEL);
     CheckSent(slot, before);
-    PortJobDATA* job = LockPortJob(slot.handle);
+    PortJobDATA* job = FindPortJob(slot.handle);
     FUZZ_CHECK(job && job->managerWindow == NULL);
-    UnlockPortJob(slot.handle);
-    // The names are emptied. (A write without a new StartDocPort, which the spooler never
-    // makes, would start a job of empty names when this one never wrote.)
+    // The names are emptied; a write before the next StartDocPort is refused.
     slot.started = false;
     slot.printer.clear();
     slot.document.clear();
@@ -346,7 +345,11 @@ void ReadPort(MONITOR& table, Slot& slot) {
 
 void ClosePort(MONITOR& table, Slot& slot) {
     const size_t before = world.received.size();
-    FUZZ_CHECK(table.pfnClosePort(slot.handle));
+    SetLastError(4321);
+    BOOL ok = table.pfnClosePort(slot.handle);
+    // A handle closed already (or never opened) is refused and frees nothing.
+    FUZZ_CHECK(ok == slot.open);
+    if (!ok) FUZZ_CHECK(GetLastError() == ERROR_INVALID_HANDLE);
     FUZZ_CHECK(world.received.size() == before);
     slot.open = false;  // the handle stays, stale
     slot.started = false;

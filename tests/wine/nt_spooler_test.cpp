@@ -10,6 +10,7 @@
 #include "wine_check.h"
 
 #include <winspool.h>
+#include <winsplp.h>
 #include <tlhelp32.h>
 
 #include <string>
@@ -132,6 +133,58 @@ static HWND OwnerWindow() {
     return owner;
 }
 
+// ---- Message boxes of the UI module ----
+
+// Answers the first message box of the given caption with OK and keeps its text.
+struct BoxWATCH {
+    const char* caption = "";
+    std::string text;
+    volatile bool stop = false;
+    HANDLE thread = NULL;
+};
+
+static BOOL CALLBACK LongestStatic(HWND child, LPARAM context) {
+    char className[16], text[1200];
+    GetClassNameA(child, className, sizeof className);
+    if (lstrcmpiA(className, "Static") != 0) return TRUE;
+    GetWindowTextA(child, text, sizeof text);
+    std::string* longest = (std::string*)context;
+    if (strlen(text) > longest->size()) *longest = text;
+    return TRUE;
+}
+
+static DWORD WINAPI WatchBoxes(LPVOID context) {
+    BoxWATCH* watch = (BoxWATCH*)context;
+    while (!watch->stop) {
+        HWND box = FindWindowA("#32770", watch->caption);
+        if (box && IsWindowVisible(box)) {
+            EnumChildWindows(box, LongestStatic, (LPARAM)&watch->text);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        Sleep(20);
+    }
+    return 0;
+}
+
+static void StartBoxWatch(BoxWATCH* watch, const char* caption) {
+    watch->caption = caption;
+    watch->thread = CreateThread(NULL, 0, WatchBoxes, watch, 0, NULL);
+}
+
+static void StopBoxWatch(BoxWATCH* watch) {
+    watch->stop = true;
+    WaitForSingleObject(watch->thread, 5000);
+    CloseHandle(watch->thread);
+}
+
+static void SetStoredValue(const std::string& key, DWORD type, const std::string& value) {
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &k) != ERROR_SUCCESS) return;
+    RegSetValueExA(k, NULL, 0, type, (const BYTE*)value.data(), (DWORD)value.size());
+    RegCloseKey(k);
+}
+
 // ---- The checks ----
 
 static void Install() {
@@ -221,6 +274,23 @@ static void AdministerPorts() {
     CHECK_EQ(FinishUser(&user), 0u);
     Dialog9x("--tick 1", "configure VOLAX2");
     CheckSameList("VOLAX1", "VOLAX2");
+
+    // A stored value that is no list (64 KiB without a NUL): the UI module says so in a box
+    // before the dialog, shows nothing of it, and OK with nothing changed stores an empty list.
+    std::string kept;
+    CHECK(ReadValue(PortKey(kRoot, "VOLAX1"), NULL, &kept));
+    SetStoredValue(PortKey(kRoot, "VOLAX1"), REG_BINARY, std::string(65536, 'B'));
+    BoxWATCH watch;
+    StartBoxWatch(&watch, "Velmora Fanweave Port");
+    CHECK(StartUser("", &user));
+    CHECK(ConfigurePortW(NULL, OwnerWindow(), (LPWSTR)L"VOLAX1"));
+    CHECK_EQ(FinishUser(&user), 0u);
+    StopBoxWatch(&watch);
+    CHECK(watch.text.find("port VOLAX1 is damaged") != std::string::npos);
+    if (watch.text.find("is damaged") == std::string::npos) printf("  the box said: \"%s\"\n", watch.text.c_str());
+    std::string replaced;
+    CHECK(ReadValue(PortKey(kRoot, "VOLAX1"), NULL, &replaced) && replaced == std::string(1, '\0'));
+    SetStoredValue(PortKey(kRoot, "VOLAX1"), REG_MULTI_SZ, kept);
 
     // Cancel adds nothing and says so.
     CHECK(StartUser("--cancel", &user));
@@ -397,6 +467,95 @@ static void PrintJobs() {
     }
     CHECK(!Loaded());
     CheckPostScript("nt gdi job");
+}
+
+// ---- The entries called directly, as the local monitor's conformance tests call them ----
+
+// volaxnt.dll loaded by this program and started as the spooler starts it; the entries are
+// called with the arguments those tests give (a server name that does not exist, a write
+// outside a job, a port that is not there, a handle closed twice).
+static void MonitorEntries() {
+    size_t recordsBefore = 0;
+    RecordOf("", &recordsBefore);
+    HMODULE dll = LoadLibraryA("volaxnt.dll");
+    CHECK(dll != NULL);
+    if (!dll) return;
+    typedef LPMONITOR2(WINAPI * InitFN)(PMONITORINIT, PHANDLE);
+    InitFN init = (InitFN)GetProcAddress(dll, "InitializePrintMonitor2");
+    CHECK(init != NULL);
+    MONITORINIT start = {};
+    start.cbSize = sizeof start;
+    start.bLocal = TRUE;
+    HANDLE monitor = NULL;
+    LPMONITOR2 table = init ? init(&start, &monitor) : NULL;
+    CHECK(table != NULL);
+    if (!table) {
+        FreeLibrary(dll);
+        return;
+    }
+
+    // A server name is passed on by a spooler that routed the call here: the ports are listed.
+    WCHAR server[] = L"\\\\does_not_exist";
+    for (DWORD level = 1; level <= 2; ++level) {
+        DWORD needed = 0, returned = 0;
+        SetLastError(0xdeadbeef);
+        CHECK(!table->pfnEnumPorts(monitor, server, level, NULL, 0, &needed, &returned));
+        CHECK_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+        std::vector<BYTE> buffer(needed);
+        BOOL listed = table->pfnEnumPorts(monitor, server, level, buffer.data(), needed, &needed, &returned);
+        CHECK(listed);
+        if (!listed) printf("  EnumPorts level %lu with a server name: error %lu\n", level, GetLastError());
+        bool found = false;
+        for (DWORD i = 0; listed && i < returned; ++i)
+            found = found || wcscmp(((PORT_INFO_1W*)buffer.data())[i].pName, L"VOLAX1") == 0;  // both levels start so
+        CHECK(found);
+    }
+
+    // Bytes outside a job are refused and go nowhere; a handle closed twice is refused.
+    WCHAR portName[] = L"VOLAX1";
+    HANDLE port = NULL;
+    CHECK(table->pfnOpenPort(monitor, portName, &port));
+    BYTE bytes[100] = {1, 2, 3};
+    for (int phase = 0; phase < 2; ++phase) {  // after OpenPort, then after a job's EndDocPort
+        DWORD written = 0xdeadbeef;
+        SetLastError(0xdeadbeef);
+        CHECK(!table->pfnWritePort(port, bytes, sizeof bytes, &written));
+        CHECK_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+        CHECK_EQ(written, 0u);
+        DOC_INFO_1W info = {(LPWSTR)L"nt stray bytes", NULL, NULL};
+        if (phase == 0) CHECK(table->pfnStartDocPort(port, NULL, 0, 1, (LPBYTE)&info));
+        if (phase == 0) CHECK(table->pfnEndDocPort(port));
+    }
+    CHECK(table->pfnClosePort(port));
+    SetLastError(0xdeadbeef);
+    CHECK(!table->pfnClosePort(port));
+    CHECK_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    size_t recordsAfter = 0;
+    RecordOf("", &recordsAfter);
+    CHECK_EQ(recordsAfter, recordsBefore);
+
+    // Xcv: DeletePort of a port that is not there; a handle closed twice, and the one opened
+    // since still answers.
+    HANDLE xcv = NULL, next = NULL;
+    CHECK(table->pfnXcvOpenPort(monitor, L"", SERVER_ACCESS_ADMINISTER, &xcv));
+    WCHAR missing[] = L"VOLAX9";
+    DWORD needed = 0;
+    CHECK_EQ(table->pfnXcvDataPort(xcv, L"DeletePort", (PBYTE)missing, sizeof missing, NULL, 0, &needed),
+             (DWORD)ERROR_FILE_NOT_FOUND);
+    CHECK(table->pfnXcvClosePort(xcv));
+    CHECK(table->pfnXcvOpenPort(monitor, L"", SERVER_ACCESS_ADMINISTER, &next));
+    SetLastError(0xdeadbeef);
+    CHECK(!table->pfnXcvClosePort(xcv));
+    CHECK_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    WCHAR answer[MAX_PATH];
+    CHECK_EQ(table->pfnXcvDataPort(next, L"MonitorUI", NULL, 0, (PBYTE)answer, sizeof answer, &needed),
+             (DWORD)ERROR_SUCCESS);
+    CHECK(table->pfnXcvClosePort(next));
+    CHECK(KeyExists(PortKey(kRoot, "VOLAX1")));
+
+    if (table->pfnShutdown) table->pfnShutdown(monitor);
+    FreeLibrary(dll);
+    CHECK(!Loaded());
 }
 
 // notepad /p FILE shows a Print dialog first; the user presses Print.
@@ -688,8 +847,9 @@ static void XcvRequests() {
         {SERVER_ACCESS_ADMINISTER, L"PortExists", L"VOLAX1\0"s, ERROR_INVALID_PARAMETER},
         // A name another monitor's port bears (Wine's spooler has LPT1:) is no new port.
         {SERVER_ACCESS_ADMINISTER, L"AddPort", L"LPT1:\0\0"s, ERROR_ALREADY_EXISTS},
-        // Configuring a port that does not exist creates nothing.
+        // Configuring a port that does not exist creates nothing; deleting one says it is not there.
         {SERVER_ACCESS_ADMINISTER, L"ConfigurePort", L"VOLAX9\0LPT1:\0\0"s, ERROR_FILE_NOT_FOUND},
+        {SERVER_ACCESS_ADMINISTER, L"DeletePort", L"VOLAX9\0"s, ERROR_FILE_NOT_FOUND},
     };
     for (const CASE& c : cases) {
         DWORD status = Xcv(c.access, c.request, c.data);
@@ -720,6 +880,9 @@ static void DeletePort() {
     CHECK(OutputHas(r, "cannot open the printer \"Volax NT test\""));
     CHECK(DeletePortW(NULL, OwnerWindow(), (LPWSTR)L"VOLAX1"));
     CHECK(!KeyExists(PortKey(kRoot, "VOLAX1")));
+    // Once more: the port is gone, and the call fails (Wine's spooler answers itself, with
+    // ERROR_NOT_SUPPORTED, for a port no monitor lists; the monitor's own answer is the Xcv one).
+    CHECK(!DeletePortW(NULL, OwnerWindow(), (LPWSTR)L"VOLAX1"));
     CHECK(FindPort(EnumPorts(2), L"VOLAX1") == NULL);
     CHECK(!Loaded());
 }
@@ -767,6 +930,7 @@ int main() {
     AdministerPorts();
     if (AddPrinter()) {
         PrintJobs();
+        MonitorEntries();
         PrintFromNotepad();
         PrintWhenTheServiceFails();
         KillTheServiceMidJob();

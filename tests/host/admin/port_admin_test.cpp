@@ -213,6 +213,113 @@ TEST_F(PortAdminTest, ConfigureShowsStoredDestinationsNoLongerOfferedAndKeepsThe
     }
 }
 
+// A stored value that cannot be stored again as it stands: OK with nothing changed still
+// stores, keeping what fits (the catalogue's names first, then the names it lacks, in stored
+// order); the user is told before the dialog which names are left out and why, and a value that
+// is no list at all is shown as such, with nothing of it ticked or listed.
+TEST_F(PortAdminTest, ConfigureKeepsWhatFitsOfAStoredListAndSaysWhatIsLeftOut) {
+    std::string many;  // 300 names of 200 characters, each with its NUL
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "N" + std::to_string(1000 + i);
+        many += name + std::string(200 - name.size(), 'x') + std::string(1, '\0');
+    }
+    std::string kept25 = many.substr(0, 25 * 201) + std::string(1, '\0');
+    const std::string longOne(5115, 'L');  // fits alone, not beside COM1:
+    struct Case {
+        const char* situation;
+        DWORD type;
+        std::string value;
+        size_t entries;      // in the check list: the catalogue's three and the stored names kept
+        std::string stored;  // after OK with nothing changed
+        std::vector<std::string> notice;  // what the box before the dialog says; empty: no box
+    };
+    const Case cases[] = {
+        {"64 KiB without a NUL", REG_BINARY, std::string(65536, 'B'), 3, std::string("\0", 1),
+         {"port VOLAX1 is damaged", "none of it is shown"}},
+        {"a name longer than any destination's", REG_MULTI_SZ,
+         std::string("COM1:\0", 6) + std::string(5119, 'Y') + std::string("\0\0", 2), 3, std::string("\0", 1),
+         {"port VOLAX1 is damaged"}},
+        {"300 names of 200 characters", REG_MULTI_SZ, many + std::string(1, '\0'), 3 + 25, kept25,
+         // the first 256 are read; 25 of them fit
+         {"275 stored destinations of port VOLAX1 are left out", "at most 5120 bytes", "Left out: N1025xx", "..."}},
+        {"a long unknown name after a known one", REG_MULTI_SZ,
+         longOne + std::string(1, '\0') + std::string("COM1:\0Gone RAW\0\0", 16), 3 + 1,
+         std::string("COM1:\0Gone RAW\0\0", 16), {"1 stored destinations of port VOLAX1 are left out", "Left out: LLL"}},
+        {"a list that fits", REG_MULTI_SZ, std::string("COM1:\0Gone RAW\0\0", 16), 3 + 1,
+         std::string("COM1:\0Gone RAW\0\0", 16), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        host::Reset();
+        SetUp();
+        host::RegistrySetValue(PortKey("VOLAX1"), "", c.type, std::vector<unsigned char>(c.value.begin(), c.value.end()));
+        size_t entries = 0;
+        host::user::Then([&](HWND dialog) {
+            entries = (size_t)SendMessageA(GetDlgItem(dialog, IDC_PORT_LIST), LB_GETCOUNT, 0, 0);
+        });
+        host::user::Ok();
+        SetLastError(4321);
+        EXPECT_TRUE(Configure("VOLAX1"));
+        EXPECT_EQ(GetLastError(), 4321u);
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(StoredList("VOLAX1"), c.stored);
+        if (c.notice.empty()) {
+            EXPECT_TRUE(host::MessageBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(host::MessageBoxes().size(), 1u);
+        const host::MessageBoxCall& box = host::MessageBoxes()[0];
+        for (const std::string& words : c.notice) EXPECT_NE(box.text.find(words), std::string::npos) << box.text;
+        EXPECT_LE(box.text.size(), 1024u);
+        EXPECT_EQ(box.caption, "Velmora Fanweave Port");
+    }
+}
+
+// More ticked than a port's list holds: OK is refused in the dialog, which keeps the ticks
+// until the user unticks enough.
+TEST_F(PortAdminTest, OkRefusesMoreTicksThanAListHolds) {
+    std::string twenty;  // the list of the first 20 of 21 destinations of 250 characters
+    for (int i = 0; i < 21; ++i) {
+        std::string name = "D" + std::to_string(10 + i);
+        name += std::string(250 - name.size(), 'd');
+        host::RegistryCreateKey(std::string(MANAGER_KEY) + "\\" CATEGORY_USER "\\" + name);
+        if (i < 20) twenty += name + std::string(1, '\0');
+    }
+    twenty += std::string(1, '\0');
+    host::RegistryCreateKey(PortKey("VOLAX1"));
+    // The catalogue: LPT1:, COM1:, Office, then the 21. Ticking them all needs 5272 bytes.
+    auto setTicks = [](int from, int to, bool on) {
+        return [=](HWND dialog) {
+            HWND box = GetDlgItem(dialog, IDC_PORT_LIST);
+            for (int i = from; i < to; ++i) {
+                GCheckListITEM* item = GetCheckListItem(box, i);
+                ASSERT_NE(item, nullptr);
+                if (on) item->Check();
+                else item->state = CHECK_UNCHECKED;
+            }
+        };
+    };
+    int ticked = -1;
+    size_t boxes = 0;
+    host::user::Then(setTicks(3, 24, true));
+    host::user::Ok();
+    host::user::Then([&](HWND dialog) {
+        boxes = host::MessageBoxes().size();
+        HWND box = GetDlgItem(dialog, IDC_PORT_LIST);
+        ticked = 0;
+        for (int i = 0; i < 24; ++i) ticked += GetCheckListItem(box, i)->state == CHECK_CHECKED ? 1 : 0;
+    });
+    host::user::Then(setTicks(23, 24, false));
+    host::user::Ok();
+    EXPECT_TRUE(Configure("VOLAX1"));
+    EXPECT_EQ(host::user::StepsLeft(), 0u);
+    EXPECT_EQ(boxes, 1u) << "the refused OK said why";
+    EXPECT_EQ(ticked, 21) << "and kept the dialog with the ticks";
+    ASSERT_EQ(host::MessageBoxes().size(), 1u);
+    EXPECT_NE(host::MessageBoxes()[0].text.find("do not fit in a port's list"), std::string::npos);
+    EXPECT_EQ(StoredList("VOLAX1"), twenty);
+}
+
 TEST_F(PortAdminTest, ConfigureShowsTheStoredListAndRewritesIt) {
     host::RegistrySetValue(PortKey("VOLAX1"), "", REG_MULTI_SZ, {'C', 'O', 'M', '1', ':', 0, 0});
     std::string shown;

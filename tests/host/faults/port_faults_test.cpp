@@ -95,10 +95,9 @@ TEST_F(PortFaultTest, OpenPort) {
         } else {
             EXPECT_TRUE(fault.kind == Fault::None || fault.Is("RegCloseKey", 1)) << "OpenPort makes no such call";
             ASSERT_TRUE(ok);
-            PortJobDATA* job = LockPortJob(h);
+            PortJobDATA* job = FindPortJob(h);
             ASSERT_NE(job, nullptr);
             EXPECT_STREQ(job->header.portName, "VOLAX1");
-            UnlockPortJob(h);
             EXPECT_STREQ(transportState.lastPortName, "VOLAX1");
             EXPECT_TRUE(table.pfnClosePort(h));
         }
@@ -120,12 +119,11 @@ TEST_F(PortFaultTest, StartDocPort) {
         ASSERT_TRUE(table.pfnStartDocPort(handle, const_cast<LPSTR>("Printer 2"), 2, 1, (LPBYTE)&info));
         ASSERT_EQ(manager->Trace().size(), mark + 1);
         EXPECT_EQ(manager->Trace().back().command, CMD_CLOSE_CHANNEL);
-        PortJobDATA* job = LockPortJob(handle);
+        PortJobDATA* job = FindPortJob(handle);
         ASSERT_NE(job, nullptr);
         EXPECT_STREQ(job->header.documentName, "Second");
         EXPECT_STREQ(job->header.printerName, "Printer 2");
         EXPECT_TRUE(job->firstWrite && !job->jobFailed && !job->managerWindow);
-        UnlockPortJob(handle);
     };
     EntryRow row{"StartDocPort", arrange, start, [this] { JobArrives(); }};
     row.reachesNothing = true;
@@ -186,10 +184,9 @@ TEST_F(PortFaultTest, LaterWrite) {
         DWORD written, error;
         ASSERT_TRUE(Write(&written, &error));
         EXPECT_EQ(written, sizeof data);
-        PortJobDATA* job = LockPortJob(handle);
+        PortJobDATA* job = FindPortJob(handle);
         ASSERT_NE(job, nullptr);
         EXPECT_EQ(job->bytesSent, 2 * sizeof data);
-        UnlockPortJob(handle);
     };
     EntryRow row{"WritePort, later write", arrange, write, [this] { JobArrives(); }};
     row.reachesNothing = true;

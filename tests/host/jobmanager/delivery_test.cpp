@@ -90,6 +90,13 @@ TEST(DestinationListTest, ReadAsTheMonitorsStoreReadsIt) {
         {"REG_SZ holding one name", REG_SZ, std::string("LPT1:\0", 6), {"LPT1:"}},
         {"REG_BINARY is split the same", REG_BINARY, std::string("A\0B\0\0", 5), {"A", "B"}},
         {"no final NUL", REG_MULTI_SZ, std::string("LPT2:", 5), {"LPT2:"}},
+        // A "name" no list can hold is no list: it names no destination, and neither do the
+        // names beside it.
+        {"bytes without a NUL, longer than a list holds", REG_BINARY, std::string(65536, 'B'), {}},
+        {"one name longer than a list holds", REG_MULTI_SZ,
+         std::string("A\0", 2) + std::string(5119, 'N') + std::string("\0\0", 2), {}},
+        {"the longest name a list holds", REG_MULTI_SZ, std::string(5118, 'N') + std::string("\0\0", 2),
+         {std::string(5118, 'N')}},
         {"empty list", REG_MULTI_SZ, std::string("\0", 1), {}},
         {"a name twice", REG_MULTI_SZ, std::string("A\0A\0\0", 5), {"A", "A"}},
         {"an empty first name is skipped, the names after it count", REG_MULTI_SZ, std::string("\0B\0\0", 4), {"B"}},

@@ -5,6 +5,7 @@
 #include "nt_fixture.h"
 
 #include "core/xcv_request.h"
+#include "dialog/check_list.h"
 #include "tests/host/win32/host_spooler.h"
 #include "resources/resource_ids.h"
 #include "tests/host/win32/host_ui.h"
@@ -190,8 +191,11 @@ TEST_F(NtEnumPortsTest, FailureTable) {
         BOOL ok;
         DWORD error;  // 4321: left alone
     } cases[] = {
-        {"another server", server.data(), 1, FALSE, ERROR_NOT_SUPPORTED},
+        // The spooler routed the call here: the name it passes on changes nothing.
+        {"a server name, level 1", server.data(), 1, TRUE, 4321},
+        {"a server name, level 2", server.data(), 2, TRUE, 4321},
         {"an empty server name is this machine", local.data(), 1, TRUE, 4321},
+        {"a server name and level 3", server.data(), 3, FALSE, ERROR_INVALID_LEVEL},
         {"level 0", NULL, 0, FALSE, ERROR_INVALID_LEVEL},
         {"level 3", NULL, 3, FALSE, ERROR_INVALID_LEVEL},
     };
@@ -202,6 +206,8 @@ TEST_F(NtEnumPortsTest, FailureTable) {
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.returned, c.ok ? 1u : 0u);
         if (!c.ok) EXPECT_EQ(r.needed, 0u);
+        // Levels 1 and 2 both begin with the port's name.
+        if (c.ok && r.returned == 1) EXPECT_EQ(Narrow(((PORT_INFO_1W*)buffer)[0].pName), "VOLAX1");
     }
     SetLastError(4321);
     DWORD returned = 0;
@@ -276,8 +282,10 @@ TEST_F(NtXcvTest, PortRequests) {
          ERROR_ACCESS_DENIED, {{"VOLAX1", one}}},
         {"DeletePort of a port", XCV_DELETE_PORT, Request("VOLAX1", {}, false), admin, ERROR_SUCCESS,
          {{"VOLAX1", "<none>"}}},
-        {"DeletePort of a port without a key", XCV_DELETE_PORT, Request("VOLAX9", {}, false), admin, ERROR_SUCCESS,
-         {{"VOLAX1", one}}},
+        {"DeletePort of a port without a key", XCV_DELETE_PORT, Request("VOLAX9", {}, false), admin,
+         ERROR_FILE_NOT_FOUND, {{"VOLAX1", one}, {"VOLAX9", "<none>"}}},
+        {"DeletePort of this monitor's port, in other letters", XCV_DELETE_PORT, Request("volax1", {}, false), admin,
+         ERROR_SUCCESS, {{"VOLAX1", "<none>"}}},
         {"DeletePort with a list after the name", XCV_DELETE_PORT, Request("VOLAX1", {}, true), admin,
          ERROR_INVALID_PARAMETER, {{"VOLAX1", one}}},
         {"DeletePort without the right to administer", XCV_DELETE_PORT, Request("VOLAX1", {}, false), 0,
@@ -308,6 +316,73 @@ TEST_F(NtXcvTest, MonitorUiNamesTheUiModuleToAnyOpener) {
     EXPECT_EQ(nt->pfnXcvDataPort(xcv, name.data(), NULL, 0, (PBYTE)answer, sizeof answer, &needed), (DWORD)ERROR_SUCCESS);
     EXPECT_EQ(Narrow(answer), MONITOR_UI_MODULE);
     EXPECT_TRUE(nt->pfnXcvClosePort(xcv));
+}
+
+// ---- Handles ----
+
+// Port and Xcv handles are checked against the list of open ones: a handle closed twice is
+// refused (FALSE, ERROR_INVALID_HANDLE) and cannot close, or reach, a handle opened since,
+// even one whose record took the freed one's memory; one kind is never taken for the other.
+TEST_F(NtFaceTest, AHandleClosedTwiceIsRefusedAndLeavesTheOthersOpen) {
+    AddPort("VOLAX1", std::string("\0", 1));
+    Wide port = W("VOLAX1");
+    Wide object = W("");
+    Wide monitorUi = W(XCV_MONITOR_UI);
+    struct Kind {
+        const char* what;
+        std::function<HANDLE()> open;
+        std::function<BOOL(HANDLE)> close;
+        std::function<bool(HANDLE)> works;  // the handle still does its job
+    };
+    auto openPort = [&] {
+        HANDLE h = NULL;
+        EXPECT_TRUE(nt->pfnOpenPort(monitor, port.data(), &h));
+        return h;
+    };
+    auto openXcv = [&] {
+        HANDLE h = NULL;
+        EXPECT_TRUE(nt->pfnXcvOpenPort(monitor, object.data(), SERVER_ACCESS_ADMINISTER, &h));
+        return h;
+    };
+    auto closePort = [&](HANDLE h) { return nt->pfnClosePort(h); };
+    auto closeXcv = [&](HANDLE h) { return nt->pfnXcvClosePort(h); };
+    auto portWorks = [&](HANDLE h) {
+        DWORD read = 77;
+        return nt->pfnReadPort(h, NULL, 0, &read) != FALSE;
+    };
+    auto xcvWorks = [&](HANDLE h) {
+        WCHAR answer[32];
+        DWORD needed = 0;
+        return nt->pfnXcvDataPort(h, monitorUi.data(), NULL, 0, (PBYTE)answer, sizeof answer, &needed) == ERROR_SUCCESS;
+    };
+    const Kind kinds[] = {
+        {"port handles", openPort, closePort, portWorks},
+        {"Xcv handles", openXcv, closeXcv, xcvWorks},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        HANDLE first = k.open();
+        ASSERT_TRUE(k.close(first));
+        HANDLE second = k.open();  // may take the first one's memory
+        EXPECT_NE(second, first) << "a closed handle's value is not given out again at once";
+        for (int again = 0; again < 2; ++again) {
+            SetLastError(4321);
+            EXPECT_FALSE(k.close(first));
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+        }
+        EXPECT_FALSE(k.works(first));
+        EXPECT_TRUE(k.works(second)) << "the handle opened since is untouched";
+        // A handle of the other kind is no handle of this one.
+        const Kind& other = &k == &kinds[0] ? kinds[1] : kinds[0];
+        HANDLE foreign = other.open();
+        EXPECT_FALSE(k.close(foreign));
+        EXPECT_FALSE(k.works(foreign));
+        EXPECT_TRUE(other.works(foreign));
+        EXPECT_TRUE(other.close(foreign));
+        EXPECT_TRUE(k.close(second));
+        EXPECT_FALSE(k.close(second));
+    }
+    EXPECT_EQ(host::LiveHeapBlocks(), 0u) << "every record freed, once";
 }
 
 // ---- The UI module, through the spooler's Xcv channel ----
@@ -388,11 +463,38 @@ TEST_F(NtUiTest, DeletePortReachesTheMonitorOnlyForAnAdministrator) {
     host::SetSpoolerAdministrator(true);
     EXPECT_TRUE(ui->pfnDeletePortUI(NULL, parent, port.data()));
     EXPECT_FALSE(host::RegistryKeyExists(PortKey("VOLAX1")));
+    // Gone: a second delete says so rather than passing for done.
+    SetLastError(4321);
+    EXPECT_FALSE(ui->pfnDeletePortUI(NULL, parent, port.data()));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
 
     Wide server = W("\\\\elsewhere");
     SetLastError(4321);
     EXPECT_FALSE(ui->pfnDeletePortUI(server.data(), parent, port.data()));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+}
+
+// A stored value that is no list (64 KiB without a NUL): the user is told, in a box owned by the
+// caller's window, before the dialog; OK with nothing changed stores an empty list through Xcv.
+TEST_F(NtUiTest, ConfigureOfADamagedListSaysSoAndStoresWhatIsTicked) {
+    std::string blob(65536, 'B');
+    host::RegistrySetValue(PortKey("VOLAX1"), "", REG_BINARY, std::vector<unsigned char>(blob.begin(), blob.end()));
+    int ticked = -1;
+    host::user::Then([&](HWND dialog) {
+        HWND box = GetDlgItem(dialog, IDC_PORT_LIST);
+        ticked = 0;
+        for (int i = 0; i < (int)SendMessageA(box, LB_GETCOUNT, 0, 0); ++i)
+            ticked += GetCheckListItem(box, i)->state == CHECK_CHECKED ? 1 : 0;
+    });
+    host::user::Ok();
+    Wide port = W("VOLAX1");
+    size_t boxes = host::MessageBoxes().size();
+    ASSERT_TRUE(ui->pfnConfigurePortUI(NULL, parent, port.data()));
+    EXPECT_EQ(ticked, 0);
+    ASSERT_EQ(host::MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(host::MessageBoxes().back().owner, parent);
+    EXPECT_NE(host::MessageBoxes().back().text.find("port VOLAX1 is damaged"), std::string::npos);
+    EXPECT_EQ(StoredList("VOLAX1"), std::string("\0", 1));
 }
 
 TEST_F(NtUiTest, ConfigureSendsTheTickedListAndCreatesNoPort) {

@@ -64,7 +64,7 @@ TEST_F(JobTest, OneJobStepByStep) {
     mark = manager.Trace().size();
     EXPECT_TRUE(table.pfnClosePort(h));
     EXPECT_EQ(manager.Trace().size(), mark) << "ClosePort sends nothing";
-    EXPECT_EQ(host::LiveGlobalBlocks(), 0u);
+    EXPECT_EQ(host::LiveHeapBlocks(), 0u);
 
     ASSERT_EQ(manager.Jobs().size(), 1u);
     const jobmanager::FinishedJob& job = manager.Jobs()[0];

@@ -9,11 +9,7 @@ const DWORD kUntouched = 4321;
 
 // The record behind a handle, for looking at what the entries stored.
 struct Peek {
-    explicit Peek(HANDLE h) : handle(h), job(LockPortJob(h)) {}
-    ~Peek() {
-        if (job) UnlockPortJob(handle);
-    }
-    HANDLE handle;
+    explicit Peek(HANDLE h) : job(FindPortJob(h)) {}
     PortJobDATA* job;
 };
 
@@ -43,7 +39,7 @@ TEST_F(JobTest, OpenPortChecksTheKeyOnceForTheSameName) {
         EXPECT_EQ(p.job->managerWindow, nullptr);
     }
     for (HANDLE h : {a, b, c, d}) EXPECT_TRUE(table.pfnClosePort(h));
-    EXPECT_EQ(host::LiveGlobalBlocks(), 0u);
+    EXPECT_EQ(host::LiveHeapBlocks(), 0u);
     EXPECT_EQ(host::OpenRegistryKeys(), 0u);
 }
 
@@ -58,7 +54,7 @@ TEST_F(JobTest, OpenPortRefusesWhatItCannotFind) {
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_UNKNOWN_PORT) << "a port without a key, in the spooler's words";
     EXPECT_STREQ(transportState.lastPortName, "");
     EXPECT_EQ(h, (HANDLE)0x77);
-    EXPECT_EQ(host::LiveGlobalBlocks(), 1u) << "a failed OpenPort leaves no record";
+    EXPECT_EQ(host::LiveHeapBlocks(), 1u) << "a failed OpenPort leaves no record";
     // A key that is there but cannot be read is no unknown port: the registry's code stays.
     host::FailRegistryCall("RegOpenKeyExA", 1, ERROR_ACCESS_DENIED);
     SetLastError(kUntouched);
@@ -120,7 +116,7 @@ TEST_F(JobTest, OpenPortKeepsNamesInsideThePortsKeyAndTheirFields) {
         EXPECT_EQ(std::string(p.job->header.portName), longest);
     }
     table.pfnClosePort(h);
-    EXPECT_EQ(host::LiveGlobalBlocks(), 0u);
+    EXPECT_EQ(host::LiveHeapBlocks(), 0u);
 }
 
 TEST_F(JobTest, OpenPortFindsTheLongestNameBelowTheLongestRoot) {
@@ -142,7 +138,7 @@ TEST_F(JobTest, OpenPortReportsShortMemory) {
     SetLastError(0);
     EXPECT_FALSE(table.pfnOpenPort(const_cast<LPSTR>("VOLAX1"), &h));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
-    EXPECT_EQ(host::LiveGlobalBlocks(), 0u);
+    EXPECT_EQ(host::LiveHeapBlocks(), 0u);
 }
 
 TEST_F(JobTest, StartDocPortRecordsBoundedNames) {
@@ -200,11 +196,13 @@ TEST_F(JobTest, ReadPortDeliversNothingAfterTenMilliseconds) {
     EXPECT_EQ(big, std::vector<BYTE>(1 << 16, 0xAB));
     EXPECT_TRUE(table.pfnSetPortTimeOuts(h, NULL, 0));
     EXPECT_TRUE(table.pfnClosePort(h));
-    EXPECT_TRUE(table.pfnClosePort(NULL));
+    SetLastError(kUntouched);
+    EXPECT_FALSE(table.pfnClosePort(NULL)) << "no handle is no port";
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
 }
 
 TEST_F(JobTest, HandleValidationKeepsTheCallersLastError) {
-    // Unlocking a moveable block resets the last-error code; the entries keep the caller's.
+    // Finding the record behind a handle leaves the caller's last-error code alone.
     HANDLE h = Open();
     SetLastError(kUntouched);
     Start(h);

@@ -2,6 +2,8 @@
 // job manager, and that the job stays failed afterwards.
 #include "job_fixture.h"
 
+#include "core/face_rules.h"
+
 #include <functional>
 
 namespace {
@@ -167,6 +169,56 @@ TEST_F(JobTest, ANullBufferWithACountIsRefusedAndTheJobGoesOn) {
     table.pfnClosePort(h);
 }
 
+// Bytes written outside a job (before StartDocPort, after EndDocPort) belong to no job: the
+// write fails as for a handle that carries none, sends and keeps nothing, so that the next
+// job holds exactly its own bytes. Both ways of sending: a packet per write (the 9x face) and
+// gathered packets (the NT face), where the bytes were once taken and dropped later.
+TEST_F(JobTest, AWriteOutsideAJobFailsAndKeepsNothing) {
+    ASSERT_TRUE(manager.Create(NULL));
+    struct Case {
+        const char* situation;
+        DWORD packetSize;
+        bool afterAJob;  // the stray write follows a whole job's EndDocPort; else OpenPort alone
+    };
+    const Case cases[] = {
+        {"after OpenPort, a packet per write", 0, false},
+        {"after EndDocPort, a packet per write", 0, true},
+        {"after OpenPort, gathered writes", 64 * 1024, false},
+        {"after EndDocPort, gathered writes", 64 * 1024, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        faceRules.packetSize = c.packetSize;
+        HANDLE h = Open();
+        if (c.afterAJob) {
+            Start(h, "Earlier");
+            ASSERT_TRUE(Write(h, Bytes(50, 3)));
+            ASSERT_TRUE(table.pfnEndDocPort(h));
+        }
+        size_t jobs = manager.Jobs().size();
+        size_t mark = manager.Trace().size();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            DWORD written = 0xDEAD;
+            SetLastError(kUntouched);
+            EXPECT_FALSE(Write(h, Bytes(20, 40), &written));
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+            EXPECT_EQ(written, 0u);
+        }
+        EXPECT_EQ(manager.Trace().size(), mark) << "nothing reaches the job manager";
+
+        Start(h, "Next");
+        ASSERT_TRUE(Write(h, Bytes(30, 90)));
+        ASSERT_TRUE(table.pfnEndDocPort(h));
+        ASSERT_EQ(manager.Jobs().size(), jobs + 1);
+        EXPECT_EQ(manager.Jobs().back().names.document, "Next");
+        EXPECT_EQ(manager.Jobs().back().data, Bytes(30, 90)) << "the job's own bytes, no stray ones";
+        EXPECT_TRUE(table.pfnClosePort(h));
+        EXPECT_TRUE(host::MessageBoxes().empty());
+    }
+    faceRules = FaceRULES();
+    EXPECT_EQ(host::LiveHeapBlocks(), 0u);
+}
+
 TEST_F(JobTest, InvalidHandlesLeadToNoRecord) {
     HANDLE closed = Open();
     ASSERT_TRUE(table.pfnClosePort(closed));
@@ -194,7 +246,9 @@ TEST_F(JobTest, InvalidHandlesLeadToNoRecord) {
         SetLastError(0);
         EXPECT_FALSE(table.pfnEndDocPort(h));
         EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
-        EXPECT_TRUE(table.pfnClosePort(h));
+        SetLastError(0);
+        EXPECT_FALSE(table.pfnClosePort(h)) << "a second close, or of no port, is refused";
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
     }
     EXPECT_EQ(host::LiveGlobalBlocks(), 3u) << "ClosePort leaves blocks that are not port records alone";
     for (HGLOBAL block : {foreignMoveable, foreignLarge, foreignFixed}) EXPECT_EQ(GlobalFree(block), nullptr);
