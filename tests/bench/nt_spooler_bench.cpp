@@ -1,10 +1,11 @@
 // Printing through Wine's own spooler: the same RAW jobs (one of 64 MiB, and 200 of 10 KiB)
-// to a printer on a VOLAX port (the NT face, to runhaven.exe) and to a printer on Wine's Local
-// Port writing a file, in the same run, rounds interleaved. Not a test: it prints the medians
-// and their ratios, and the floor under the VOLAX port's times: what one message to runhaven, one
-// 1 MiB packet and one load of the monitor cost on this machine, which every job pays whatever the
-// monitor does (the protocol's eight messages for a small job, one packet per MiB, and Wine's
-// spooler loading and unloading the monitor for each job). Usage: bench_nt_spooler.exe [rounds]
+// to a printer on a VOLAX port (the NT face, to runhaven's service over its pipe) and to a
+// printer on Wine's Local Port writing a file, in the same run, rounds interleaved. Not a test:
+// it prints the medians and their ratios, and the floor under the VOLAX port's times: what one
+// connection to runhaven's pipe with one answer and one load of the monitor cost on this machine,
+// which every job pays whatever the monitor does (a job's connection has two answers, and Wine's
+// spooler loads and unloads the monitor for each job). Usage: bench_nt_spooler.exe [rounds]
+#include "core/job_pipe.h"
 #include "core/job_protocol.h"
 #include "tests/wine/program_runner.h"
 #include "tests/wine/spool_folder.h"
@@ -13,6 +14,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -72,26 +74,31 @@ static double Median(std::vector<double> v) {
 }
 
 struct FLOOR {
-    double message = 0, packet = 0, load = 0;  // seconds each
+    double connection = 0, load = 0;  // seconds each
 };
 
-// Messages runhaven answers without taking anything: a QueryWait and a data packet on channel 0,
-// which no job holds; and volaxnt.dll loaded and unloaded as Wine's spooler does for each job.
-static FLOOR MeasureFloor(const std::string& data) {
+// A connection to runhaven's pipe with one message and its answer (a control command it
+// refuses as malformed, so nothing is taken), and volaxnt.dll loaded and unloaded as Wine's
+// spooler does for each job: what every job costs at least beyond its bytes.
+static FLOOR MeasureFloor() {
     FLOOR f;
-    HWND manager = FindWindowA(kClass, NULL);
-    if (!manager) return f;
-    DWORD_PTR answer = 0;
-    const int messages = 400, packets = 32, loads = 50;
+    const int connections = 200, loads = 50;
     double start = Now();
-    for (int i = 0; i < messages; ++i)
-        SendMessageTimeoutA(manager, WM_PORTCOMMAND, PortCommandWord(CMD_QUERY_WAIT, 0), 0, SMTO_NORMAL, 5000, &answer);
-    f.message = (Now() - start) / messages;
-    COPYDATASTRUCT packet = {PacketCheckWord(0, PACKET_DATA), 1u << 20, (PVOID)data.data()};
-    start = Now();
-    for (int i = 0; i < packets; ++i)
-        SendMessageTimeoutA(manager, WM_COPYDATA, 0, (LPARAM)&packet, SMTO_NORMAL, 5000, &answer);
-    f.packet = (Now() - start) / packets;
+    for (int i = 0; i < connections; ++i) {
+        HANDLE pipe = CreateFileA(JOB_PIPE_NAME, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+        if (pipe == INVALID_HANDLE_VALUE) return FLOOR();
+        DWORD mode = PIPE_READMODE_MESSAGE, done = 0;
+        SetNamedPipeHandleState(pipe, &mode, NULL, NULL);
+        BYTE message[5] = {0};
+        DWORD kind = PIPE_CONTROL;
+        memcpy(message, &kind, 4);
+        message[4] = '?';
+        PipeANSWER answer;
+        WriteFile(pipe, message, sizeof message, &done, NULL);
+        ReadFile(pipe, &answer, sizeof answer, &done, NULL);
+        CloseHandle(pipe);
+    }
+    f.connection = (Now() - start) / connections;
     start = Now();
     for (int i = 0; i < loads; ++i) FreeLibrary(LoadLibraryA("volaxnt.dll"));
     f.load = (Now() - start) / loads;
@@ -133,7 +140,7 @@ int main(int argc, char** argv) {
         std::vector<double> volax, local;
     } rows[] = {{"one job of 64 MiB", 1, 64u << 20, {}, {}}, {"200 jobs of 10 KiB", 200, 10u << 10, {}, {}}};
     PrintJobs(kVolaxPrinter, 1, 10u << 10, data);  // starts runhaven, outside the timing
-    FLOOR floor = MeasureFloor(data);
+    FLOOR floor = MeasureFloor();
     bool ok = true;
     for (int round = 0; ok && round < rounds; ++round)
         for (Row& row : rows) {
@@ -144,17 +151,14 @@ int main(int argc, char** argv) {
             row.local.push_back(l);
         }
     if (!ok) printf("bench_nt_spooler: a job failed\n");
-    printf("floor on this machine: one message to runhaven %.3f ms, a 1 MiB packet %.2f ms, "
+    printf("floor on this machine: one connection to runhaven's pipe with one answer %.3f ms, "
            "volaxnt.dll loaded and unloaded %.2f ms\n",
-           floor.message * 1000, floor.packet * 1000, floor.load * 1000);
+           floor.connection * 1000, floor.load * 1000);
     for (const Row& row : rows) {
         double v = Median(row.volax), l = Median(row.local);
-        // Per job: OpenChannel, BeginJob, QueryWait, the header, EndJob and CloseChannel; per
-        // packet (a MiB or what is left) QueryReceived and the packet, whose bytes cost their share
-        // of the 1 MiB packet's time over a message; and one load of the monitor.
-        double perByte = (floor.packet - floor.message) / (1u << 20);
-        size_t packets = (row.size + (1u << 20) - 1) >> 20;
-        double perJob = 6 * floor.message + packets * 2 * floor.message + row.size * perByte + floor.load;
+        // Per job: the connection with its two answers (the header's, the end's), and one load
+        // of the monitor; the bytes go unanswered.
+        double perJob = 2 * floor.connection + floor.load;
         double least = l + row.jobs * perJob;
         printf("%s: VOLAX port %.3f s, Local Port %.3f s, ratio %.2f; the Local Port's time with the "
                "floor added %.3f s, ratio %.2f\n",
