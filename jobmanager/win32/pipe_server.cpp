@@ -14,23 +14,20 @@ namespace {
 const DWORD kIdleLimit = 600000;
 // How long the answer may take to go into the pipe.
 const DWORD kAnswerLimit = 10000;
-// The pipe's buffers: a data message of a megabyte goes through in a few pieces.
-const DWORD kPipeBuffer = 65536;
+// The pipe's buffers: a whole data message fits.
+const DWORD kPipeBuffer = PIPE_MESSAGE_MAX;
+// Jobs served at once; a further client waits for an instance (WaitNamedPipe), within its own
+// time-out.
+const int kServingThreads = 8;
 // What an interactive user may do with the pipe: read and write messages (to ask, and be told),
 // but not make an instance of it (FILE_GENERIC_READ | FILE_GENERIC_WRITE without
 // FILE_CREATE_PIPE_INSTANCE).
 const DWORD kUserAccess = 0x0012019B;
 
-struct ConnectionCONTEXT {
-    PipeServer* server;
-    HANDLE pipe;
-};
-
 }  // namespace
 
 PipeServer::PipeServer(jobmanager::JobManager& manager) : manager_(manager) {
     InitializeCriticalSection(&lock_);
-    InitializeCriticalSection(&threadsLock_);
 }
 
 PipeServer::~PipeServer() {
@@ -40,7 +37,6 @@ PipeServer::~PipeServer() {
         for (PSID sid : {admins_, system_, interactive_})
             if (sid) calls->FreeSid(sid);
     }
-    DeleteCriticalSection(&threadsLock_);
     DeleteCriticalSection(&lock_);
 }
 
@@ -76,9 +72,18 @@ bool PipeServer::Start() {
     if (!stop_) return false;
     firstInstance_ = MakeInstance(true);
     if (firstInstance_ == INVALID_HANDLE_VALUE) return false;
-    DWORD id;
-    listener_ = CreateThread(NULL, 0, ListenThread, this, 0, &id);
-    return listener_ != NULL;
+    for (int i = 0; i < kServingThreads; ++i) {
+        DWORD id;
+        HANDLE thread = CreateThread(NULL, 0, ListenThread, this, 0, &id);
+        if (!thread) {
+            DWORD error = GetLastError();
+            Stop();
+            SetLastError(error);
+            return false;
+        }
+        threads_.push_back(thread);
+    }
+    return true;
 }
 
 HANDLE PipeServer::MakeInstance(bool first) {
@@ -95,70 +100,45 @@ DWORD WINAPI PipeServer::ListenThread(LPVOID self) {
     return 0;
 }
 
+// One of the serving threads: each waits with an instance of its own for a connection and
+// serves it to its end, then makes the next instance. A fixed set of threads, each with its
+// buffer, so that a job costs no thread start and no megabyte's allocation.
 void PipeServer::Listen() {
     const ServiceCALLS* calls = ServiceCalls();
-    HANDLE pipe = firstInstance_;
-    firstInstance_ = INVALID_HANDLE_VALUE;
     HANDLE connected = CreateEventA(NULL, TRUE, FALSE, NULL);
-    while (pipe != INVALID_HANDLE_VALUE && connected) {
+    std::vector<BYTE> buffer(PIPE_MESSAGE_MAX);
+    while (connected && calls->WaitForMultipleObjects(1, &stop_, FALSE, 0) != WAIT_OBJECT_0) {
+        HANDLE pipe = (HANDLE)InterlockedExchangePointer(&firstInstance_, INVALID_HANDLE_VALUE);
+        if (pipe == INVALID_HANDLE_VALUE) pipe = MakeInstance(false);
+        if (pipe == INVALID_HANDLE_VALUE) {
+            ManagerLog("the job pipe cannot make a new instance (error " + std::to_string(GetLastError()) + ")");
+            if (calls->WaitForMultipleObjects(1, &stop_, FALSE, 1000) == WAIT_OBJECT_0) break;
+            continue;
+        }
         OVERLAPPED overlapped = {};
         overlapped.hEvent = connected;
-        ServiceCalls()->ResetEvent(connected);
+        calls->ResetEvent(connected);
         BOOL now = calls->ConnectNamedPipe(pipe, &overlapped);
         DWORD error = now ? ERROR_PIPE_CONNECTED : GetLastError();
         if (error == ERROR_IO_PENDING) {
             HANDLE waits[2] = {connected, stop_};
-            if (ServiceCalls()->WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+            if (calls->WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
                 calls->CancelIo(pipe);
+                CloseHandle(pipe);
                 break;
             }
             DWORD ignored;
             error = calls->GetOverlappedResult(pipe, &overlapped, &ignored, FALSE) ? ERROR_PIPE_CONNECTED : GetLastError();
         }
         if (error == ERROR_PIPE_CONNECTED) {
-            ConnectionCONTEXT* context = new ConnectionCONTEXT{this, pipe};
-            DWORD id;
-            EnterCriticalSection(&threadsLock_);
-            // Threads of connections that ended are let go here, so that a service that runs
-            // for months keeps only the threads of the jobs under way.
-            for (size_t i = 0; i < threads_.size();) {
-                if (WaitForSingleObject(threads_[i], 0) == WAIT_OBJECT_0) {
-                    CloseHandle(threads_[i]);
-                    threads_.erase(threads_.begin() + i);
-                } else {
-                    ++i;
-                }
-            }
-            HANDLE thread = CreateThread(NULL, 0, ConnectionThread, context, 0, &id);
-            if (thread) threads_.push_back(thread);
-            LeaveCriticalSection(&threadsLock_);
-            if (!thread) {
-                delete context;
-                CloseHandle(pipe);
-            }
+            Serve(pipe, buffer);
         } else {
             ManagerLog("the job pipe could not take a connection (error " + std::to_string(error) + ")");
             calls->DisconnectNamedPipe(pipe);
             CloseHandle(pipe);
-            Sleep(100);
         }
-        if (WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0) {
-            pipe = INVALID_HANDLE_VALUE;
-            break;
-        }
-        pipe = MakeInstance(false);
-        if (pipe == INVALID_HANDLE_VALUE)
-            ManagerLog("the job pipe cannot make a new instance (error " + std::to_string(GetLastError()) + ")");
     }
-    if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
     if (connected) CloseHandle(connected);
-}
-
-DWORD WINAPI PipeServer::ConnectionThread(LPVOID context) {
-    ConnectionCONTEXT c = *(ConnectionCONTEXT*)context;
-    delete (ConnectionCONTEXT*)context;
-    c.server->Serve(c.pipe);
-    return 0;
 }
 
 bool PipeServer::Await(HANDLE pipe, OVERLAPPED* overlapped, DWORD limit, DWORD* transferred) {
@@ -199,9 +179,8 @@ bool PipeServer::ClientMayControl(HANDLE pipe) {
     return admin || system;
 }
 
-void PipeServer::Serve(HANDLE pipe) {
+void PipeServer::Serve(HANDLE pipe, std::vector<BYTE>& buffer) {
     const ServiceCALLS* calls = ServiceCalls();
-    std::vector<BYTE> buffer(PIPE_MESSAGE_MAX);
     HANDLE readable = CreateEventA(NULL, TRUE, FALSE, NULL);
     EnterCriticalSection(&lock_);
     jobmanager::PipeSession* session = new jobmanager::PipeSession(
@@ -244,22 +223,11 @@ void PipeServer::Serve(HANDLE pipe) {
 
 void PipeServer::Stop() {
     if (stop_) SetEvent(stop_);
-    if (listener_) {
-        WaitForSingleObject(listener_, INFINITE);
-        CloseHandle(listener_);
-        listener_ = NULL;
+    for (HANDLE t : threads_) {
+        WaitForSingleObject(t, INFINITE);
+        CloseHandle(t);
     }
-    for (;;) {
-        EnterCriticalSection(&threadsLock_);
-        std::vector<HANDLE> threads;
-        threads.swap(threads_);
-        LeaveCriticalSection(&threadsLock_);
-        if (threads.empty()) break;
-        for (HANDLE t : threads) {
-            WaitForSingleObject(t, INFINITE);
-            CloseHandle(t);
-        }
-    }
+    threads_.clear();
     if (firstInstance_ != INVALID_HANDLE_VALUE) CloseHandle(firstInstance_);
     firstInstance_ = INVALID_HANDLE_VALUE;
     if (stop_) CloseHandle(stop_);

@@ -1,5 +1,5 @@
-// The job manager's named pipe (core/job_pipe.h) on the NT family: each connection on a thread
-// of its own, read message by message into a PipeSession that feeds the job manager core, one
+// The job manager's named pipe (core/job_pipe.h) on the NT family: a few serving threads, each
+// connection on one of them, read message by message into a PipeSession that feeds the job manager core, one
 // session at a time (the core is not thread-safe). The pipe lets SYSTEM and the Administrators
 // do everything; interactive users may connect, but their control commands are refused
 // ("administrators only"), and nobody but those two may make an instance of the pipe.
@@ -26,15 +26,14 @@ public:
     // holds the name.
     bool Start();
     // Stops listening, ends every connection (their unfinished jobs are dropped) and waits for
-    // their threads.
+    // the serving threads.
     void Stop();
 
 private:
     static DWORD WINAPI ListenThread(LPVOID self);
-    static DWORD WINAPI ConnectionThread(LPVOID context);
     HANDLE MakeInstance(bool first);
     void Listen();
-    void Serve(HANDLE pipe);
+    void Serve(HANDLE pipe, std::vector<BYTE>& buffer);
     // Waits for an overlapped operation of `pipe` no longer than `limit` ms, or until Stop.
     // The operation is cancelled when it did not finish.
     bool Await(HANDLE pipe, OVERLAPPED* overlapped, DWORD limit, DWORD* transferred);
@@ -43,10 +42,8 @@ private:
 
     jobmanager::JobManager& manager_;
     CRITICAL_SECTION lock_;       // the job manager core, one session at a time
-    CRITICAL_SECTION threadsLock_;
-    std::vector<HANDLE> threads_;
+    std::vector<HANDLE> threads_;  // the serving threads
     HANDLE stop_ = NULL;
-    HANDLE listener_ = NULL;
     HANDLE firstInstance_ = INVALID_HANDLE_VALUE;
     SECURITY_ATTRIBUTES security_;
     SECURITY_DESCRIPTOR descriptor_;

@@ -807,6 +807,39 @@ static void KillTheServiceMidJob() {
     CHECK_EQ(ServiceState(), (DWORD)SERVICE_RUNNING);
 }
 
+// volaxctl steers the service: start, stop and status through the service control manager,
+// control commands over the pipe (each answered by the job manager itself).
+static void VolaxctlThroughTheService() {
+    struct Step {
+        const char* arguments;
+        DWORD exitCode;
+        const char* said;
+        DWORD state;  // the service's state afterwards
+    };
+    const Step steps[] = {
+        {"manager status", 0, "the job manager's service VelmoraRunhaven is running", SERVICE_RUNNING},
+        {"destination pause Nowhere", 1, "destination pause: no such destination", SERVICE_RUNNING},
+        {"jobs retry 999999", 1, "jobs retry: no such job", SERVICE_RUNNING},
+        {"manager stop", 0, "stopped the service VelmoraRunhaven", SERVICE_STOPPED},
+        {"manager status", 0, "the job manager's service VelmoraRunhaven is stopped", SERVICE_STOPPED},
+        {"destination pause Nowhere", 1, "the job manager's service is not running", SERVICE_STOPPED},
+        {"manager start", 0, "started the service VelmoraRunhaven", SERVICE_RUNNING},
+        {"manager start", 0, "the job manager's service is already running", SERVICE_RUNNING},
+    };
+    for (const Step& step : steps) {
+        RunRESULT r = RunProgram("volaxctl.exe", step.arguments);
+        printf("  volaxctl %s: exit %lu\n", step.arguments, (unsigned long)r.exitCode);
+        CHECK_EQ(r.exitCode, step.exitCode);
+        CHECK(OutputHas(r, step.said));
+        if (!OutputHas(r, step.said)) printf("    said: %s\n", r.output.c_str());
+        CHECK_EQ(ServiceState(), step.state);
+    }
+    // The service started by hand takes jobs as before.
+    std::string sent;
+    CHECK(PrintRaw(L"nt job after manager start", 30000, &sent));
+    CheckArrived("nt job after manager start", sent);
+}
+
 // ---- Xcv requests as any program may send them ----
 
 static DWORD Xcv(DWORD access, const wchar_t* request, const std::wstring& data, std::wstring* answer = NULL) {
@@ -934,6 +967,7 @@ int main() {
         PrintFromNotepad();
         PrintWhenTheServiceFails();
         KillTheServiceMidJob();
+        VolaxctlThroughTheService();
         XcvRequests();
         DeletePort();
     }

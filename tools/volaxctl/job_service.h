@@ -18,3 +18,7 @@ bool StartJobService();
 bool StopJobService();
 // "running", "stopped", ... or "" when the service is not installed.
 std::string JobServiceState();
+// Sends one control command (core/manager_control.h) over the service's pipe. true with the
+// answer's code in *answer (CONTROL_ANSWER(...)) and its reason in *reason; false (with
+// *reason saying why) when the pipe cannot be reached or gave no answer within 10 s.
+bool SendPipeControl(const std::string& command, unsigned long* answer, std::string* reason);

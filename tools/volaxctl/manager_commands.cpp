@@ -1,10 +1,12 @@
 #include "manager_commands.h"
 
 #include "commands.h"
+#include "job_service.h"
 #include "manager_check.h"
 #include "monitor_code.h"
 #include "report.h"
 
+#include "core/job_pipe.h"
 #include "core/manager_control.h"
 #include "core/registry_layout.h"
 #include "jobmanager/core/job_record.h"
@@ -19,20 +21,32 @@ namespace {
 
 // Sends one control command to the running job manager. false (reported) when none runs or
 // it refused.
+// On the NT family with the job manager's service installed, over its pipe; otherwise to the
+// job manager's window.
 bool SendControl(const std::string& what, const std::string& command) {
-    HWND window = FindWindowA(MANAGER_WINDOW_CLASS, NULL);
-    if (!window) {
-        ReportError(what + ": the job manager is not running (start it with 'volaxctl manager start')");
-        return false;
-    }
-    COPYDATASTRUCT data;
-    data.dwData = MANAGER_CONTROL_TAG;
-    data.cbData = (DWORD)command.size();
-    data.lpData = const_cast<char*>(command.data());
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(window, WM_COPYDATA, 0, (LPARAM)&data, SMTO_ABORTIFHUNG, 10000, &answer) || answer == 0) {
-        ReportError(what + ": the job manager did not answer");
-        return false;
+    if (JobServiceInstalled()) {
+        unsigned long code = 0;
+        std::string reason;
+        if (!SendPipeControl(command, &code, &reason)) {
+            ReportError(what + ": " + reason);
+            return false;
+        }
+        answer = code;
+    } else {
+        HWND window = FindWindowA(MANAGER_WINDOW_CLASS, NULL);
+        if (!window) {
+            ReportError(what + ": the job manager is not running (start it with 'volaxctl manager start')");
+            return false;
+        }
+        COPYDATASTRUCT data;
+        data.dwData = MANAGER_CONTROL_TAG;
+        data.cbData = (DWORD)command.size();
+        data.lpData = const_cast<char*>(command.data());
+        if (!SendMessageTimeoutA(window, WM_COPYDATA, 0, (LPARAM)&data, SMTO_ABORTIFHUNG, 10000, &answer) || answer == 0) {
+            ReportError(what + ": the job manager did not answer");
+            return false;
+        }
     }
     switch ((DWORD)answer) {
     case CONTROL_ANSWER(CONTROL_DONE): return true;
@@ -40,6 +54,7 @@ bool SendControl(const std::string& what, const std::string& command) {
     case CONTROL_ANSWER(CONTROL_NO_DESTINATION): ReportError(what + ": no such destination"); return false;
     case CONTROL_ANSWER(CONTROL_NOT_NOW): ReportError(what + ": the job is neither queued nor failed"); return false;
     case CONTROL_ANSWER(CONTROL_BAD_COMMAND): ReportError(what + ": the job manager does not take this command"); return false;
+    case CONTROL_ANSWER(CONTROL_REFUSED): ReportError(what + ": administrators only"); return false;
     default: ReportError(what + ": the job manager answered " + std::to_string((unsigned long)answer)); return false;
     }
 }
@@ -163,9 +178,27 @@ int JobsSteerCommand(const CommandARGS& args) {
     return kExitDone;
 }
 
-int ManagerStartCommand(const CommandARGS& args) { return StartManager(args.root); }
+// On the NT family with the job manager's service installed, start and stop go through the
+// service control manager: the job manager is that service, never a process of ours.
+int ManagerStartCommand(const CommandARGS& args) {
+    if (JobServiceInstalled()) {
+        if (JobServiceState() == "running") {
+            printf("the job manager's service is already running\n");
+            return kExitDone;
+        }
+        return StartJobService() ? kExitDone : kExitFailed;
+    }
+    return StartManager(args.root);
+}
 
 int ManagerStopCommand(const CommandARGS&) {
+    if (JobServiceInstalled()) {
+        if (JobServiceState() == "stopped") {
+            printf("the job manager's service is not running\n");
+            return kExitDone;
+        }
+        return StopJobService() ? kExitDone : kExitFailed;
+    }
     if (!FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {
         printf("the job manager is not running\n");
         return kExitDone;
@@ -178,7 +211,9 @@ int ManagerStatusCommand(const CommandARGS& args) {
     DWORD pid = 0;
     if (window) GetWindowThreadProcessId(window, &pid);
     std::string folder, why;
-    if (window) printf("the job manager is running (process %lu)\n", (unsigned long)pid);
+    std::string service = JobServiceState();
+    if (!service.empty()) printf("the job manager's service " JOB_SERVICE_NAME " is %s\n", service.c_str());
+    else if (window) printf("the job manager is running (process %lu)\n", (unsigned long)pid);
     else printf("the job manager is not running\n");
     if (SpoolFolder(args.root, &folder, &why)) printf("spool folder: %s\n", folder.c_str());
     std::string exe = ReadExePath(args.root);
