@@ -32,7 +32,7 @@ RequestExecutionLevel admin
 !include TextFunc.nsh
 !include WinMessages.nsh
 
-!ifndef BIN | ROOT | OUTFILE | MONITOR_NAME | MANAGER_KEY | MANAGER_SETTINGS_KEY | WINDOW_CLASS
+!ifndef BIN | ROOT | OUTFILE | MONITOR_NAME | MANAGER_KEY | MANAGER_SETTINGS_KEY | WINDOW_CLASS | SERVICE_NAME
   !error "build with scripts/package"
 !endif
 
@@ -130,6 +130,28 @@ Section "${PRODUCT}"
   ${EndIf}
   ${Log} "setup of ${PRODUCT} into $INSTDIR"
 
+  ; On the NT family the job manager may run as its service, which holds runhaven.exe: it is
+  ; stopped (through the service control manager, by this setup's own volaxctl) before the files
+  ; are replaced, and started again below.
+  ${If} ${IsNT}
+    ClearErrors
+    ReadRegStr $0 HKLM "System\CurrentControlSet\Services\${SERVICE_NAME}" "ImagePath"
+    ${IfNot} ${Errors}
+      InitPluginsDir
+      File "/oname=$PLUGINSDIR\volaxctl.exe" "${BIN}\volaxctl.exe"
+      nsExec::ExecToStack '"$PLUGINSDIR\volaxctl.exe" manager stop'
+      Pop $0
+      Pop $1
+      ${Log} "volaxctl manager stop: exit code $0"
+      ${If} $0 != 0
+        ${Log} "the service ${SERVICE_NAME} did not stop; nothing was changed: $1"
+        MessageBox MB_ICONSTOP "The service ${SERVICE_NAME} (Velmora Runhaven) did not stop:$\r$\n$1" /SD IDOK
+        SetErrorLevel 2
+        Abort
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+
   Call EndJobManager
   ${If} ${Errors}
     ${Log} "runhaven.exe did not end within 30 s; nothing was changed"
@@ -186,7 +208,11 @@ Section "${PRODUCT}"
   CreateShortCut "$SMPROGRAMS\${MENU_FOLDER}\${MENU_ENTRY}" "$INSTDIR\runhaven.exe" "" "$INSTDIR\runhaven.exe" 0
   ${Log} "Start menu: $SMPROGRAMS\${MENU_FOLDER}\${MENU_ENTRY}"
 
-  ${If} $Restart == 1
+  ${If} ${IsNT}
+    ; The job manager is the service install --nt made: started now (and with the system from
+    ; now on), it takes up its queued jobs.
+    !insertmacro VOLAXCTL "manager start"
+  ${ElseIf} $Restart == 1
     ; As the monitor starts it: hidden, with -h. It takes up its queued jobs.
     Exec '"$INSTDIR\runhaven.exe" -h'
     ${Log} "started runhaven.exe again"

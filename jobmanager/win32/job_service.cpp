@@ -138,6 +138,18 @@ const char* ManagerMutexName() {
     return (GetVersion() & 0x80000000UL) ? MANAGER_MUTEX_NAME : "Global\\" MANAGER_MUTEX_NAME;
 }
 
+bool JobServiceRunning() {
+    const ServiceCALLS* calls = ServiceCalls();
+    if (!calls) return false;
+    SC_HANDLE manager = calls->OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? calls->OpenServiceA(manager, JOB_SERVICE_NAME, SERVICE_QUERY_STATUS) : NULL;
+    SERVICE_STATUS state = {};
+    bool running = service && calls->QueryServiceStatus(service, &state) && state.dwCurrentState != SERVICE_STOPPED;
+    if (service) calls->CloseServiceHandle(service);
+    if (manager) calls->CloseServiceHandle(manager);
+    return running;
+}
+
 int RunJobService() {
     const ServiceCALLS* calls = ServiceCalls();
     if (!calls) {

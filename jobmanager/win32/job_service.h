@@ -13,6 +13,10 @@ namespace runhaven {
 // 0, or 1 (logged) when the process was not started as a service or the system lacks services.
 int RunJobService();
 
+// Whether the service runs (or is starting or stopping) on this system; false on the Windows 9x
+// family and where it is not installed.
+bool JobServiceRunning();
+
 // The one-instance mutex's name on this system: in the Global namespace on the NT family,
 // where a name without it is local to the session.
 const char* ManagerMutexName();

@@ -92,6 +92,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     if (OnlyOption(commandLine, MANAGER_VERSION_SWITCH)) return (int)MANAGER_VERSION_EXIT_CODE;
     if (OnlyOption(commandLine, JOB_SERVICE_SWITCH)) return runhaven::RunJobService();
     bool hidden = HasOption(commandLine, "-h") || HasOption(commandLine, "/h");
+    // On the NT family the job manager may run as the service, which owns the spool folder: a
+    // second job manager here would only wait for its mutex and give way, so it says why at once.
+    if (runhaven::JobServiceRunning())
+        return End(0, "the job manager runs as the service " JOB_SERVICE_NAME " and takes the jobs; "
+                      "volaxctl jobs and volaxctl manager status show its state", hidden);
 
     // One job manager at a time: a second start (the monitor and a user at once) ends here.
     // The running one owns the mutex. A start while the previous job manager is still ending

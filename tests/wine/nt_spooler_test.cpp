@@ -834,6 +834,18 @@ static void VolaxctlThroughTheService() {
         if (!OutputHas(r, step.said)) printf("    said: %s\n", r.output.c_str());
         CHECK_EQ(ServiceState(), step.state);
     }
+    // A job manager started in the session beside the running service gives way at once and says
+    // why, instead of waiting for the service's mutex and working the same spool folder.
+    std::string log;
+    DWORD started = GetTickCount();
+    RunRESULT r = RunProgram("runhaven.exe", "-h");
+    DWORD took = GetTickCount() - started;
+    printf("  runhaven.exe -h beside the service: exit %lu after %lu ms\n", (unsigned long)r.exitCode, (unsigned long)took);
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(took < 10000);
+    CHECK(spool::ReadWhole(bin + "runhaven.log", &log));
+    CHECK(log.find("the job manager runs as the service VelmoraRunhaven") != std::string::npos);
+    CHECK_EQ(ServiceState(), (DWORD)SERVICE_RUNNING);
     // The service started by hand takes jobs as before.
     std::string sent;
     CHECK(PrintRaw(L"nt job after manager start", 30000, &sent));
