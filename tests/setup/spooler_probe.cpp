@@ -3,7 +3,8 @@
 //
 //   spooler_probe monitors              each monitor the spooler knows: "name<TAB>dll"
 //   spooler_probe add-port PORT [DEST]... the monitor's XcvData "AddPort": PORT with that list
-//   spooler_probe manager               "running PID" or "not running" (runhaven's window)
+//   spooler_probe manager               "running PID" or "not running" (the job manager's
+//                                       service, else runhaven's window)
 //
 // Exit code 0 when the request succeeded, 1 when it failed (with the reason on stderr).
 #include <windows.h>
@@ -13,6 +14,7 @@
 
 #include <string>
 #include <vector>
+#include "core/job_pipe.h"
 #include "core/registry_layout.h"
 
 namespace {
@@ -68,10 +70,26 @@ int AddPort(int argc, char** argv) {
     return 0;
 }
 
+// The job manager's process: the service's, where it runs as the NT family's service, else the
+// one that owns runhaven's window.
+DWORD ServiceProcess() {
+    SC_HANDLE manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? OpenServiceA(manager, JOB_SERVICE_NAME, SERVICE_QUERY_STATUS) : NULL;
+    SERVICE_STATUS_PROCESS status = {};
+    DWORD needed = 0, pid = 0;
+    if (service && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, (LPBYTE)&status, sizeof status, &needed) &&
+        status.dwCurrentState == SERVICE_RUNNING)
+        pid = status.dwProcessId;
+    if (service) CloseServiceHandle(service);
+    if (manager) CloseServiceHandle(manager);
+    return pid;
+}
+
 int Manager() {
     HWND window = FindWindowA(MANAGER_WINDOW_CLASS, NULL);
-    DWORD pid = 0;
-    if (window) GetWindowThreadProcessId(window, &pid);
+    DWORD pid = ServiceProcess();
+    if (pid) window = (HWND)1;
+    else if (window) GetWindowThreadProcessId(window, &pid);
     if (window) printf("running %lu\n", pid);
     else printf("not running\n");
     return 0;
