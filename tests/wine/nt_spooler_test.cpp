@@ -826,6 +826,7 @@ static void VolaxctlThroughTheService() {
         {"manager start", 0, "started the service VelmoraRunhaven", SERVICE_RUNNING},
         {"manager start", 0, "the job manager's service is already running", SERVICE_RUNNING},
     };
+    RunRESULT r0;
     for (const Step& step : steps) {
         RunRESULT r = RunProgram("volaxctl.exe", step.arguments);
         printf("  volaxctl %s: exit %lu\n", step.arguments, (unsigned long)r.exitCode);
@@ -833,6 +834,17 @@ static void VolaxctlThroughTheService() {
         CHECK(OutputHas(r, step.said));
         if (!OutputHas(r, step.said)) printf("    said: %s\n", r.output.c_str());
         CHECK_EQ(ServiceState(), step.state);
+    }
+    // An account for the service that needs a password is refused: volaxctl keeps none.
+    SetString(kSettings, "ServiceAccount", "OFFICE\\clerk");
+    r0 = RunProgram("volaxctl.exe", "install --nt --job-manager " + Quoted(bin + "runhaven.exe"));
+    CHECK_EQ(r0.exitCode, 1u);
+    CHECK(OutputHas(r0, "names OFFICE\\clerk, which needs a password; volaxctl keeps none"));
+    CHECK_EQ(ServiceState(), (DWORD)SERVICE_RUNNING);
+    HKEY settings;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettings, 0, KEY_ALL_ACCESS, &settings) == ERROR_SUCCESS) {
+        RegDeleteValueA(settings, "ServiceAccount");
+        RegCloseKey(settings);
     }
     // A job manager started in the session beside the running service gives way at once and says
     // why, instead of waiting for the service's mutex and working the same spool folder.

@@ -1,6 +1,7 @@
 #include "job_service.h"
 
 #include "core/job_pipe.h"
+#include "core/registry_layout.h"
 #include "jobmanager/win32/service_calls.h"
 #include "report.h"
 
@@ -13,6 +14,7 @@ using runhaven::ServiceCalls;
 
 // How long a start or a stop may take before it counts as failed.
 const DWORD kStateWait = 30000;
+const char kAccountValue[] = "ServiceAccount";
 
 // The service control manager and the service, opened for `access`; both closed at the end.
 struct ServiceHANDLES {
@@ -54,6 +56,35 @@ bool AwaitState(SC_HANDLE service, DWORD state) {
     return false;
 }
 
+// The account the service runs as, from the REG_SZ "ServiceAccount" of runhaven's settings, for
+// printer shares that LocalSystem may not reach: "" (LocalSystem) when not set. Only accounts
+// without a password are taken (the local and network service accounts, a managed service
+// account ending in "$"): volaxctl keeps no password anywhere. false (said) for any other.
+bool ServiceAccount(std::string* account) {
+    account->clear();
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, MANAGER_SETTINGS_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) return true;
+    char value[257] = "";
+    DWORD type = 0, size = sizeof value - 1;
+    LONG read = RegQueryValueExA(key, kAccountValue, NULL, &type, (BYTE*)value, &size);
+    RegCloseKey(key);
+    if (read == ERROR_FILE_NOT_FOUND) return true;
+    if (read != ERROR_SUCCESS || type != REG_SZ) {
+        ReportError(std::string("the setting \"") + kAccountValue + "\" is not a string of at most 256 characters");
+        return false;
+    }
+    value[size < sizeof value ? size : sizeof value - 1] = 0;
+    *account = value;
+    if (account->empty()) return true;
+    bool managed = account->back() == '$';
+    if (managed || lstrcmpiA(value, "NT AUTHORITY\\LocalService") == 0 || lstrcmpiA(value, "NT AUTHORITY\\NetworkService") == 0)
+        return true;
+    ReportError(std::string("the setting \"") + kAccountValue + "\" names " + *account +
+                ", which needs a password; volaxctl keeps none: set that account in the service's properties "
+                "(Log On) instead, or name NT AUTHORITY\\NetworkService or a managed service account");
+    return false;
+}
+
 }  // namespace
 
 bool InstallJobService(const std::string& jobManager) {
@@ -68,17 +99,21 @@ bool InstallJobService(const std::string& jobManager) {
         ReportSystemFailure("cannot open the service control manager", GetLastError());
         return false;
     }
+    std::string account;
+    if (!ServiceAccount(&account)) return false;
+    const char* startName = account.empty() ? NULL : account.c_str();
     // The path in quotes, so that a folder with spaces cannot be read as a shorter program.
     std::string command = "\"" + jobManager + "\" " JOB_SERVICE_SWITCH;
     h.service = calls->CreateServiceA(h.manager, JOB_SERVICE_NAME, JOB_SERVICE_DISPLAY_NAME, SERVICE_ALL_ACCESS,
                                       SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, command.c_str(),
-                                      NULL, NULL, NULL, NULL /* LocalSystem */, NULL);
+                                      NULL, NULL, NULL, startName /* null: LocalSystem */, NULL);
     bool created = h.service != NULL;
     if (!created && GetLastError() == ERROR_SERVICE_EXISTS) {
         h.service = calls->OpenServiceA(h.manager, JOB_SERVICE_NAME, SERVICE_ALL_ACCESS);
         if (h.service &&
             !calls->ChangeServiceConfigA(h.service, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                                         command.c_str(), NULL, NULL, NULL, NULL, NULL, JOB_SERVICE_DISPLAY_NAME)) {
+                                         command.c_str(), NULL, NULL, NULL, startName /* null: kept */, NULL,
+                                         JOB_SERVICE_DISPLAY_NAME)) {
             ReportSystemFailure("cannot reconfigure the service " JOB_SERVICE_NAME, GetLastError());
             return false;
         }
@@ -96,8 +131,9 @@ bool InstallJobService(const std::string& jobManager) {
     actions.lpsaActions = restart;
     if (!calls->ChangeServiceConfig2A(h.service, SERVICE_CONFIG_FAILURE_ACTIONS, &actions))
         printf("the service's recovery (restart on failure) could not be set (error %lu)\n", GetLastError());
-    printf("%s the service %s (\"%s\"): %s, started with the system, as LocalSystem\n", created ? "created" : "updated",
-           JOB_SERVICE_NAME, JOB_SERVICE_DISPLAY_NAME, command.c_str());
+    printf("%s the service %s (\"%s\"): %s, started with the system, as %s\n", created ? "created" : "updated",
+           JOB_SERVICE_NAME, JOB_SERVICE_DISPLAY_NAME, command.c_str(),
+           startName ? startName : created ? "LocalSystem" : "the account it had");
     return true;
 }
 
