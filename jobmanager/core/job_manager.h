@@ -7,6 +7,8 @@
 #include "core/job_protocol.h"
 #include "core/manager_control.h"
 
+#include <stdint.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -53,6 +55,10 @@ struct JobEvents {
     // whose command is well formed; returns the answer. Malformed ones are answered
     // CONTROL_ANSWER(CONTROL_BAD_COMMAND) without a call; with no callback every one is.
     std::function<DWORD(const ControlCOMMAND& command)> control;
+    // The SHA-256 digest of the data a started job's channel took so far, where the taker
+    // already computes one (so that a check of the job's digest need not compute it again);
+    // false when it has none for the channel.
+    std::function<bool(BYTE channel, uint8_t digest[32])> digest;
     // The window was destroyed (WM_CLOSE, or Vanish).
     std::function<void()> destroyed;
 };

@@ -79,6 +79,7 @@ bool PipeSession::Begin(const BYTE* message, DWORD size, PipeANSWER* answer) {
     if (manager_.HandlePacket(&header) != PacketAcknowledgement(channel_))
         return Fail(answer, ERROR_CANNOT_MAKE, "the job manager cannot take the job: its spool folder takes no new job file");
     state_ = State::kStreaming;
+    ownDigest_ = !manager_.events.digest;
     SetPipeAnswer(answer, ERROR_SUCCESS, NULL);
     return true;
 }
@@ -93,7 +94,7 @@ bool PipeSession::Data(const BYTE* message, DWORD size, PipeANSWER* answer) {
     COPYDATASTRUCT packet = {PacketCheckWord(channel_, PACKET_DATA), count, (PVOID)bytes};
     if (manager_.HandlePacket(&packet) != PacketAcknowledgement(channel_))
         return Fail(answer, ERROR_WRITE_FAULT, "the job manager could not write the job's data to its spool folder");
-    digest_.Update(bytes, count);
+    if (ownDigest_) digest_.Update(bytes, count);
     size_ += count;
     return false;  // data goes unanswered
 }
@@ -109,7 +110,9 @@ bool PipeSession::End(const BYTE* message, DWORD size, PipeANSWER* answer) {
         return Fail(answer, ERROR_INVALID_DATA, reason);
     }
     uint8_t digest[32];
-    digest_.Finish(digest);
+    if (ownDigest_) digest_.Finish(digest);
+    else if (!manager_.events.digest(channel_, digest))
+        return Fail(answer, ERROR_CRC, "the job manager has no digest of the job's data to check");
     if (memcmp(digest, end.sha256, sizeof digest) != 0)
         return Fail(answer, ERROR_CRC, "the job's data arrived changed (their SHA-256 digest differs)");
     manager_.HandleCommand(PortCommandWord(CMD_END_JOB, channel_));

@@ -33,6 +33,9 @@ public:
     // The connection ended: an unfinished job is dropped.
     void Lost();
     bool Done() const { return state_ == State::kDone; }
+    // Whether the connection may steer the job manager, where that is decided only once a
+    // control command came (asking who the client is costs every job otherwise).
+    void SetControlRight(ControlRight control) { control_ = control; }
 
 private:
     enum class State { kIdle, kStreaming, kDone };
@@ -50,6 +53,7 @@ private:
     BYTE channel_ = 0;
     bool channelOpen_ = false;
     unsigned long long size_ = 0;
+    bool ownDigest_ = true;  // no digest from the job manager's events: computed here
     Sha256 digest_;
 };
 

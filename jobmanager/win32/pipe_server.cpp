@@ -5,6 +5,8 @@
 #include "jobmanager/win32/manager_log.h"
 #include "jobmanager/win32/service_calls.h"
 
+#include <string.h>
+
 namespace runhaven {
 
 namespace {
@@ -182,10 +184,8 @@ bool PipeServer::ClientMayControl(HANDLE pipe) {
 void PipeServer::Serve(HANDLE pipe, std::vector<BYTE>& buffer) {
     const ServiceCALLS* calls = ServiceCalls();
     HANDLE readable = CreateEventA(NULL, TRUE, FALSE, NULL);
-    EnterCriticalSection(&lock_);
-    jobmanager::PipeSession* session = new jobmanager::PipeSession(
-        manager_, ClientMayControl(pipe) ? jobmanager::ControlRight::kAllowed : jobmanager::ControlRight::kRefused);
-    LeaveCriticalSection(&lock_);
+    // Refused until a control command shows who the client is.
+    jobmanager::PipeSession* session = new jobmanager::PipeSession(manager_, jobmanager::ControlRight::kRefused);
     // After the session's last answer the connection is drained until the client closes it:
     // a handle closed or disconnected here would throw that answer away before the client read
     // it, and a client still writing a job that failed learns of it from the answer (which it
@@ -205,6 +205,11 @@ void PipeServer::Serve(HANDLE pipe, std::vector<BYTE>& buffer) {
         if (!whole && error != ERROR_MORE_DATA) break;  // the client went, or was silent too long
         if (session->Done()) continue;
         PipeANSWER answer;
+        DWORD kind = 0;
+        if (whole && read >= sizeof kind) memcpy(&kind, buffer.data(), sizeof kind);
+        if (kind == PIPE_CONTROL)
+            session->SetControlRight(ClientMayControl(pipe) ? jobmanager::ControlRight::kAllowed
+                                                            : jobmanager::ControlRight::kRefused);
         EnterCriticalSection(&lock_);
         bool reply = true;
         if (whole) reply = session->Take(buffer.data(), read, &answer);

@@ -28,6 +28,14 @@ void SpoolWriter::Attach(jobmanager::JobManager& manager) {
         Ended(ch, names, size);
     };
     manager.events.dropped = [this](BYTE ch) { Dropped(ch); };
+    // The digest it keeps for the record also checks a pipe job's end.
+    manager.events.digest = [this](BYTE ch, uint8_t digest[32]) {
+        auto it = open_.find(ch);
+        if (it == open_.end()) return false;
+        jobmanager::Sha256 copy = it->second.digest;
+        copy.Finish(digest);
+        return true;
+    };
 }
 
 bool SpoolWriter::Started(BYTE channel) {

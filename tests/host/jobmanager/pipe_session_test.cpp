@@ -205,3 +205,41 @@ TEST_F(PipeSessionTest, ControlIsForAdministratorsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the job manager's own taker keeps the digest (the spool writer does), the end is
+// checked against it: the data it took, not what the session saw.
+TEST_F(PipeSessionTest, TheEndIsCheckedAgainstTheDigestOfWhatTheJobManagerTook) {
+    std::string taken;
+    manager.events.data = [&taken](BYTE, const BYTE* data, DWORD size) {
+        // A taker that spoils the bytes it keeps (a fault of the disk, say).
+        for (DWORD i = 0; i < size; ++i) taken += (char)(data[i] ^ (i == 1 ? 0x20 : 0));
+        return true;
+    };
+    manager.events.digest = [&taken](BYTE, uint8_t digest[32]) {
+        Sha256 sha;
+        sha.Update(taken.data(), taken.size());
+        sha.Finish(digest);
+        return true;
+    };
+    {
+        PipeSession session(manager);
+        std::vector<PipeANSWER> answers = Feed(session, {BeginMessage(), DataMessage("abc"), EndMessage(3, "abc")});
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(answers[1].code, (DWORD)ERROR_CRC);
+        EXPECT_TRUE(ended.empty());
+    }
+    taken.clear();
+    manager.events.data = [&taken](BYTE, const BYTE* data, DWORD size) {
+        taken.append((const char*)data, size);
+        return true;
+    };
+    PipeSession session(manager);
+    std::vector<PipeANSWER> answers = Feed(session, {BeginMessage(), DataMessage("abc"), EndMessage(3, "abc")});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].code, 0u);
+    EXPECT_EQ(ended, std::vector<unsigned long long>{3});
+}
+
+}  // namespace
