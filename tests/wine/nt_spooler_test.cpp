@@ -818,6 +818,7 @@ static void VolaxctlThroughTheService() {
     };
     const Step steps[] = {
         {"manager status", 0, "the job manager's service VelmoraRunhaven is running", SERVICE_RUNNING},
+        {"destination list", 0, "pool (the job manager is running)", SERVICE_RUNNING},
         {"destination pause Nowhere", 1, "destination pause: no such destination", SERVICE_RUNNING},
         {"jobs retry 999999", 1, "jobs retry: no such job", SERVICE_RUNNING},
         {"manager stop", 0, "stopped the service VelmoraRunhaven", SERVICE_STOPPED},

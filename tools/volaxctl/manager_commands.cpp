@@ -143,7 +143,7 @@ void PrintPoolState(const std::string& root) {
     // Every destination of every port, as runhaven's window lists them.
     std::vector<jobmanager::DestinationSTATE> states =
         jobmanager::DestinationStates(jobmanager::ReadPortLists(root), jobmanager::ParsePoolState(text));
-    bool running = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL;
+    bool running = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL || JobServiceState() == "running";
     printf("\npool (%s):\n", running ? "the job manager is running" : "as the job manager last left it; it is not running");
     printf("%-24s %-13s %-6s %8s %14s  %s\n", "destination", "state", "paused", "jobs", "bytes", "since / job / last error");
     for (const jobmanager::DestinationSTATE& d : states) {
