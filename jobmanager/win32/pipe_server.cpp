@@ -18,9 +18,11 @@ const DWORD kIdleLimit = 600000;
 const DWORD kAnswerLimit = 10000;
 // The pipe's buffers: a whole data message fits.
 const DWORD kPipeBuffer = PIPE_MESSAGE_MAX;
-// Jobs served at once; a further client waits for an instance (WaitNamedPipe), within its own
-// time-out.
-const int kServingThreads = 8;
+// Serving threads made at the start; one more is made whenever the last idle one takes a
+// connection, up to the most (a spooler may hold a job's connection open for as long as the
+// program prints), beyond which a client waits for an instance within its own time-out.
+const int kServingThreads = 4;
+const size_t kMostServingThreads = 64;
 // What an interactive user may do with the pipe: read and write messages (to ask, and be told),
 // but not make an instance of it (FILE_GENERIC_READ | FILE_GENERIC_WRITE without
 // FILE_CREATE_PIPE_INSTANCE).
@@ -30,6 +32,7 @@ const DWORD kUserAccess = 0x0012019B;
 
 PipeServer::PipeServer(jobmanager::JobManager& manager) : manager_(manager) {
     InitializeCriticalSection(&lock_);
+    InitializeCriticalSection(&threadsLock_);
 }
 
 PipeServer::~PipeServer() {
@@ -39,6 +42,7 @@ PipeServer::~PipeServer() {
         for (PSID sid : {admins_, system_, interactive_})
             if (sid) calls->FreeSid(sid);
     }
+    DeleteCriticalSection(&threadsLock_);
     DeleteCriticalSection(&lock_);
 }
 
@@ -75,15 +79,12 @@ bool PipeServer::Start() {
     firstInstance_ = MakeInstance(true);
     if (firstInstance_ == INVALID_HANDLE_VALUE) return false;
     for (int i = 0; i < kServingThreads; ++i) {
-        DWORD id;
-        HANDLE thread = CreateThread(NULL, 0, ListenThread, this, 0, &id);
-        if (!thread) {
+        if (!AddServingThread()) {
             DWORD error = GetLastError();
             Stop();
             SetLastError(error);
             return false;
         }
-        threads_.push_back(thread);
     }
     return true;
 }
@@ -95,6 +96,24 @@ HANDLE PipeServer::MakeInstance(bool first) {
     DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? 0x00080000 /* FILE_FLAG_FIRST_PIPE_INSTANCE */ : 0);
     return ServiceCalls()->CreateNamedPipeA(JOB_PIPE_NAME, openMode, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
                                             PIPE_UNLIMITED_INSTANCES, kPipeBuffer, kPipeBuffer, 0, &security_);
+}
+
+bool PipeServer::AddServingThread() {
+    EnterCriticalSection(&threadsLock_);
+    bool added = false;
+    if (threads_.size() < kMostServingThreads && !stopping_) {
+        DWORD id;
+        HANDLE thread = CreateThread(NULL, 0, ListenThread, this, 0, &id);
+        if (thread) {
+            threads_.push_back(thread);
+            InterlockedIncrement(&idle_);
+            added = true;
+        } else {
+            ManagerLog("the job pipe cannot start another serving thread (error " + std::to_string(GetLastError()) + ")");
+        }
+    }
+    LeaveCriticalSection(&threadsLock_);
+    return added;
 }
 
 DWORD WINAPI PipeServer::ListenThread(LPVOID self) {
@@ -133,7 +152,9 @@ void PipeServer::Listen() {
             error = calls->GetOverlappedResult(pipe, &overlapped, &ignored, FALSE) ? ERROR_PIPE_CONNECTED : GetLastError();
         }
         if (error == ERROR_PIPE_CONNECTED) {
+            if (InterlockedDecrement(&idle_) == 0) AddServingThread();
             Serve(pipe, buffer);
+            InterlockedIncrement(&idle_);
         } else {
             ManagerLog("the job pipe could not take a connection (error " + std::to_string(error) + ")");
             calls->DisconnectNamedPipe(pipe);
@@ -228,11 +249,16 @@ void PipeServer::Serve(HANDLE pipe, std::vector<BYTE>& buffer) {
 
 void PipeServer::Stop() {
     if (stop_) SetEvent(stop_);
-    for (HANDLE t : threads_) {
+    // No thread is added once the stop began; those there are end as they see it.
+    EnterCriticalSection(&threadsLock_);
+    stopping_ = true;
+    std::vector<HANDLE> threads;
+    threads.swap(threads_);
+    LeaveCriticalSection(&threadsLock_);
+    for (HANDLE t : threads) {
         WaitForSingleObject(t, INFINITE);
         CloseHandle(t);
     }
-    threads_.clear();
     if (firstInstance_ != INVALID_HANDLE_VALUE) CloseHandle(firstInstance_);
     firstInstance_ = INVALID_HANDLE_VALUE;
     if (stop_) CloseHandle(stop_);

@@ -1,5 +1,5 @@
-// The job manager's named pipe (core/job_pipe.h) on the NT family: a few serving threads, each
-// connection on one of them, read message by message into a PipeSession that feeds the job manager core, one
+// The job manager's named pipe (core/job_pipe.h) on the NT family: serving threads (a few, and
+// more while every one is busy), each connection on one of them, read message by message into a PipeSession that feeds the job manager core, one
 // session at a time (the core is not thread-safe). The pipe lets SYSTEM and the Administrators
 // do everything; interactive users may connect, but their control commands are refused
 // ("administrators only"), and nobody but those two may make an instance of the pipe.
@@ -42,7 +42,13 @@ private:
 
     jobmanager::JobManager& manager_;
     CRITICAL_SECTION lock_;       // the job manager core, one session at a time
+    // Starts one more serving thread, unless there are the most or the server is stopping.
+    bool AddServingThread();
+
+    CRITICAL_SECTION threadsLock_;  // threads_, stopping_
     std::vector<HANDLE> threads_;  // the serving threads
+    bool stopping_ = false;
+    volatile LONG idle_ = 0;       // serving threads waiting for a connection
     HANDLE stop_ = NULL;
     HANDLE firstInstance_ = INVALID_HANDLE_VALUE;
     SECURITY_ATTRIBUTES security_;

@@ -807,6 +807,64 @@ static void KillTheServiceMidJob() {
     CHECK_EQ(ServiceState(), (DWORD)SERVICE_RUNNING);
 }
 
+// Data files in the spool folder that no record completes.
+static size_t DataWithoutRecord() {
+    size_t n = 0;
+    for (const std::string& name : spool::FileNames(spoolFolder, "job-*.prn"))
+        if (GetFileAttributesA((spoolFolder + "\\" + name.substr(0, name.size() - 4) + ".txt").c_str()) == INVALID_FILE_ATTRIBUTES)
+            ++n;
+    return n;
+}
+
+// Jobs whose connections stay open (a program that prints slowly keeps the spooler's job, and
+// so its connection, open for as long as it prints) take no instance of the pipe from the next
+// job: the service serves more connections at once as they come, and each held job is dropped
+// when its connection ends.
+static void ManyJobsAtOnce() {
+    HKEY key;
+    CHECK_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    DWORD timeout = 3000;
+    RegSetValueExA(key, MONITOR_VALUE_MANAGER_TIMEOUT, 0, REG_DWORD, (const BYTE*)&timeout, sizeof timeout);
+    size_t before = 0;
+    RecordOf("", &before);
+    size_t orphans = DataWithoutRecord();  // the killed service's unfinished job left one
+    std::vector<HANDLE> held;
+    for (int i = 0; i < 10; ++i) {
+        HANDLE pipe = CreateFileA(JOB_PIPE_NAME, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+        if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY && WaitNamedPipeA(JOB_PIPE_NAME, 5000))
+            pipe = CreateFileA(JOB_PIPE_NAME, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+        CHECK(pipe != INVALID_HANDLE_VALUE);
+        if (pipe == INVALID_HANDLE_VALUE) break;
+        DWORD mode = PIPE_READMODE_MESSAGE, done = 0;
+        SetNamedPipeHandleState(pipe, &mode, NULL, NULL);
+        PipeJobBEGIN begin = {};
+        begin.kind = PIPE_JOB_BEGIN;
+        begin.version = JOB_PIPE_VERSION;
+        begin.header.magic = JOB_HEADER_MAGIC;
+        lstrcpyA(begin.header.documentName, "held");
+        lstrcpyA(begin.header.portName, "VOLAX1");
+        PipeANSWER answer = {};
+        CHECK(WriteFile(pipe, &begin, sizeof begin, &done, NULL));
+        CHECK(ReadFile(pipe, &answer, sizeof answer, &done, NULL) && answer.code == 0);
+        held.push_back(pipe);
+    }
+    printf("  %u jobs held open\n", (unsigned)held.size());
+    std::string sent;
+    DWORD started = GetTickCount();
+    CHECK(PrintRaw(L"nt job beside ten open ones", 40000, &sent));
+    printf("    the job beside them took %lu ms\n", (unsigned long)(GetTickCount() - started));
+    CheckArrived("nt job beside ten open ones", sent);
+    for (HANDLE pipe : held) CloseHandle(pipe);
+    Sleep(500);
+    size_t after = 0;
+    CHECK(RecordOf("held", &after).empty());
+    CHECK_EQ(after, before + 1);
+    // The held jobs' data files went with them.
+    CHECK_EQ(DataWithoutRecord(), orphans);
+    RegDeleteValueA(key, MONITOR_VALUE_MANAGER_TIMEOUT);
+    RegCloseKey(key);
+}
+
 // volaxctl steers the service: start, stop and status through the service control manager,
 // control commands over the pipe (each answered by the job manager itself).
 static void VolaxctlThroughTheService() {
@@ -992,6 +1050,7 @@ int main() {
         PrintFromNotepad();
         PrintWhenTheServiceFails();
         KillTheServiceMidJob();
+        ManyJobsAtOnce();
         VolaxctlThroughTheService();
         XcvRequests();
         DeletePort();
