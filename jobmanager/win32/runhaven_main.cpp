@@ -14,6 +14,7 @@
 #include "jobmanager/core/job_manager.h"
 #include "jobmanager/win32/manager_log.h"
 #include "jobmanager/win32/settings.h"
+#include "jobmanager/win32/spool_cleanup.h"
 #include "jobmanager/win32/spool_files.h"
 #include "jobmanager/win32/spool_writer.h"
 #include "jobmanager/window/queue_window.h"
@@ -99,7 +100,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     runhaven::Settings settings = runhaven::LoadSettings(obeyFaults);
     runhaven::SetTrace(settings.trace);
     for (const std::string& problem : settings.problems) runhaven::ManagerLog("settings: " + problem);
-    if (!runhaven::MakeFolders(settings.spoolFolder))
+    if (!runhaven::MakeSpoolFolder(settings.spoolFolder))
         return End(2, "the spool folder " + settings.spoolFolder + " cannot be created (error " +
                           std::to_string(GetLastError()) + ")", hidden);
 
