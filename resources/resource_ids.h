@@ -33,6 +33,8 @@
 #define IDS_RH_NOT_NOW 605         // the job's state does not allow the action
 #define IDS_RH_NO_DESTINATION 606  // no such destination
 #define IDS_RH_PRINTER_PORT 607    // the kind of a destination that is a printer port
+#define IDS_RH_ABOUT_TITLE 608     // the caption of the About box
+#define IDS_RH_ABOUT 609           // wsprintfA format of the About box's text: the version (%s)
 // Menus: the jobs list's, the destinations list's and the notification icon's, each one popup.
 #define IDM_RH_JOB_MENU 620
 #define IDM_RH_MEMBER_MENU 621
@@ -45,6 +47,7 @@
 #define IDC_RH_OPEN 654
 #define IDC_RH_PAUSE_ALL 655
 #define IDC_RH_EXIT 656
+#define IDC_RH_ABOUT 657
 // The window's two list views.
 #define IDC_RH_JOBS 660
 #define IDC_RH_MEMBERS 661
