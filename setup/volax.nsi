@@ -67,6 +67,10 @@ UninstPage uninstConfirm
 UninstPage instfiles
 
 Var Restart  ; 1 when runhaven.exe ran before the files were replaced
+Var LastWord ; what the wizard says at its end: "Completed", or that nothing was removed
+CompletedText "$LastWord"
+UninstallSubCaption 2 ": $LastWord"
+SubCaption 4 ": $LastWord"
 Var Log      ; the open log file
 
 ; ---- shared by the installer and the uninstaller ----
@@ -160,6 +164,7 @@ FunctionEnd
 
 Function .onInit
   !insertmacro ONE_SETUP_AT_A_TIME
+  StrCpy $LastWord "Completed"
   Call FindInstalledVersion
 FunctionEnd
 
@@ -178,7 +183,8 @@ Section "${PRODUCT}"
     ${Log} "runhaven.exe did not end within 30 s; nothing was changed"
     MessageBox MB_ICONSTOP "Velmora Runhaven (runhaven.exe) is running and did not end within 30 seconds.$\r$\nEnd it and run the setup again." /SD IDOK
     SetErrorLevel 2
-    Abort
+    StrCpy $LastWord "Nothing was changed"
+    Abort "Nothing was changed: runhaven.exe did not end."
   ${EndIf}
 
   ; Every file is replaced in place; the spool folder and the registry's ports and
@@ -207,7 +213,8 @@ Section "${PRODUCT}"
     ${Log} "the monitor could not be registered; see above"
     MessageBox MB_ICONSTOP "The monitor could not be registered with the spooler:$\r$\n$1" /SD IDOK
     SetErrorLevel 2
-    Abort
+    StrCpy $LastWord "Not installed"
+    Abort "The monitor could not be registered; see setup.log."
   ${EndIf}
   ${IfNot} ${IsNT}
     ; The Windows 9x spooler reads its monitors when it starts.
@@ -254,6 +261,7 @@ Var SpoolFolder
 
 Function un.onInit
   !insertmacro ONE_SETUP_AT_A_TIME
+  StrCpy $LastWord "Completed"
   StrCpy $Purge 0
   ${GetParameters} $0
   ClearErrors
@@ -282,6 +290,7 @@ Function un.Refused
   ${EndIf}
   MessageBox MB_ICONSTOP "${PRODUCT} cannot be removed now. Its ports are in use:$\r$\n$R1$\r$\nDelete those printers or give them another port, then uninstall again. Nothing was removed." /SD IDOK
   SetErrorLevel 2
+  StrCpy $LastWord "Nothing was removed"
   Abort "Nothing was removed: the monitor's ports are in use."
 FunctionEnd
 

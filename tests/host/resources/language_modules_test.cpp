@@ -276,10 +276,12 @@ TEST_F(ResourceFileTest, ReadsTheBuiltModule) {
     host::Resources r;
     std::string error;
     ASSERT_TRUE(host::ReadResourceFile(LanguageResourceFile("ENU"), &r, &error)) << error;
-    // The port dialog and its string block (ids 400 to 415 share block 26), runhaven's string
-    // block (600 to 615: block 38) and its three menus (type 4).
-    std::pair<int, int> expected[] = {{5, IDD_PORT_DIALOG}, {6, 400 / 16 + 1},      {6, 600 / 16 + 1},
-                                      {4, IDM_RH_JOB_MENU}, {4, IDM_RH_MEMBER_MENU}, {4, IDM_RH_TRAY_MENU}};
+    // The port dialog and its string block (ids 400 to 415 share block 26), runhaven's two
+    // string blocks (600 to 607 in block 38, the About box's 608 and 609 in block 39) and its
+    // three menus (type 4).
+    std::pair<int, int> expected[] = {{5, IDD_PORT_DIALOG},    {6, 400 / 16 + 1},    {6, 600 / 16 + 1},
+                                      {6, IDS_RH_ABOUT / 16 + 1}, {4, IDM_RH_JOB_MENU}, {4, IDM_RH_MEMBER_MENU},
+                                      {4, IDM_RH_TRAY_MENU}};
     for (const auto& e : expected) EXPECT_EQ(r.count({e.first, e.second}), 1u) << e.first << " " << e.second;
     EXPECT_EQ(r.size(), sizeof expected / sizeof expected[0]) << "nothing but these";
 }
