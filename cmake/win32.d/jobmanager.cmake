@@ -86,3 +86,6 @@ target_include_directories(bench_nt_spooler PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_
 target_link_libraries(bench_nt_spooler PRIVATE winspool)
 target_link_options(bench_nt_spooler PRIVATE ${VOLAX_PROGRAM_LINK})
 add_dependencies(bench_nt_spooler volaxnt volaxui runhaven volaxctl)
+
+# The version test reads the version resources of the shipped binaries and starts runhaven.
+set(VOLAX_WINE_TEST_LIBRARIES_version_test version)

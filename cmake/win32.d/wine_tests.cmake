@@ -32,3 +32,12 @@ endif()
 if(TARGET wine_ipp_delivery_test)
     add_dependencies(wine_ipp_delivery_test runhaven volaxctl)
 endif()
+if(TARGET wine_version_test)
+    add_dependencies(wine_version_test volaxnt volaxui runhaven volaxctl volax_lang)
+endif()
+if(TARGET wine_spool_cleanup_test)
+    # runhaven's own spool files and what an uninstall may take of them.
+    target_sources(wine_spool_cleanup_test PRIVATE ${CMAKE_SOURCE_DIR}/jobmanager/win32/spool_cleanup.cpp
+        ${CMAKE_SOURCE_DIR}/jobmanager/win32/spool_files.cpp)
+    target_link_libraries(wine_spool_cleanup_test PRIVATE volax_jobmanager_win32)
+endif()

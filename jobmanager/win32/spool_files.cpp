@@ -128,9 +128,14 @@ std::vector<FoundFILE> JobFiles(const std::string& folder, const char* extension
     return files;
 }
 
+// A record names its data file by its own job number; whatever its "file" line says, no other
+// file is taken for the job's data (nor removed with it).
 bool ReadRecord(const std::string& folder, unsigned number, jobmanager::JobRecord* record) {
     std::string text;
-    return ReadTextFile(folder + "\\" + JobName(number) + ".txt", &text) && jobmanager::ParseJobRecord(text, record);
+    if (!ReadTextFile(folder + "\\" + JobName(number) + ".txt", &text) || !jobmanager::ParseJobRecord(text, record))
+        return false;
+    record->file = JobName(number) + ".prn";
+    return true;
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ static void CheckHelpAndUsage() {
         {"enum --nt", "enum: --nt belongs to add, configure, delete, install and uninstall"},
         {"add --nt --dll C:\\x.dll", "--dll does not apply"},
         {"delete VOLAX1 --port VOLAX1", "delete: --port belongs to printer add"},
-        {"printer", "printer: needs add, delete or print"},
+        {"printer", "printer: needs add, delete, remove-driver or print"},
         {"printer rename A", "unknown subcommand 'rename'"},
         {"printer add Office", "printer add: needs --port PORT"},
         {"printer add --port VOLAX1", "usage: volaxctl printer add NAME --port PORT"},
@@ -109,7 +109,7 @@ static void CheckInstall() {
     } refused[] = {
         {"C:\\missing\\runhaven.exe", "job manager's program was not found"},
         {stub, "is not a job manager: it cannot be started (error "},
-        {bin + "volaxctl.exe", "volaxctl.exe is not a job manager: started with --version it ended with code 2"},
+        {bin + "volaxctl.exe", "volaxctl.exe is not a job manager: started with --version it ended with code 0, not the job manager's answer"},
     };
     for (auto& b : refused) {
         RunRESULT r = Volaxctl(Root() + "install --job-manager \"" + b.program + "\"");

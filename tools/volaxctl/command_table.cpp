@@ -90,6 +90,13 @@ const std::vector<CommandSPEC> kCommands = {
     {"printer delete", "printer delete NAME", "printer delete NAME", "delete a printer (DeletePrinter)",
      "Deletes printer NAME through the system's spooler (DeletePrinter).\n", {}, 0, 1, 1, "a printer name",
      PrinterDeleteCommand},
+    {"printer remove-driver", "printer remove-driver", "printer remove-driver",
+     "remove the PostScript driver that printer add installed",
+     "Removes what 'printer add' installed under Wine when no driver was given: the printer driver\n"
+     "\"Wine PostScript Driver\" with volaxctl's printer description, and that description's files in\n"
+     "the spooler's driver folders. While a printer uses the driver, both stay and the printers are\n"
+     "named. A driver of that name with another description is left alone.\n",
+     {}, 0, 0, 0, "", PrinterRemoveDriverCommand},
     {"printer print", "printer print NAME FILE [--document NAME]", "printer print NAME FILE",
      "print a file to a printer as one RAW job",
      "Prints FILE to printer NAME as one RAW job (WritePrinter in 64 KiB pieces), through the\n"
@@ -153,6 +160,24 @@ const std::vector<CommandSPEC> kCommands = {
      "Removes a queued, failed or unconfirmed job, or stops its delivery. N is the job's number\n"
      "(12, job-00012 or job-00012.prn).\n",
      {}, 0, 1, 1, "a job number", JobsSteerCommand},
+    {"spool show", "spool show [--job-manager PATH]", "spool show", "the spool folder and its jobs not yet delivered",
+     "Shows the job manager's spool folder as runhaven.exe finds it (its \"SpoolFolder\" setting,\n"
+     "REG_SZ or REG_EXPAND_SZ, else \"spool\" beside its program), whether runhaven made it, and the\n"
+     "jobs not yet delivered (queued, printing, failed, unconfirmed) as their records say. The first\n"
+     "four lines (\"spool folder:\", \"exists:\", \"made by runhaven:\", \"undelivered jobs:\") are\n"
+     "fixed, for scripts.\n",
+     {{"--job-manager", "PATH", "the job manager's program (default: the one the monitor's \"ExePath\" names)"}},
+     kTakesRoot, 0, 0, "", SpoolShowCommand},
+    {"spool clean", "spool clean [--all] [--job-manager PATH]", "spool clean [--all]",
+     "remove runhaven's own files from its spool folder",
+     "Removes what runhaven.exe keeps in its spool folder for jobs that are done with (delivered or\n"
+     "cancelled): each one's record and data, found by its job number. With --all also the jobs not\n"
+     "yet delivered. When no job is left, runhaven's logs and state files go too, and then the\n"
+     "folder, if runhaven made it and nothing else is in it. Files that are not runhaven's stay, and\n"
+     "are named. Refused while the job manager runs.\n",
+     {{"--all", NULL, "also remove the jobs not yet delivered"},
+      {"--job-manager", "PATH", "the job manager's program (default: the one the monitor's \"ExePath\" names)"}},
+     kTakesRoot, 0, 0, "", SpoolCleanCommand},
     {"manager start", "manager start", "manager start", "start the job manager",
      "Runs the job manager that the monitor's \"ExePath\" names, as the monitor would.\n", {}, kTakesRoot, 0, 0, "",
      ManagerStartCommand},

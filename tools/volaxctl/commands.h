@@ -29,6 +29,9 @@ int DestinationAddCommand(const CommandARGS& args);
 int DestinationListCommand(const CommandARGS& args);
 int DestinationDeleteCommand(const CommandARGS& args);
 int JobsCommand(const CommandARGS& args);
+// The spool folder: what waits there, and removing runhaven's own files (spool_commands.cpp).
+int SpoolShowCommand(const CommandARGS& args);
+int SpoolCleanCommand(const CommandARGS& args);
 
 // A port's destination list, through the monitor's list store (port_list_commands.cpp).
 int PortSetCommand(const CommandARGS& args);
@@ -38,3 +41,5 @@ int PortShowCommand(const CommandARGS& args);
 int PrinterAddCommand(const CommandARGS& args);
 int PrinterDeleteCommand(const CommandARGS& args);
 int PrinterPrintCommand(const CommandARGS& args);
+// What printer add installed under Wine, taken away again (printer_driver_cleanup.cpp).
+int PrinterRemoveDriverCommand(const CommandARGS& args);

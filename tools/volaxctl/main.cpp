@@ -4,9 +4,17 @@
 #include "help.h"
 #include "report.h"
 
+#include "core/registry_layout.h"
+#include "product_version.h"
+
 #include <stdio.h>
+#include <string.h>
 
 int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+        printf("volaxctl %s (%s)\n", VOLAX_VERSION, MONITOR_NAME);
+        return kExitDone;
+    }
     ParsedLINE line = ParseCommandLine(argc - 1, argv + 1);
     if (!line.error.empty()) return UsageError(line.helpTopic, line.error);
     if (line.help) {

@@ -119,6 +119,8 @@ TEST_F(LanguageModuleTest, RunhavenTextsInEveryModule) {
         {IDS_RH_NO_FOLDER, 0, "%s%l", false},
         {IDS_RH_NO_THREAD, 0, "%l", false},
         {IDS_RH_NO_WINDOW, 0, "%l", false},
+        {IDS_RH_ABOUT_TITLE, 0, "", false},
+        {IDS_RH_ABOUT, 0, "%s", false},
     };
     auto split = [](const std::string& text) {
         std::vector<std::string> words;
