@@ -7,6 +7,9 @@
 #include "report.h"
 #include "spooler_calls.h"
 
+#include "core/registry_layout.h"
+#include "core/xcv_request.h"
+
 #include <stdio.h>
 
 std::wstring Wide(const std::string& text) {
@@ -130,6 +133,37 @@ int DeleteNt(const std::string& port) {
 }
 
 }  // namespace
+
+unsigned long AddPortThroughSpooler(const std::string& port, const std::vector<unsigned char>& list) {
+    DWORD size = 0;
+    LPBYTE request = BuildPortRequest(port.c_str(), list.data(), (int)list.size(), &size);
+    if (!request) return ERROR_INVALID_NAME;  // a name the ANSI code page cannot carry over
+    std::wstring object = Wide(XCV_MONITOR_NAME);
+    PRINTER_DEFAULTSW defaults = {};
+    defaults.DesiredAccess = SERVER_ACCESS_ADMINISTER;
+    HANDLE xcv = NULL;
+    DWORD error = ERROR_SUCCESS;
+    SetLastError(0);
+    if (!NtSpooler()->OpenPrinterW(&object[0], &xcv, &defaults)) {
+        error = GetLastError() ? GetLastError() : ERROR_ACCESS_DENIED;
+    } else {
+        std::wstring name = Wide(XCV_ADD_PORT);
+        DWORD needed = 0, status = ERROR_SUCCESS;
+        if (!NtSpooler()->XcvDataW(xcv, name.c_str(), request, size, NULL, 0, &needed, &status)) error = GetLastError();
+        else error = status;
+        ClosePrinter(xcv);
+    }
+    ReleasePortRequest(request);
+    return error;
+}
+
+unsigned long DeletePortThroughSpooler(const std::string& port) {
+    std::wstring name = Wide(port);
+    OwnerWINDOW owner;
+    SetLastError(0);
+    if (NtSpooler()->DeletePortW(NULL, owner.window, &name[0])) return ERROR_SUCCESS;
+    return GetLastError() ? GetLastError() : ERROR_CAN_NOT_COMPLETE;
+}
 
 // The checks of --nt: the spooler loads the monitor it knows, by its own key.
 static int CheckNt(const CommandARGS& args) {

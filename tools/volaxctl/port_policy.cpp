@@ -1,0 +1,70 @@
+#include "port_policy.h"
+
+#include "core/registry_layout.h"
+#include "jobmanager/core/job_record.h"
+#include "jobmanager/core/pool.h"
+
+#include <windows.h>
+
+namespace {
+
+std::string PolicyKey(const std::string& port) { return std::string(MANAGER_PORTS_KEY "\\") + port; }
+
+}  // namespace
+
+bool PolicyNamed(const std::string& text, std::string* policy) {
+    jobmanager::Policy p;
+    if (!jobmanager::ParsePolicy(text, &p)) return false;
+    *policy = jobmanager::PolicyText(p);
+    return true;
+}
+
+std::string PolicyChoices() {
+    using jobmanager::Policy;
+    return std::string(jobmanager::PolicyText(Policy::kRoundRobin)) + ", " + jobmanager::PolicyText(Policy::kFailover) +
+           " or " + jobmanager::PolicyText(Policy::kCopies);
+}
+
+unsigned long StorePortPolicy(const std::string& port, const std::string& policy) {
+    HKEY key;
+    LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, PolicyKey(port).c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                             NULL, &key, NULL);
+    if (r != ERROR_SUCCESS) return (unsigned long)r;
+    r = RegSetValueExA(key, MANAGER_PORT_VALUE_POLICY, 0, REG_SZ, (const BYTE*)policy.c_str(), (DWORD)policy.size() + 1);
+    RegCloseKey(key);
+    return (unsigned long)r;
+}
+
+std::string PortPolicyText(const std::string& port) {
+    const std::string byDefault = std::string(jobmanager::PolicyText(jobmanager::Policy::kRoundRobin)) + " (the default)";
+    HKEY key;
+    if (port.find('\\') != std::string::npos ||
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, PolicyKey(port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return byDefault;
+    // Read as runhaven reads it: a REG_SZ of up to 63 characters.
+    char text[64];
+    DWORD type = 0, size = sizeof text - 1;
+    LONG r = RegQueryValueExA(key, MANAGER_PORT_VALUE_POLICY, NULL, &type, (BYTE*)text, &size);
+    RegCloseKey(key);
+    if (r == ERROR_FILE_NOT_FOUND) return byDefault;
+    std::string used = jobmanager::PolicyText(jobmanager::Policy::kRoundRobin);
+    if (r != ERROR_SUCCESS || type != REG_SZ)
+        return used + " (the stored \"" MANAGER_PORT_VALUE_POLICY "\" is no text of up to 63 characters)";
+    text[size < sizeof text ? size : sizeof text - 1] = 0;
+    std::string policy;
+    if (PolicyNamed(text, &policy)) return policy;
+    return used + " (the stored \"" + jobmanager::EscapeText(text) + "\" is no policy; valid: " + PolicyChoices() + ")";
+}
+
+void ForgetPortPolicy(const std::string& port) {
+    if (port.empty() || port.find('\\') != std::string::npos) return;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, PolicyKey(port).c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueA(key, MANAGER_PORT_VALUE_POLICY);
+    DWORD subkeys = 0, values = 0;
+    bool empty = RegQueryInfoKeyA(key, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL, NULL) ==
+                     ERROR_SUCCESS &&
+                 subkeys == 0 && values == 0;
+    RegCloseKey(key);
+    if (empty) RegDeleteKeyA(HKEY_LOCAL_MACHINE, PolicyKey(port).c_str());
+}
