@@ -140,7 +140,7 @@ int StorePortDestinations(const std::string& port, const std::vector<std::string
 
 bool NewPortNameProblem(const std::string& name, std::string* problem) {
     problem->clear();
-    if (name.empty()) *problem = "a port's name is not empty";
+    if (name.empty()) *problem = "the port's name is empty";
     else if (name.size() >= PORT_NAME_SIZE) *problem = "a port's name has at most 63 characters; '" + name + "' has " + std::to_string(name.size());
     else if (name.find_first_of("\\,") != std::string::npos)
         *problem = "a port's name holds no \\ and no comma, not '" + name + "'";
