@@ -1,9 +1,10 @@
 // destination add|list|delete: the job manager's own destination ports, one subkey per port in
-// its category below HKEY_LOCAL_MACHINE\Software\Velmora\Velmora Runhaven. An IPP destination
-// is asked for its printer's state before it is added, so that a wrong address or path shows
-// at once.
+// its category below HKEY_LOCAL_MACHINE\Software\Velmora\Velmora Runhaven. Every destination's
+// printer is looked for before it is added (destination_checks.h; an IPP printer is asked for
+// its state), so that a wrong address or path shows at once.
 #include "commands.h"
 #include "ansi_arguments.h"
+#include "destination_checks.h"
 #include "manager_commands.h"
 #include "monitor_code.h"
 #include "report.h"
@@ -129,10 +130,14 @@ int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& o
     if (!jobmanager::IppAddressUsable(uri, &address, &error)) return Usage(error);
     if (options.Has("--user") && (options.Value("--user").empty() || options.Value("--user").size() > 255))
         return Usage("--user takes a user name of 1 to 255 characters");
+    FindingsDATA findings;
     std::string state;
-    if (!CheckIppPrinter(name, uri, options.Value("--user"), &state, &error)) {
-        ReportError("destination add: " + error + "; nothing added");
-        return kExitFailed;
+    if (CheckIppPrinter(name, uri, options.Value("--user"), &state, &error))
+        findings.found.push_back("the printer is " + state);
+    else {
+        while (!error.empty() && (error.back() == '.' || error.back() == ' ')) error.pop_back();
+        findings.warnings.push_back("the printer's state cannot be read (" + error +
+                                    "); it is added all the same; check the URI, and that the printer is on");
     }
     std::string path = CategoryPath(DestinationKind::kIpp) + "\\" + name;
     HKEY key;
@@ -144,8 +149,9 @@ int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& o
         ReportSystemFailure("cannot write the values of HKEY_LOCAL_MACHINE\\" + path, GetLastError());
         return kExitFailed;
     }
-    printf("added IPP destination %s: %s%s; the printer is %s\n", name.c_str(), uri.c_str(),
-           options.Has("--user") ? (", user " + options.Value("--user")).c_str() : "", state.c_str());
+    printf("added IPP destination %s: %s%s\n", name.c_str(), uri.c_str(),
+           options.Has("--user") ? (", user " + options.Value("--user")).c_str() : "");
+    ReportFindings(findings);
     return kExitDone;
 }
 
@@ -201,11 +207,12 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
     if (kind == DestinationKind::kIpp && ops.size() < 3) return Usage("ipp needs the printer's URI, ipp://host[:port]/path");
 
     std::string address, queue = jobmanager::kDefaultLprQueue, device = name;
+    bool deviceGiven = false;
     unsigned port = kind == DestinationKind::kRaw ? jobmanager::kDefaultRawPort : jobmanager::kDefaultLprPort;
     if (kind == DestinationKind::kIpp) {
         // Checked with the printer below.
     } else if (kind == DestinationKind::kDevice) {
-        if (ops.size() > 2) device = ops[2];
+        if (ops.size() > 2) device = ops[2], deviceGiven = true;
         if (device.empty()) return Usage("the device name is empty");
     } else {
         if (ops.size() < 3 || ops[2].empty()) return Usage(kindName + " needs the server's host name or IPv4 address");
@@ -240,6 +247,16 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
         return kExitFailed;
     }
     if (kind == DestinationKind::kIpp) return AddIpp(name, ops[2], args);
+    FindingsDATA findings;
+    if (kind == DestinationKind::kDevice) {
+        // Without a device the name is what is opened: a name that opens nothing would become a
+        // file of that name in runhaven's working folder.
+        if (!CheckDevice(device, &findings) && !deviceGiven)
+            return Usage("there is no device, printer share or file " + name + " to write to; give it after the name (destination add device " +
+                         name + " \\\\server\\printer, LPT1 or C:\\folder\\file.prn)");
+    } else {
+        CheckNetworkPrinter(address, port, &findings);
+    }
     std::string path = CategoryPath(kind) + "\\" + name;
     HKEY key;
     if (!CreateDestinationKey(path, &key)) return kExitFailed;
@@ -262,6 +279,7 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
     else if (kind == DestinationKind::kLpr)
         printf("added LPR destination %s: %s port %u, queue %s\n", name.c_str(), address.c_str(), port, queue.c_str());
     else printf("added device destination %s: %s\n", name.c_str(), device.c_str());
+    ReportFindings(findings);
     return kExitDone;
 }
 
