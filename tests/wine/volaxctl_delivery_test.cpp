@@ -3,6 +3,7 @@
 #include <winsock2.h>
 
 #include "program_runner.h"
+#include "registry_values.h"
 #include "core/registry_layout.h"
 #include "spool_folder.h"
 #include "wine_check.h"
@@ -83,7 +84,22 @@ static void CheckDestinations() {
     CHECK_EQ(r.exitCode, 0u);
     CHECK(OutputHas(r, "destination add lpr NAME HOST [QUEUE [PORT]]"));
 
-    for (const char* name : {"front", "Office", "Share"}) {
+    // Deleting a destination says what becomes of the ports that list it: one with others
+    // sends its jobs there, one without has nowhere to send them.
+    const std::string ports = std::string(kRoot) + "\\" PORTS_SUBKEY;
+    SetMultiString(ports + "\\VOLAXD2", NULL, std::string("Front\0Office\0\0", 14));
+    SetMultiString(ports + "\\VOLAXD3", NULL, std::string("Front\0\0", 7));
+    SetMultiString(ports + "\\VOLAXD4", NULL, std::string("Office\0\0", 8));
+    r = Volaxctl(std::string("--root \"") + kRoot + "\" destination delete front");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "deleted TcpIp RAW Port destination Front"));
+    CHECK(OutputHas(r, "note: port VOLAXD2 still lists Front; its jobs go to its other destinations (Office)"));
+    CHECK(OutputHas(r, "volaxctl: warning: port VOLAXD3 listed only Front: its jobs cannot be delivered until it has a "
+                       "destination again ('volaxctl port set VOLAXD3 --destinations ...')"));
+    CHECK(r.output.find("VOLAXD4") == std::string::npos);
+    CHECK(r.output.find("VOLAXD3 still lists") == std::string::npos);
+    for (const char* port : {"VOLAXD2", "VOLAXD3", "VOLAXD4"}) RegDeleteKeyA(HKEY_LOCAL_MACHINE, (ports + "\\" + port).c_str());
+    for (const char* name : {"Office", "Share"}) {
         r = Volaxctl(std::string("destination delete ") + name);
         CHECK_EQ(r.exitCode, 0u);
     }

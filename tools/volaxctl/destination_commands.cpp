@@ -340,10 +340,27 @@ int DeleteDestination(const std::string& name, const std::string& root) {
         return kExitFailed;
     }
     printf("deleted %s destination %s\n", jobmanager::CategoryName(kind), stored.c_str());
-    // Ports that still list it send their jobs on to their other destinations.
-    for (const std::string& port : Subkeys(root + "\\" PORTS_SUBKEY))
-        for (const std::string& d : jobmanager::ReadDestinationList(root, port))
-            if (d == stored) printf("note: port %s still lists %s; its jobs go to its other destinations\n", port.c_str(), stored.c_str());
+    // Ports that still list it send their jobs on to their other destinations; a port that
+    // had no other delivers nothing now, which must be said.
+    for (const std::string& port : Subkeys(root + "\\" PORTS_SUBKEY)) {
+        std::vector<std::string> list = jobmanager::ReadDestinationList(root, port), others;
+        bool listed = false;
+        for (const std::string& d : list) {
+            if (lstrcmpiA(d.c_str(), stored.c_str()) == 0) listed = true;
+            else others.push_back(d);
+        }
+        if (!listed) continue;
+        if (others.empty()) {
+            ReportError("warning: port " + port + " listed only " + stored +
+                        ": its jobs cannot be delivered until it has a destination again ('volaxctl port set " + port +
+                        " --destinations ...')");
+            continue;
+        }
+        std::string names;
+        for (const std::string& d : others) names += (names.empty() ? "" : ", ") + jobmanager::EscapeText(d);
+        printf("note: port %s still lists %s; its jobs go to its other destinations (%s)\n", port.c_str(),
+               stored.c_str(), names.c_str());
+    }
     return kExitDone;
 }
 
