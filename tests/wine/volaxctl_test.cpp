@@ -87,6 +87,13 @@ static void CheckHelpAndUsage() {
         CHECK_EQ(r.exitCode, 2u);
         CHECK(Has(r, b.message));
     }
+    // /LANG picks the language module over the system's (English here); anywhere on the line.
+    r = Volaxctl("/LANG=DEU destination delete Nobody");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "destination delete: es gibt kein Ziel \"Nobody\""));
+    r = Volaxctl("destination delete Nobody /LANG:fra");  // no VOLAX.FRA: the system's language
+    CHECK(Has(r, "destination delete: there is no destination \"Nobody\""));
+
     r = Volaxctl("--root " + std::string(256, 'r') + " enum");
     CHECK_EQ(r.exitCode, 2u);
     CHECK(Has(r, "at most 255"));

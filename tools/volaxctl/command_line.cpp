@@ -1,4 +1,6 @@
 #include "command_line.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "core/registry_layout.h"
 #include "report.h"
@@ -42,7 +44,7 @@ bool ParseByteCount(const std::string& text, unsigned long* value) {
 
 int UsageError(const std::string& command, const std::string& text) {
     ReportError(text);
-    fprintf(stderr, "volaxctl: see 'volaxctl %s--help'\n", command.empty() ? "" : (command + " ").c_str());
+    ReportError(Say(IDS_CTL_SEE_HELP, {command.empty() ? "" : command + " "}));
     return kExitUsage;
 }
 

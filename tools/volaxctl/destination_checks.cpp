@@ -1,4 +1,6 @@
 #include "destination_checks.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "report.h"
 
@@ -11,8 +13,6 @@ namespace {
 // A RAW or LPR printer answers a connection within this time, or is taken to be away.
 const DWORD kAnswerTimeout = 2000;
 
-const char kAddedAnyway[] = "it is added all the same; check the address, and that the printer is on";
-
 bool IsIpv4Literal(const std::string& host) { return inet_addr(host.c_str()) != INADDR_NONE; }
 
 }  // namespace
@@ -20,28 +20,26 @@ bool IsIpv4Literal(const std::string& host) { return inet_addr(host.c_str()) != 
 void CheckNetworkPrinter(const std::string& host, unsigned port, FindingsDATA* findings) {
     std::string error;
     if (!runhaven::StartWinsock(&error)) {
-        findings->warnings.push_back("the printer was not asked: " + error);
+        findings->warnings.push_back(Say(IDS_CTL_NOT_ASKED, {error}));
         return;
     }
-    std::string where = host + " port " + std::to_string(port);
     if (!IsIpv4Literal(host)) {
         hostent* found = gethostbyname(host.c_str());
         if (!found || found->h_addrtype != AF_INET || !found->h_addr_list[0]) {
-            findings->warnings.push_back("the host name " + host + " does not resolve (" +
-                                         runhaven::SocketError(WSAGetLastError()) + "); " + kAddedAnyway);
+            findings->warnings.push_back(Say(IDS_CTL_NO_RESOLVE, {host, runhaven::SocketError(WSAGetLastError())}));
             return;
         }
         in_addr address;
         memcpy(&address, found->h_addr_list[0], sizeof address);
-        findings->found.push_back(host + " resolves to " + inet_ntoa(address));
+        findings->found.push_back(Say(IDS_CTL_RESOLVES, {host, inet_ntoa(address)}));
     }
     runhaven::NetStream stream;
     if (!stream.Connect(host, port, kAnswerTimeout, kAnswerTimeout, &error)) {
-        findings->warnings.push_back("no printer answers at " + where + " (" + error + "); " + kAddedAnyway);
+        findings->warnings.push_back(Say(IDS_CTL_NO_ANSWER, {host, std::to_string(port), error}));
         return;
     }
     stream.Close();
-    findings->found.push_back("a printer answers at " + where);
+    findings->found.push_back(Say(IDS_CTL_ANSWERS, {host, std::to_string(port)}));
 }
 
 bool CheckDevice(const std::string& device, FindingsDATA* findings) {
@@ -49,23 +47,22 @@ bool CheckDevice(const std::string& device, FindingsDATA* findings) {
     if (probe != INVALID_HANDLE_VALUE) {
         DWORD type = GetFileType(probe);
         CloseHandle(probe);
-        if (type == FILE_TYPE_DISK) findings->found.push_back("the file " + device + " exists; each job replaces it");
-        else if (device.compare(0, 2, "\\\\") == 0) findings->found.push_back("the printer share " + device + " opens");
-        else findings->found.push_back("the device " + device + " opens");
+        if (type == FILE_TYPE_DISK) findings->found.push_back(Say(IDS_CTL_FILE_EXISTS, {device}));
+        else if (device.compare(0, 2, "\\\\") == 0) findings->found.push_back(Say(IDS_CTL_SHARE_OPENS, {device}));
+        else findings->found.push_back(Say(IDS_CTL_DEVICE_OPENS, {device}));
         return true;
     }
     DWORD code = GetLastError();
-    std::string why = "error " + ErrorCode(code) + ": " + ErrorText(code);
     if (code == ERROR_FILE_NOT_FOUND && device.find('\\') != std::string::npos && device.compare(0, 2, "\\\\") != 0) {
-        findings->found.push_back("the file " + device + " does not exist yet; the first job makes it");
+        findings->found.push_back(Say(IDS_CTL_FILE_NEW, {device}));
         return true;
     }
-    findings->warnings.push_back(device + " cannot be opened now (" + why + "); it is added all the same");
+    findings->warnings.push_back(Say(IDS_CTL_DEVICE_CLOSED, {device, ErrorCode(code), ErrorText(code)}));
     return code != ERROR_FILE_NOT_FOUND || device.find('\\') != std::string::npos;
 }
 
 void ReportFindings(const FindingsDATA& findings) {
     for (const std::string& line : findings.found) printf("  %s\n", line.c_str());
     fflush(stdout);
-    for (const std::string& line : findings.warnings) ReportError("warning: " + line);
+    for (const std::string& line : findings.warnings) ReportError(Say(IDS_CTL_WARNING, {line}));
 }

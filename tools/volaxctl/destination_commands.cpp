@@ -3,6 +3,8 @@
 // printer is looked for before it is added (destination_checks.h; an IPP printer is asked for
 // its state), so that a wrong address or path shows at once.
 #include "commands.h"
+#include "text_ids.h"
+#include "texts.h"
 #include "ansi_arguments.h"
 #include "destination_checks.h"
 #include "manager_commands.h"
@@ -133,11 +135,10 @@ int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& o
     FindingsDATA findings;
     std::string state;
     if (CheckIppPrinter(name, uri, options.Value("--user"), &state, &error))
-        findings.found.push_back("the printer is " + state);
+        findings.found.push_back(Say(IDS_CTL_IPP_STATE, {state}));
     else {
         while (!error.empty() && (error.back() == '.' || error.back() == ' ')) error.pop_back();
-        findings.warnings.push_back("the printer's state cannot be read (" + error +
-                                    "); it is added all the same; check the URI, and that the printer is on");
+        findings.warnings.push_back(Say(IDS_CTL_IPP_UNREAD, {error}));
     }
     std::string path = CategoryPath(DestinationKind::kIpp) + "\\" + name;
     HKEY key;
@@ -149,8 +150,8 @@ int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& o
         ReportSystemFailure("cannot write the values of HKEY_LOCAL_MACHINE\\" + path, GetLastError());
         return kExitFailed;
     }
-    printf("added IPP destination %s: %s%s\n", name.c_str(), uri.c_str(),
-           options.Has("--user") ? (", user " + options.Value("--user")).c_str() : "");
+    if (options.Has("--user")) SayLine(IDS_CTL_ADDED_IPP_USER, {name, uri, options.Value("--user")});
+    else SayLine(IDS_CTL_ADDED_IPP, {name, uri});
     ReportFindings(findings);
     return kExitDone;
 }
@@ -252,8 +253,7 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
         // Without a device the name is what is opened: a name that opens nothing would become a
         // file of that name in runhaven's working folder.
         if (!CheckDevice(device, &findings) && !deviceGiven)
-            return Usage("there is no device, printer share or file " + name + " to write to; give it after the name (destination add device " +
-                         name + " \\\\server\\printer, LPT1 or C:\\folder\\file.prn)");
+            return UsageError("destination add", Say(IDS_CTL_NO_DEVICE, {name}));
     } else {
         CheckNetworkPrinter(address, port, &findings);
     }
@@ -275,10 +275,9 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
         ReportSystemFailure("cannot write the values of HKEY_LOCAL_MACHINE\\" + path, GetLastError());
         return kExitFailed;
     }
-    if (kind == DestinationKind::kRaw) printf("added RAW destination %s: %s port %u\n", name.c_str(), address.c_str(), port);
-    else if (kind == DestinationKind::kLpr)
-        printf("added LPR destination %s: %s port %u, queue %s\n", name.c_str(), address.c_str(), port, queue.c_str());
-    else printf("added device destination %s: %s\n", name.c_str(), device.c_str());
+    if (kind == DestinationKind::kRaw) SayLine(IDS_CTL_ADDED_RAW, {name, address, std::to_string(port)});
+    else if (kind == DestinationKind::kLpr) SayLine(IDS_CTL_ADDED_LPR, {name, address, std::to_string(port), queue});
+    else SayLine(IDS_CTL_ADDED_DEVICE, {name, device});
     ReportFindings(findings);
     return kExitDone;
 }
@@ -330,7 +329,7 @@ int DeleteDestination(const std::string& name, const std::string& root) {
     DestinationKind kind;
     std::string stored;
     if (!FindDestination(name, &kind, &stored)) {
-        ReportError("destination delete: there is no destination \"" + name + "\"");
+        ReportError(Say(IDS_CTL_NO_SUCH_DESTINATION, {name}));
         return kExitFailed;
     }
     std::string path = CategoryPath(kind) + "\\" + stored;
@@ -339,7 +338,7 @@ int DeleteDestination(const std::string& name, const std::string& root) {
         ReportSystemFailure("cannot remove HKEY_LOCAL_MACHINE\\" + path, (DWORD)r);
         return kExitFailed;
     }
-    printf("deleted %s destination %s\n", jobmanager::CategoryName(kind), stored.c_str());
+    SayLine(IDS_CTL_DESTINATION_DELETED, {jobmanager::CategoryName(kind), stored});
     // Ports that still list it send their jobs on to their other destinations; a port that
     // had no other delivers nothing now, which must be said.
     for (const std::string& port : Subkeys(root + "\\" PORTS_SUBKEY)) {
@@ -351,15 +350,12 @@ int DeleteDestination(const std::string& name, const std::string& root) {
         }
         if (!listed) continue;
         if (others.empty()) {
-            ReportError("warning: port " + port + " listed only " + stored +
-                        ": its jobs cannot be delivered until it has a destination again ('volaxctl port set " + port +
-                        " --destinations ...')");
+            ReportError(Say(IDS_CTL_WARNING, {Say(IDS_CTL_LISTED_ONLY, {port, stored})}));
             continue;
         }
         std::string names;
         for (const std::string& d : others) names += (names.empty() ? "" : ", ") + jobmanager::EscapeText(d);
-        printf("note: port %s still lists %s; its jobs go to its other destinations (%s)\n", port.c_str(),
-               stored.c_str(), names.c_str());
+        SayLine(IDS_CTL_STILL_LISTS, {port, stored, names});
     }
     return kExitDone;
 }

@@ -3,10 +3,12 @@
 #include "command_line.h"
 #include "help.h"
 #include "report.h"
+#include "texts.h"
 
 #include <stdio.h>
 
 int main(int argc, char** argv) {
+    ChooseLanguage(&argc, argv);
     ParsedLINE line = ParseCommandLine(argc - 1, argv + 1);
     if (!line.error.empty()) return UsageError(line.helpTopic, line.error);
     if (line.help) {

@@ -1,4 +1,6 @@
 #include "manager_commands.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "commands.h"
 #include "manager_check.h"
@@ -164,10 +166,8 @@ int DestinationSteerCommand(const CommandARGS& args) {
         for (const jobmanager::MemberSTATUS& m : members)
             if (lstrcmpiA(m.name.c_str(), name.c_str()) == 0) known = true, wasPaused = m.paused;
     if (!SendControl(args.command, verb + " " + name)) return kExitFailed;
-    if (known && wasPaused == pause)
-        printf(pause ? "%s was paused already\n" : "%s was not paused\n", name.c_str());
-    else
-        printf("%s %s\n", pause ? "paused" : "resumed", name.c_str());
+    if (known && wasPaused == pause) SayLine(pause ? IDS_CTL_PAUSED_ALREADY : IDS_CTL_NOT_PAUSED, {name});
+    else SayLine(pause ? IDS_CTL_PAUSED : IDS_CTL_RESUMED, {name});
     return kExitDone;
 }
 

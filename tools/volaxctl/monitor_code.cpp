@@ -1,4 +1,6 @@
 #include "monitor_code.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "admin/catalogue.h"
 #include "admin/destination_store.h"
@@ -99,15 +101,14 @@ int BuildPortList(const std::string& command, const std::string& outcome, const 
             continue;
         }
         for (int chosen : selection)
-            if (chosen == found) return UsageError(command, command + ": " + name + " is listed twice");
+            if (chosen == found) return UsageError(command, Say(IDS_CTL_LISTED_TWICE, {command, name}));
         selection.push_back(found);
         stored->push_back(catalogue.ports[found].pPortName);
     }
     if (!missing.empty()) {
         std::string offered;
         for (int i = 0; i < catalogue.count; ++i) offered += (i ? ", " : "") + std::string(catalogue.ports[i].pPortName);
-        ReportError(command + ": the port dialog offers no destination " + missing + " (it offers: " + offered + "); " +
-                    outcome);
+        ReportError(Say(IDS_CTL_NOT_OFFERED, {command, missing, offered, outcome}));
         return kExitFailed;
     }
     int length = 0;
@@ -125,10 +126,10 @@ int BuildPortList(const std::string& command, const std::string& outcome, const 
 int StorePortDestinations(const std::string& port, const std::vector<std::string>& names,
                           std::vector<std::string>* stored) {
     std::vector<unsigned char> list;
-    if (int failed = BuildPortList("port set", "port " + port + " unchanged", names, &list, stored)) return failed;
+    if (int failed = BuildPortList("port set", Say(IDS_CTL_PORT_UNCHANGED, {port}), names, &list, stored)) return failed;
     DWORD error = ConfigurePortEntry(port.c_str(), list.data(), (int)list.size());
     if (error == ERROR_FILE_NOT_FOUND) {
-        ReportError("port " + port + " does not exist");
+        ReportError(Say(IDS_CTL_PORT_MISSING, {port}));
         return kExitFailed;
     }
     if (error != ERROR_SUCCESS) {
@@ -140,14 +141,13 @@ int StorePortDestinations(const std::string& port, const std::vector<std::string
 
 bool NewPortNameProblem(const std::string& name, std::string* problem) {
     problem->clear();
-    if (name.empty()) *problem = "the port's name is empty";
-    else if (name.size() >= PORT_NAME_SIZE) *problem = "a port's name has at most 63 characters; '" + name + "' has " + std::to_string(name.size());
-    else if (name.find_first_of("\\,") != std::string::npos)
-        *problem = "a port's name holds no \\ and no comma, not '" + name + "'";
+    if (name.empty()) *problem = Say(IDS_CTL_PORT_NAME_EMPTY);
+    else if (name.size() >= PORT_NAME_SIZE) *problem = Say(IDS_CTL_PORT_NAME_LONG, {name, std::to_string(name.size())});
+    else if (name.find_first_of("\\,") != std::string::npos) *problem = Say(IDS_CTL_PORT_NAME_SEPARATOR, {name});
     if (!problem->empty()) return true;
     bool taken = false;
     if (!PortNameTaken(name, &taken)) return false;
-    if (taken) *problem = "the name " + name + " is in use already (a port of the spooler or of this monitor, or a destination)";
+    if (taken) *problem = Say(IDS_CTL_PORT_NAME_TAKEN, {name});
     return true;
 }
 
@@ -156,7 +156,7 @@ bool ProposedPortName(std::string* name) {
     SetLastError(0);
     if (!ProposePortName(proposed)) {
         DWORD error = GetLastError();
-        if (error == ERROR_NO_MORE_ITEMS) ReportError("every port name VOLAX1 to VOLAX1023 is taken; give a name");
+        if (error == ERROR_NO_MORE_ITEMS) ReportError(Say(IDS_CTL_NO_FREE_NAME));
         else ReportSystemFailure("cannot list the spooler's ports", error);
         return false;
     }

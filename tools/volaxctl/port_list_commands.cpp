@@ -2,6 +2,8 @@
 // line, through the monitor's own name checks and list store, so that many machines can be set
 // up by script without a dialog.
 #include "commands.h"
+#include "text_ids.h"
+#include "texts.h"
 #include "monitor_code.h"
 #include "port_policy.h"
 #include "report.h"
@@ -35,7 +37,7 @@ int CheckPort(const CommandARGS& args) {
         return UsageError(args.command, args.command + ": a port's name is not empty and holds no backslash, not '" + port + "'");
     if (!UseMonitorKey(args.root)) return kExitFailed;
     if (!PortKeyExists(port)) {
-        ReportError("port " + port + " does not exist (add it with 'volaxctl port add " + port + " --destinations ...')");
+        ReportError(Say(IDS_CTL_PORT_MISSING, {port}));
         return kExitFailed;
     }
     return kExitDone;
@@ -46,30 +48,29 @@ int CheckPolicyOption(const CommandARGS& args, std::string* policy) {
     policy->clear();
     if (!args.Has("--policy")) return kExitDone;
     if (!PolicyNamed(args.Value("--policy"), policy))
-        return UsageError(args.command, args.command + ": the policy is " + PolicyChoices() + ", not '" +
-                                            jobmanager::EscapeText(args.Value("--policy")) + "'");
+        return UsageError(args.command, Say(IDS_CTL_POLICY_BAD, {args.command, PolicyChoices(),
+                                                                jobmanager::EscapeText(args.Value("--policy"))}));
     return kExitDone;
 }
 
 // --destinations as names; a usage error for an empty name inside the list.
 int DestinationsOption(const CommandARGS& args, std::vector<std::string>* names) {
     if (!SplitNames(args.Value("--destinations"), names))
-        return UsageError(args.command, args.command + ": --destinations holds an empty name: '" +
-                                            args.Value("--destinations") + "'");
+        return UsageError(args.command, Say(IDS_CTL_EMPTY_NAME_IN_LIST, {args.command, args.Value("--destinations")}));
     return kExitDone;
 }
 
 std::string Joined(const std::vector<std::string>& names) {
     std::string list;
     for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-    return list.empty() ? "(none)" : list;
+    return list.empty() ? Say(IDS_CTL_NONE) : list;
 }
 
 // Stores the policy of a port that exists; reported when it cannot be.
 bool StorePolicy(const std::string& port, const std::string& policy, const std::string& outcome) {
     unsigned long error = StorePortPolicy(port, policy);
     if (error == ERROR_SUCCESS) return true;
-    ReportSystemFailure("cannot store the policy of port " + port + "; " + outcome, error);
+    ReportSystemFailure(Say(IDS_CTL_POLICY_NOT_STORED, {port, outcome}), error);
     return false;
 }
 
@@ -77,7 +78,7 @@ bool StorePolicy(const std::string& port, const std::string& policy, const std::
 
 int PortSetCommand(const CommandARGS& args) {
     if (!args.Has("--destinations") && !args.Has("--policy"))
-        return UsageError("port set", "port set: needs --destinations A,B,... (--destinations \"\" empties the list) or --policy POLICY");
+        return UsageError("port set", Say(IDS_CTL_SET_NEEDS));
     std::vector<std::string> names;
     if (int bad = DestinationsOption(args, &names)) return bad;
     std::string policy;
@@ -87,12 +88,12 @@ int PortSetCommand(const CommandARGS& args) {
     if (args.Has("--destinations")) {
         std::vector<std::string> stored;
         if (int failed = StorePortDestinations(port, names, &stored)) return failed;
-        printf("port %s: destinations %s\n", port.c_str(), Joined(stored).c_str());
+        SayLine(IDS_CTL_PORT_DESTINATIONS, {port, Joined(stored)});
     }
     if (!policy.empty()) {
-        if (!StorePolicy(port, policy, args.Has("--destinations") ? "its destinations are stored" : "port " + port + " unchanged"))
+        if (!StorePolicy(port, policy, args.Has("--destinations") ? Say(IDS_CTL_LIST_STORED_ANYWAY) : Say(IDS_CTL_PORT_UNCHANGED, {port})))
             return kExitFailed;
-        printf("port %s: policy %s\n", port.c_str(), policy.c_str());
+        SayLine(IDS_CTL_PORT_POLICY, {port, policy});
     }
     return kExitDone;
 }
@@ -103,8 +104,8 @@ int PortShowCommand(const CommandARGS& args) {
     std::vector<std::string> names, offered;
     unsigned long error = StoredDestinations(args.root, port, &names);
     if (error == ERROR_FILE_NOT_FOUND) {
-        printf("port %s: no destination list (its jobs are not delivered)\n", port.c_str());
-        printf("port %s: policy %s\n", port.c_str(), PortPolicyText(port).c_str());
+        SayLine(IDS_CTL_SHOW_NO_LIST, {port});
+        SayLine(IDS_CTL_PORT_POLICY, {port, PortPolicyText(port)});
         return kExitDone;
     }
     if (error != ERROR_SUCCESS) {
@@ -112,20 +113,21 @@ int PortShowCommand(const CommandARGS& args) {
         return kExitFailed;
     }
     bool known = OfferedDestinations(&offered);
-    printf("port %s: policy %s\n", port.c_str(), PortPolicyText(port).c_str());
-    printf("port %s: %u destination%s%s\n", port.c_str(), (unsigned)names.size(), names.size() == 1 ? "" : "s",
-           names.empty() ? " (its jobs are not delivered)" : "");
+    SayLine(IDS_CTL_PORT_POLICY, {port, PortPolicyText(port)});
+    if (names.empty()) SayLine(IDS_CTL_SHOW_NO_DESTINATION, {port});
+    else if (names.size() == 1) SayLine(IDS_CTL_SHOW_ONE_DESTINATION, {port});
+    else SayLine(IDS_CTL_SHOW_DESTINATIONS, {port, std::to_string(names.size())});
     for (const std::string& name : names) {
         bool found = false;
         for (const std::string& o : offered) found = found || o == name;
-        printf("  %s%s\n", jobmanager::EscapeText(name).c_str(), known && !found ? "  (not found: the port dialog does not offer it)" : "");
+        printf("  %s%s\n", jobmanager::EscapeText(name).c_str(), known && !found ? ("  " + Say(IDS_CTL_SHOW_NOT_FOUND)).c_str() : "");
     }
     return kExitDone;
 }
 
 int PortAddCommand(const CommandARGS& args) {
     if (!args.Has("--destinations"))
-        return UsageError("port add", "port add: needs --destinations A,B,... (--destinations \"\" adds a port without any)");
+        return UsageError("port add", Say(IDS_CTL_ADD_NEEDS_DESTINATIONS));
     std::vector<std::string> names;
     if (int bad = DestinationsOption(args, &names)) return bad;
     std::string policy;
@@ -139,31 +141,29 @@ int PortAddCommand(const CommandARGS& args) {
         std::string problem;
         if (!NewPortNameProblem(port, &problem)) return kExitFailed;
         if (!problem.empty()) {
-            ReportError("port add: " + problem + "; no port added");
+            ReportError(Say(IDS_CTL_PORT_NOT_ADDED, {problem}));
             return kExitFailed;
         }
     }
     std::vector<unsigned char> list;
     std::vector<std::string> stored;
-    if (int failed = BuildPortList("port add", "no port added", names, &list, &stored)) return failed;
+    if (int failed = BuildPortList("port add", Say(IDS_CTL_NO_PORT_ADDED), names, &list, &stored)) return failed;
     // The NT spooler keeps a list of its monitors' ports: a port it is not told of cannot be
     // printed to until it restarts.
     bool nt = NtFaceServes(args.root);
     unsigned long error = nt ? AddPortThroughSpooler(port, list) : AddPortDirectly(port, list);
     if (error == ERROR_ALREADY_EXISTS) {
-        ReportError("port add: the name " + port + " is in use already; no port added");
+        ReportError(Say(IDS_CTL_PORT_NOT_ADDED, {Say(IDS_CTL_PORT_NAME_TAKEN, {port})}));
         return kExitFailed;
     }
     if (error != ERROR_SUCCESS) {
-        ReportSystemFailure(std::string("port add: ") + (nt ? "the spooler did not add " : "cannot add ") + port +
-                                "; no port added",
-                            error);
+        ReportSystemFailure(Say(nt ? IDS_CTL_SPOOLER_DID_NOT_ADD : IDS_CTL_CANNOT_ADD, {port}), error);
         return kExitFailed;
     }
-    printf("port %s added: destinations %s\n", port.c_str(), Joined(stored).c_str());
+    SayLine(IDS_CTL_PORT_ADDED, {port, Joined(stored)});
     if (!policy.empty()) {
-        if (!StorePolicy(port, policy, "the port is added with the default policy")) return kExitFailed;
-        printf("port %s: policy %s\n", port.c_str(), policy.c_str());
+        if (!StorePolicy(port, policy, Say(IDS_CTL_ADDED_WITH_DEFAULT))) return kExitFailed;
+        SayLine(IDS_CTL_PORT_POLICY, {port, policy});
     } else {
         ForgetPortPolicy(port);  // one left by a port of that name deleted in another way
     }
@@ -176,11 +176,10 @@ int PortDeleteCommand(const CommandARGS& args) {
     bool nt = NtFaceServes(args.root);
     unsigned long error = nt ? DeletePortThroughSpooler(port) : DeletePortDirectly(port);
     if (error != ERROR_SUCCESS) {
-        ReportSystemFailure(std::string("port delete: ") + (nt ? "the spooler did not delete " : "cannot delete ") + port,
-                            error);
+        ReportSystemFailure(Say(nt ? IDS_CTL_SPOOLER_DID_NOT_DELETE : IDS_CTL_CANNOT_DELETE, {port}), error);
         return kExitFailed;
     }
     ForgetPortPolicy(port);
-    printf("port %s deleted\n", port.c_str());
+    SayLine(IDS_CTL_PORT_DELETED, {port});
     return kExitDone;
 }

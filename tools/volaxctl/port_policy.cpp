@@ -1,4 +1,6 @@
 #include "port_policy.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "core/registry_layout.h"
 #include "jobmanager/core/job_record.h"
@@ -22,7 +24,7 @@ bool PolicyNamed(const std::string& text, std::string* policy) {
 std::string PolicyChoices() {
     using jobmanager::Policy;
     return std::string(jobmanager::PolicyText(Policy::kRoundRobin)) + ", " + jobmanager::PolicyText(Policy::kFailover) +
-           " or " + jobmanager::PolicyText(Policy::kCopies);
+           " " + Say(IDS_CTL_OR) + " " + jobmanager::PolicyText(Policy::kCopies);
 }
 
 unsigned long StorePortPolicy(const std::string& port, const std::string& policy) {
@@ -36,7 +38,7 @@ unsigned long StorePortPolicy(const std::string& port, const std::string& policy
 }
 
 std::string PortPolicyText(const std::string& port) {
-    const std::string byDefault = std::string(jobmanager::PolicyText(jobmanager::Policy::kRoundRobin)) + " (the default)";
+    const std::string byDefault = Say(IDS_CTL_POLICY_DEFAULT, {jobmanager::PolicyText(jobmanager::Policy::kRoundRobin)});
     HKEY key;
     if (port.find('\\') != std::string::npos ||
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, PolicyKey(port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
@@ -48,12 +50,11 @@ std::string PortPolicyText(const std::string& port) {
     RegCloseKey(key);
     if (r == ERROR_FILE_NOT_FOUND) return byDefault;
     std::string used = jobmanager::PolicyText(jobmanager::Policy::kRoundRobin);
-    if (r != ERROR_SUCCESS || type != REG_SZ)
-        return used + " (the stored \"" MANAGER_PORT_VALUE_POLICY "\" is no text of up to 63 characters)";
+    if (r != ERROR_SUCCESS || type != REG_SZ) return Say(IDS_CTL_POLICY_UNREADABLE, {used, MANAGER_PORT_VALUE_POLICY});
     text[size < sizeof text ? size : sizeof text - 1] = 0;
     std::string policy;
     if (PolicyNamed(text, &policy)) return policy;
-    return used + " (the stored \"" + jobmanager::EscapeText(text) + "\" is no policy; valid: " + PolicyChoices() + ")";
+    return Say(IDS_CTL_POLICY_UNKNOWN, {used, jobmanager::EscapeText(text), PolicyChoices()});
 }
 
 void ForgetPortPolicy(const std::string& port) {
