@@ -34,6 +34,10 @@ static void CheckVolaxctlLanguage() {
         {"/LANG=ENU port show NOPORT", "port NOPORT does not exist (add it with"},
         {"port show NOPORT /lang enu", "port NOPORT does not exist"},
         {"/LANG=E port show NOPORT", "Den Anschluss NOPORT gibt es nicht"},  // no language: passed over
+        {"frobnicate", "unbekannter Befehl 'frobnicate'"},
+        {"port delete A B", "port delete: unerwartetes Argument 'B'"},
+        {"enum --colour", "unbekannte Option '--colour'"},
+        {"printer", "printer: braucht add, delete oder print"},
     };
     for (auto& c : cases) {
         RunRESULT r = RunProgram("volaxctl.exe", std::string("--root \"") + kRoot + "\" " + c.arguments);

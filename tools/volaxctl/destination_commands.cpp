@@ -284,7 +284,8 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
 
 int ListDestinations() {
     int count = 0;
-    printf("%-6s %-24s %s\n", "kind", "name", "where");
+    std::vector<std::string> headings = Headings(IDS_CTL_DESTINATION_HEADINGS, 3);
+    printf("%-6s %-24s %s\n", headings[0].c_str(), headings[1].c_str(), headings[2].c_str());
     for (DestinationKind k : kKinds) {
         for (const std::string& name : Subkeys(CategoryPath(k))) {
             jobmanager::DestinationDATA d = jobmanager::ResolveDestination(name);
@@ -293,15 +294,15 @@ int ListDestinations() {
             switch (k) {
             case DestinationKind::kRaw:
                 kind = "raw";
-                where = d.address + " port " + std::to_string(d.port);
+                where = Say(IDS_CTL_WHERE_NETWORK, {d.address, std::to_string(d.port)});
                 break;
             case DestinationKind::kLpr:
                 kind = "lpr";
-                where = d.address + " port " + std::to_string(d.port) + ", queue " + d.queue;
+                where = Say(IDS_CTL_WHERE_LPR, {d.address, std::to_string(d.port), d.queue});
                 break;
             case DestinationKind::kIpp:
                 kind = "ipp";
-                where = d.uri + (d.user.empty() ? "" : ", user " + d.user);
+                where = d.user.empty() ? d.uri : Say(IDS_CTL_WHERE_IPP_USER, {d.uri, d.user});
                 break;
             case DestinationKind::kDevice:
                 kind = "device";
@@ -309,19 +310,19 @@ int ListDestinations() {
                 break;
             case DestinationKind::kUser:
                 kind = "user";
-                where = "(no delivery for user ports)";
+                where = Say(IDS_CTL_NO_USER_DELIVERY);
                 break;
             default:
                 kind = "extend";
-                where = "(no delivery for extended ports)";
+                where = Say(IDS_CTL_NO_EXTEND_DELIVERY);
                 break;
             }
-            if (d.kind == k && !d.problem.empty()) where += "  UNUSABLE: " + d.problem;
+            if (d.kind == k && !d.problem.empty()) where += "  " + Say(IDS_CTL_UNUSABLE, {d.problem});
             printf("%-6s %-24s %s\n", kind, name.c_str(), where.c_str());
             ++count;
         }
     }
-    if (count == 0) printf("(none; add one with 'volaxctl destination add')\n");
+    if (count == 0) SayLine(IDS_CTL_NO_DESTINATIONS);
     return kExitDone;
 }
 

@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "help.h"
 #include "report.h"
+#include "text_ids.h"
 #include "texts.h"
 
 #include <stdio.h>
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
     if (!line.error.empty()) return UsageError(line.helpTopic, line.error);
     if (line.help) {
         if (PrintHelp(line.helpTopic)) return kExitDone;
-        return UsageError("", "unknown command '" + line.helpTopic + "'; see 'volaxctl --help'");
+        return UsageError("", Say(IDS_CTL_UNKNOWN_HELP_TOPIC, {line.helpTopic}));
     }
     int result = line.entry->run(line.args);
     fflush(stdout);

@@ -3,6 +3,8 @@
 // module (volaxui.dll), which shows the port dialog in this program and passes the result on to
 // the monitor; the monitor's own key is never written here.
 #include "commands.h"
+#include "text_ids.h"
+#include "texts.h"
 #include "nt_spooler.h"
 #include "report.h"
 #include "spooler_calls.h"
@@ -91,8 +93,8 @@ int AddNt() {
     if (SpoolerPortNames(&after))
         for (const std::wstring& port : after)
             if (!HasName(before, port)) added += (added.empty() ? "" : ", ") + Narrow(port);
-    if (added.empty()) printf("port added\n");
-    else printf("port %s added\n", added.c_str());
+    if (added.empty()) SayLine(IDS_CTL_PORT_ADDED_UNNAMED);
+    else SayLine(IDS_CTL_PORT_ADDED_NAMED, {added});
     return kExitDone;
 }
 
@@ -102,7 +104,7 @@ bool RefuseMissingPort(const std::string& port, const std::wstring& name) {
     std::vector<std::wstring> ports;
     if (!SpoolerPortNames(&ports)) return true;
     if (HasName(ports, name)) return false;
-    ReportError("port " + port + " does not exist (the spooler does not list it)");
+    ReportError(Say(IDS_CTL_PORT_NOT_SPOOLED, {port}));
     return true;
 }
 
@@ -115,7 +117,7 @@ int ConfigureNt(const std::string& port) {
         ReportPortDialogFailure("ConfigurePort", port, GetLastError());
         return kExitFailed;
     }
-    printf("port %s configured\n", port.c_str());
+    SayLine(IDS_CTL_PORT_CONFIGURED, {port});
     return kExitDone;
 }
 
@@ -128,7 +130,7 @@ int DeleteNt(const std::string& port) {
         ReportEntryFailure("DeletePort", GetLastError());
         return kExitFailed;
     }
-    printf("port %s deleted\n", port.c_str());
+    SayLine(IDS_CTL_PORT_DELETED, {port});
     return kExitDone;
 }
 

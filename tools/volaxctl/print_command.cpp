@@ -1,5 +1,7 @@
 // print: one job through a port, with the spooler's sequence of calls.
 #include "commands.h"
+#include "text_ids.h"
+#include "texts.h"
 #include "report.h"
 
 #include <stdio.h>
@@ -76,7 +78,7 @@ int PrintOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
                           : !t.pfnClosePort    ? "ClosePort"
                                                : NULL;
     if (missing) {
-        ReportError(std::string("the monitor offers no ") + missing + " (its table slot is empty)");
+        ReportError(Say(IDS_CTL_TABLE_SLOT_EMPTY, {missing}));
         return kExitFailed;
     }
 
@@ -109,7 +111,7 @@ int PrintOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
         // A missing port is said in words (ERROR_UNKNOWN_PORT is this monitor's answer; a monitor
         // that answers with the registry's code is asked for its list); any other failure with
         // the monitor's code.
-        if (error == ERROR_UNKNOWN_PORT) ReportError("port " + port + " does not exist");
+        if (error == ERROR_UNKNOWN_PORT) ReportError(Say(IDS_CTL_PORT_NOT_LISTED, {port}));
         else if (error != ERROR_FILE_NOT_FOUND || !RefuseUnlistedPort(monitor, port)) ReportEntryFailure("OpenPort", error);
         CloseHandle(file);
         return kExitFailed;

@@ -96,3 +96,15 @@ std::string Say(unsigned id, std::initializer_list<std::string> values) {
 }
 
 void SayLine(unsigned id, std::initializer_list<std::string> values) { printf("%s\n", Say(id, values).c_str()); }
+
+std::vector<std::string> Headings(unsigned id, size_t count) {
+    std::string text = Say(id);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (parts.size() < count) {
+        size_t bar = text.find('|', start);
+        parts.push_back(start <= text.size() ? text.substr(start, bar == std::string::npos ? std::string::npos : bar - start) : "");
+        start = bar == std::string::npos ? text.size() + 1 : bar + 1;
+    }
+    return parts;
+}

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 // Takes every "/LANG=XXX", "/LANG:XXX" and "/LANG XXX" out of the arguments (the last usable one
 // counts; a value of other than three letters is passed over) and loads the module. Called once,
@@ -22,3 +23,6 @@ std::string Say(unsigned id, std::initializer_list<std::string> values = {});
 
 // Say(...) and a line end on stdout.
 void SayLine(unsigned id, std::initializer_list<std::string> values = {});
+
+// The column headings of text `id`, separated by '|': exactly `count` of them (missing ones empty).
+std::vector<std::string> Headings(unsigned id, size_t count);
