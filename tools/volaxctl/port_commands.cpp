@@ -194,7 +194,7 @@ static int DeleteOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
 
 // The checks every port command makes of its operands before anything is loaded.
 static int CheckPortOperand(const CommandARGS& args) {
-    if (!args.operands.empty() && args.operands[0].empty()) return UsageError(args.command, args.command + ": the port name is empty");
+    if (!args.operands.empty() && args.operands[0].empty()) return UsageError(args.command, Say(IDS_CTL_PORT_NAME_IS_EMPTY, {args.command}));
     return kExitDone;
 }
 

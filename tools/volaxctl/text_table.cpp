@@ -116,6 +116,14 @@ const CtlTEXT kCtlTexts[] = {
     TEXT_ENTRY(IDS_CTL_NO_USER_DELIVERY, "(no delivery for user ports)"),
     TEXT_ENTRY(IDS_CTL_NO_EXTEND_DELIVERY, "(no delivery for extended ports)"),
     TEXT_ENTRY(IDS_CTL_UNUSABLE, "UNUSABLE: %1"),
+    TEXT_ENTRY(IDS_CTL_PRINT_PROGRESS, "%1%  %2 of %3 MiB"),
+    TEXT_ENTRY(IDS_CTL_PRINTED, "printed %1 bytes of %2 to %3 in %4 s (%5 MiB/s, %6 writes of up to %7 bytes)"),
+    TEXT_ENTRY(IDS_CTL_PRINT_FAILED, "failed after %1 bytes of %2 to %3 in %4 s (%5 MiB/s, %6 writes of up to %7 bytes)"),
+    TEXT_ENTRY(IDS_CTL_SHORT_WRITE, "WritePort succeeded but reported %1 of %2 bytes written"),
+    TEXT_ENTRY(IDS_CTL_READING, "reading %1"),
+    TEXT_ENTRY(IDS_CTL_CANNOT_OPEN, "cannot open %1"),
+    TEXT_ENTRY(IDS_CTL_BAD_CHUNK, "--chunk takes a size from 1 byte to 16M (digits, with K or M for KiB or MiB), not '%1'"),
+    TEXT_ENTRY(IDS_CTL_PORT_NAME_IS_EMPTY, "%1: the port name is empty"),
 };
 
 const unsigned kCtlTextCount = sizeof kCtlTexts / sizeof kCtlTexts[0];
