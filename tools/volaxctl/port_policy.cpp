@@ -60,12 +60,14 @@ std::string PortPolicyText(const std::string& port) {
 void ForgetPortPolicy(const std::string& port) {
     if (port.empty() || port.find('\\') != std::string::npos) return;
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, PolicyKey(port).c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-    RegDeleteValueA(key, MANAGER_PORT_VALUE_POLICY);
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, PolicyKey(port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    // The port's key holds its policy alone; a key with anything else in it is left as it is.
+    // (Windows 95 deletes a key with all below it, so what it holds is counted first.)
     DWORD subkeys = 0, values = 0;
-    bool empty = RegQueryInfoKeyA(key, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL, NULL) ==
-                     ERROR_SUCCESS &&
-                 subkeys == 0 && values == 0;
+    bool onlyPolicy = RegQueryInfoKeyA(key, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL, NULL) ==
+                          ERROR_SUCCESS &&
+                      subkeys == 0 && values <= 1;
+    if (onlyPolicy && values == 1) onlyPolicy = RegQueryValueExA(key, MANAGER_PORT_VALUE_POLICY, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
     RegCloseKey(key);
-    if (empty) RegDeleteKeyA(HKEY_LOCAL_MACHINE, PolicyKey(port).c_str());
+    if (onlyPolicy) RegDeleteKeyA(HKEY_LOCAL_MACHINE, PolicyKey(port).c_str());
 }
