@@ -51,7 +51,8 @@ add_dependencies(bench_transport volaxmon runhaven)
 # The delivery test checks digests with the core and starts the real servers with the script
 # real_servers, which lies beside the test programs.
 set(VOLAX_WINE_TEST_LIBRARIES_delivery_test volax_jobmanager_win32)
-set(VOLAX_WINE_TEST_LIBRARIES_volaxctl_delivery_test volax_jobmanager_win32)
+# ... and listens on a free port of its own, for the printer that destination add finds there.
+set(VOLAX_WINE_TEST_LIBRARIES_volaxctl_delivery_test volax_jobmanager_win32 wsock32)
 # The delivery kinds test reads the records back with the core and prints through Wine's spooler.
 set(VOLAX_WINE_TEST_LIBRARIES_delivery_kinds_test volax_jobmanager_win32 winspool)
 configure_file(${CMAKE_SOURCE_DIR}/tests/wine/real_servers ${VOLAX_BIN}/real_servers COPYONLY)

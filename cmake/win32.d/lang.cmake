@@ -18,6 +18,7 @@ foreach(lang ENU DEU)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/lang
         COMMAND ${CMAKE_RC_COMPILER} -I ${CMAKE_SOURCE_DIR} -O coff -i ${rc} -o ${obj}
         DEPENDS ${rc} ${VOLAX_LANG_INCLUDES} ${CMAKE_SOURCE_DIR}/resources/resource_ids.h
+            ${CMAKE_SOURCE_DIR}/tools/volaxctl/text_ids.h
         COMMENT "windres ${lang}")
     add_custom_command(OUTPUT ${module}
         COMMAND ${CMAKE_C_COMPILER} -shared -nostdlib -s -Wl,-e,0 -Wl,--subsystem,windows:4.0 -Wl,--enable-reloc-section

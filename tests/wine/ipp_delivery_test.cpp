@@ -4,8 +4,9 @@
 // of two, a queue that rejects jobs, a stopped printer, a queue whose jobs never finish), with
 // p910nd as the RAW member that takes over.
 //
-// - volaxctl destination add ipp checks the URI and asks the printer: a bad URI, ipps://, an
-//   unreachable host and a path the server does not know add nothing, with the reason.
+// - volaxctl destination add ipp checks the URI and asks the printer: a bad URI and ipps:// add
+//   nothing, an unreachable host and a path the server does not know are added with a warning
+//   that says why.
 // - Jobs reach ippeveprinter byte for byte (what it keeps, by SHA-256) under their names, and
 //   are delivered only once it reports them completed; the record says so.
 // - A CUPS class of two queues: the jobs arrive in both queues' files.
@@ -137,9 +138,11 @@ static void CheckAddingDestinations() {
         {"CUPSSTUCK", CupsUri("/printers/stuck"), "", true, "idle"},
         {"BADURI", "http://127.0.0.1/ipp/print", "", false, "is not ipp://host[:port]/path"},
         {"NOTLS", "ipps://127.0.0.1:631/ipp/print", "", false, "no TLS"},
-        {"NOHOST", "ipp://127.0.0.1:1/ipp/print", "", false, "cannot connect to 127.0.0.1 port 1"},
-        {"NOPATH", CupsUri("/printers/nosuch"), "", false, "does not exist"},
-        {"NOPATH2", IppUri("ok") + "/nosuch", "", false, "/ipp/print/nosuch"},
+        // A printer that cannot be reached now is added all the same, with a warning that says why.
+        {"NOHOST", "ipp://127.0.0.1:1/ipp/print", "", true,
+         "volaxctl: warning: the printer's state cannot be read (cannot connect to 127.0.0.1 port 1"},
+        {"NOPATH", CupsUri("/printers/nosuch"), "", true, "does not exist); it is added all the same"},
+        {"NOPATH2", IppUri("ok") + "/nosuch", "", true, "/ipp/print/nosuch"},
     };
     for (const Case& c : cases) {
         RunRESULT r = Volaxctl(std::string("destination add ipp ") + c.name + " " + c.uri +
@@ -151,7 +154,11 @@ static void CheckAddingDestinations() {
     RunRESULT list = Volaxctl("destination list");
     CHECK(Has(list.output, "ipp    IPPOK"));
     CHECK(Has(list.output, IppUri("ok") + ", user volaxtest"));
-    CHECK(list.output.find("NOPATH") == std::string::npos);
+    CHECK(list.output.find("BADURI") == std::string::npos);
+    for (const char* warned : {"NOHOST", "NOPATH", "NOPATH2"}) {
+        CHECK(Has(list.output, warned));
+        CHECK_EQ(Volaxctl(std::string("destination delete ") + warned).exitCode, 0u);
+    }
     RunRESULT again = Volaxctl("destination add ipp IPPOK " + IppUri("ok"));
     CHECK(again.exitCode != 0 && Has(again.output, "exists already"));
     RunRESULT user = Volaxctl("destination add raw RAWX 127.0.0.1 --user x");

@@ -20,6 +20,12 @@ int DeleteNtCommand(const CommandARGS& args);
 // that says so: true when it did, or when the monitor could not be asked (reported).
 bool RefuseUnlistedPort(MonitorHOST& monitor, const std::string& port);
 
+// The NT face's ports through the system's spooler, without a dialog (nt_port_commands.cpp):
+// the monitor's "AddPort" request over Xcv with the port's list in the stored layout, and
+// DeletePortW (whose UI module asks nothing). ERROR_SUCCESS or the spooler's or monitor's code.
+unsigned long AddPortThroughSpooler(const std::string& port, const std::vector<unsigned char>& list);
+unsigned long DeletePortThroughSpooler(const std::string& port);
+
 // On the registry (and on Windows the spooler), without loading the monitor.
 int InstallCommand(const CommandARGS& args);
 int UninstallCommand(const CommandARGS& args);
@@ -36,6 +42,8 @@ int SpoolCleanCommand(const CommandARGS& args);
 // A port's destination list, through the monitor's list store (port_list_commands.cpp).
 int PortSetCommand(const CommandARGS& args);
 int PortShowCommand(const CommandARGS& args);
+int PortAddCommand(const CommandARGS& args);
+int PortDeleteCommand(const CommandARGS& args);
 
 // Printers, through the system's spooler (printer_commands.cpp).
 int PrinterAddCommand(const CommandARGS& args);

@@ -3,6 +3,8 @@
 #include "command_line.h"
 #include "help.h"
 #include "report.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "core/registry_layout.h"
 #include "product_version.h"
@@ -11,6 +13,7 @@
 #include <string.h>
 
 int main(int argc, char** argv) {
+    ChooseLanguage(&argc, argv);
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
         printf("volaxctl %s (%s)\n", VOLAX_VERSION, MONITOR_NAME);
         return kExitDone;
@@ -19,7 +22,7 @@ int main(int argc, char** argv) {
     if (!line.error.empty()) return UsageError(line.helpTopic, line.error);
     if (line.help) {
         if (PrintHelp(line.helpTopic)) return kExitDone;
-        return UsageError("", "unknown command '" + line.helpTopic + "'; see 'volaxctl --help'");
+        return UsageError("", Say(IDS_CTL_UNKNOWN_HELP_TOPIC, {line.helpTopic}));
     }
     int result = line.entry->run(line.args);
     fflush(stdout);
