@@ -81,8 +81,12 @@ bool DeliveryWorker::Start() {
     std::string state = PathOf(jobmanager::kPoolStateFile);
     if (ReadTextFile(state, &saved) || ReadTextFile(state + ".new", &saved)) pool_.Restore(jobmanager::ParsePoolState(saved));
     DWORD now = GetTickCount();
+    TakeBackHalfReplaced(settings_.spoolFolder);
+    std::vector<std::string> refused;
+    std::vector<JobRecord> pending = LoadPendingRecords(settings_.spoolFolder, &refused);
+    for (const std::string& why : refused) ManagerLog("spool folder " + settings_.spoolFolder + ": " + why);
     // In the order of their numbers: the jobs that waited go before any job that comes now.
-    for (JobRecord record : LoadPendingRecords(settings_.spoolFolder)) {
+    for (JobRecord record : pending) {
         if (record.state == JobState::kQueued || record.state == JobState::kPrinting) {
             // A job an IPP printer took before runhaven ended: its search starts at that
             // printer, which goes on with the wait for the same job rather than printing it again.

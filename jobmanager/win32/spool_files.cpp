@@ -1,5 +1,7 @@
 #include "jobmanager/win32/spool_files.h"
 
+#include "jobmanager/core/job_names.h"
+
 #include <windows.h>
 
 #include <stdio.h>
@@ -9,19 +11,33 @@
 
 namespace runhaven {
 
-bool WriteTextFile(const std::string& path, const std::string& text, bool append) {
+namespace {
+
+// Writes `text` to `path`; with `flush`, on the disk before the handle closes (what a rename
+// puts in place of a file must be there after a power loss, not only in the cache).
+bool WriteWhole(const std::string& path, const std::string& text, bool append, bool flush) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL, append ? OPEN_ALWAYS : CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, NULL);
     if (h == INVALID_HANDLE_VALUE) return false;
     if (append) SetFilePointer(h, 0, NULL, FILE_END);
     DWORD n = 0;
     BOOL ok = WriteFile(h, text.data(), (DWORD)text.size(), &n, NULL) && n == text.size();
+    if (ok && flush && !FlushFileBuffers(h)) ok = FALSE;
     if (!CloseHandle(h)) ok = FALSE;
     return ok != FALSE;
 }
 
+}  // namespace
+
+bool WriteTextFile(const std::string& path, const std::string& text, bool append) {
+    return WriteWhole(path, text, append, false);
+}
+
 bool ReadTextFile(const std::string& path, std::string* text) {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    // On the NT family a reader lets runhaven move a new record over the one it reads; Windows
+    // 9x knows no FILE_SHARE_DELETE and refuses a call that asks for it.
+    DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | ((GetVersion() & 0x80000000UL) ? 0 : FILE_SHARE_DELETE);
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, share, NULL, OPEN_EXISTING, 0, NULL);
     if (f == INVALID_HANDLE_VALUE) return false;
     DWORD size = GetFileSize(f, NULL);
     bool ok = size != INVALID_FILE_SIZE && size < (1u << 20);
@@ -34,15 +50,7 @@ bool ReadTextFile(const std::string& path, std::string* text) {
     return ok;
 }
 
-std::string RecordName(const std::string& dataFile) {
-    size_t dot = dataFile.rfind('.');
-    return (dot == std::string::npos ? dataFile : dataFile.substr(0, dot)) + ".txt";
-}
-
-unsigned JobNumber(const std::string& dataFile) {
-    size_t dash = dataFile.find('-');
-    return dash == std::string::npos ? 0 : (unsigned)strtoul(dataFile.c_str() + dash + 1, NULL, 10);
-}
+unsigned JobNumber(const std::string& dataFile) { return jobmanager::JobNumberOf(dataFile, ".prn"); }
 
 namespace {
 
@@ -60,25 +68,41 @@ bool ReplaceWith(const std::string& fresh, const std::string& path) {
     return MoveFileA(fresh.c_str(), path.c_str()) != FALSE;
 }
 
-// A record whose replacement was cut short between its two steps (Windows 9x) has only its
-// fresh copy: that copy becomes the record.
-void TakeBackHalfReplaced(const std::string& folder) {
+}  // namespace
+
+unsigned TakeBackHalfReplaced(const std::string& folder) {
+    std::vector<std::string> names;
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((folder + "\\job-*.txt.new").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return;
+    if (find == INVALID_HANDLE_VALUE) return 0;
     do {
-        std::string fresh = folder + "\\" + found.cFileName;
-        std::string path = fresh.substr(0, fresh.size() - 4);
-        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) MoveFileA(fresh.c_str(), path.c_str());
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
     } while (FindNextFileA(find, &found));
     FindClose(find);
+    unsigned taken = 0;
+    for (const std::string& name : names) {
+        std::string fresh = folder + "\\" + name;
+        unsigned number = jobmanager::JobNumberOf(name.substr(0, name.size() - 4), ".txt");
+        if (!number) continue;  // not a name runhaven writes
+        std::string path = folder + "\\" + jobmanager::JobRecordName(number);
+        std::string data = folder + "\\" + jobmanager::JobDataName(number);
+        // Cut short between the two steps (Windows 9x) only while the record is gone and the job's
+        // data still there (its data goes only after its record was replaced): that copy becomes the
+        // record. Beside a record, or with the job's files removed, it is left over from a write cut
+        // short, and would bring back a job that is done with.
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            GetFileAttributesA(data.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            if (MoveFileA(fresh.c_str(), path.c_str())) ++taken;
+        } else {
+            DeleteFileA(fresh.c_str());
+        }
+    }
+    return taken;
 }
-
-}  // namespace
 
 bool ReplaceTextFile(const std::string& path, const std::string& text) {
     std::string fresh = path + ".new";
-    if (!WriteTextFile(fresh, text, false)) {
+    if (!WriteWhole(fresh, text, false, true)) {
         DeleteFileA(fresh.c_str());
         return false;
     }
@@ -89,17 +113,18 @@ bool ReplaceTextFile(const std::string& path, const std::string& text) {
         Sleep(10);
     }
     DeleteFileA(fresh.c_str());
-    return WriteTextFile(path, text, false);
+    return WriteWhole(path, text, false, true);
 }
 
 bool SaveJobRecord(const std::string& folder, const jobmanager::JobRecord& record) {
-    return ReplaceTextFile(folder + "\\" + RecordName(record.file), jobmanager::FormatJobRecord(record));
-}
-
-std::string JobName(unsigned number) {
-    char name[24];
-    snprintf(name, sizeof name, "job-%05u", number);
-    return name;
+    // Named after the job's number, never after what the record says: a record that names
+    // anything but a job's data file is no job's and is not written.
+    unsigned number = jobmanager::JobNumberOf(record.file, ".prn");
+    if (!number) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    return ReplaceTextFile(folder + "\\" + jobmanager::JobRecordName(number), jobmanager::FormatJobRecord(record));
 }
 
 namespace {
@@ -117,10 +142,8 @@ std::vector<FoundFILE> JobFiles(const std::string& folder, const char* extension
     if (find == INVALID_HANDLE_VALUE) return files;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        std::string name = found.cFileName;
-        size_t dot = name.rfind('.');
-        if (dot == std::string::npos || name.substr(dot) != extension) continue;  // short-name matches
-        unsigned number = JobNumber(name);
+        // Only the names runhaven gives (a short-name match such as "job-00001.txt.new" is not one).
+        unsigned number = jobmanager::JobNumberOf(found.cFileName, extension);
         if (number) files.push_back({number, found.ftLastWriteTime});
     } while (FindNextFileA(find, &found));
     FindClose(find);
@@ -128,9 +151,20 @@ std::vector<FoundFILE> JobFiles(const std::string& folder, const char* extension
     return files;
 }
 
-bool ReadRecord(const std::string& folder, unsigned number, jobmanager::JobRecord* record) {
-    std::string text;
-    return ReadTextFile(folder + "\\" + JobName(number) + ".txt", &text) && jobmanager::ParseJobRecord(text, record);
+// The record of job `number`, only when it names that job's own data file; one that names
+// anything else is said in `refused` (when given) and left as it is.
+bool ReadRecord(const std::string& folder, unsigned number, jobmanager::JobRecord* record,
+                std::vector<std::string>* refused = nullptr) {
+    std::string text, why;
+    jobmanager::JobRecord r;
+    if (!ReadTextFile(folder + "\\" + jobmanager::JobRecordName(number), &text) || !jobmanager::ParseJobRecord(text, &r))
+        return false;
+    if (!jobmanager::RecordNamesOwnData(r, number, &why)) {
+        if (refused) refused->push_back(why);
+        return false;
+    }
+    *record = r;
+    return true;
 }
 
 }  // namespace
@@ -139,12 +173,11 @@ bool LoadJobRecord(const std::string& folder, unsigned number, jobmanager::JobRe
     return ReadRecord(folder, number, record);
 }
 
-std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder) {
-    TakeBackHalfReplaced(folder);
+std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder, std::vector<std::string>* refused) {
     std::vector<jobmanager::JobRecord> records;
     for (const FoundFILE& data : JobFiles(folder, ".prn")) {
         jobmanager::JobRecord record;
-        if (ReadRecord(folder, data.number, &record)) records.push_back(record);
+        if (ReadRecord(folder, data.number, &record, refused)) records.push_back(record);
     }
     return records;
 }
@@ -166,12 +199,11 @@ bool ReadRecordFile(const std::string& folder, const FoundFILE& f, RecordFILE* r
 
 }  // namespace
 
-std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder) {
+std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder, std::vector<std::string>* refused) {
     std::vector<jobmanager::JobRecord> records;
-    TakeBackHalfReplaced(folder);
     for (const FoundFILE& file : JobFiles(folder, ".txt")) {
         jobmanager::JobRecord record;
-        if (ReadRecord(folder, file.number, &record)) records.push_back(record);
+        if (ReadRecord(folder, file.number, &record, refused)) records.push_back(record);
     }
     return records;
 }
@@ -225,8 +257,9 @@ unsigned RemoveOldRecords(const std::string& folder, unsigned keepRecords, unsig
             ++kept;
             continue;
         }
-        std::string name = folder + "\\" + JobName(it->number);
+        std::string name = folder + "\\" + jobmanager::JobName(it->number);
         DeleteFileA((name + ".prn").c_str());
+        DeleteFileA((name + ".txt.new").c_str());  // left over from a write cut short: not to come back
         if (DeleteFileA((name + ".txt").c_str())) ++removed;
     }
     return removed;
