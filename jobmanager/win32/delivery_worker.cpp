@@ -72,7 +72,7 @@ DWORD DeliveryWorker::Limit() const {
     return members == 0 ? 1 : members > kMostDeliveries ? kMostDeliveries : (DWORD)members;
 }
 
-void DeliveryWorker::Log(const std::string& line) { WriteTextFile(PathOf("delivery.log"), line, true); }
+void DeliveryWorker::Log(const std::string& line) { AppendLogLine(PathOf("delivery.log"), line); }
 
 bool DeliveryWorker::Start() {
     std::string saved;

@@ -86,7 +86,7 @@ void SpoolWriter::Ended(BYTE channel, const jobmanager::HeaderNames& names, unsi
     record.sha256 = job.digest.HexDigest();
     if (settings_.faults.Any()) record.fault = job.fault.empty() ? "none" : job.fault;
     bool saved = SaveJobRecord(settings_.spoolFolder, record);
-    WriteTextFile(PathOf("jobs.log"), jobmanager::FormatLogLine(record), true);
+    AppendLogLine(PathOf("jobs.log"), jobmanager::FormatLogLine(record));
     if (worker_) worker_->Add(record, saved);
     ++written_;
     if (manager_ && manager_->Window()) {

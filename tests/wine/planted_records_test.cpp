@@ -4,7 +4,8 @@
 // runhaven.log and leaves them as they are, and volaxctl jobs says so too. Copies of records
 // left by a replacement cut short ("job-NNNNN.txt.new") are only read by volaxctl jobs;
 // runhaven at its start takes back the one whose job still has its data and removes a stale
-// one, which would bring back a job done with.
+// one, which would bring back a job done with. The folder's logs are rotated at their size.
+#include "print_job.h"
 #include "program_runner.h"
 #include "registry_values.h"
 #include "slow_sinks.h"
@@ -13,6 +14,7 @@
 
 #include "core/registry_layout.h"
 #include "jobmanager/core/sha256.h"
+#include "monitor/monitor_table.h"
 
 #include <stdio.h>
 
@@ -24,6 +26,9 @@ static const char kRoot[] = MONITOR_KEY;
 static const char kManager[] = MANAGER_KEY;
 static const char kSettings[] = MANAGER_SETTINGS_KEY;
 static const char kClass[] = MANAGER_WINDOW_CLASS;
+static const size_t kLogSize = 4 << 20;  // where jobs.log and delivery.log are rotated
+
+typedef BOOL(WINAPI* InitializeFn)(LPSTR, LPMONITOR);
 
 static RunRESULT Volaxctl(const std::string& arguments) { return RunProgram("volaxctl.exe", arguments); }
 
@@ -127,17 +132,40 @@ int main() {
     SetString(kSettings, SETTING_SPOOL_FOLDER, folder);
     SetDword(kSettings, SETTING_CONNECT_TIMEOUT, 1500);
     SetDword(kSettings, SETTING_IO_TIMEOUT, 2000);
+    // Logs a line short of their size: the next line goes to a new log, the full one is kept.
+    std::string fullLog;
+    while (fullLog.size() < kLogSize - 40) fullLog += "an old line of the log, long ago\r\n";
+    CHECK(Write(folder + "\\delivery.log", fullLog));
+    CHECK(Write(folder + "\\jobs.log", fullLog));
+    CHECK(Write(folder + "\\delivery.log.1", "the log before"));
     CHECK_EQ(Volaxctl("manager start").exitCode, 0u);
-    CHECK(spool::WaitForDocuments(folder, {"Real 5", "Real 7"}, "delivered", 30));
+    // A new job, through the monitor: its number comes after the planted ones, its files are its own.
+    MONITOR table;
+    HMODULE dll = LoadLibraryA((bin + "volaxmon.dll").c_str());
+    InitializeFn init = dll ? (InitializeFn)GetProcAddress(dll, "InitializeMonitorEx") : NULL;
+    CHECK(init && init((LPSTR)kRoot, &table));
+    Job fresh{"VOLAX1", "New 8", "a job printed now\r\n"};
+    if (init) CHECK(PrintJob(table, fresh, "Planted", 4096));
+    CHECK(spool::WaitForDocuments(folder, {"Real 5", "Real 7", "New 8"}, "delivered", 30));
     // What S1 got: the two real jobs, once each; nothing a planted record named.
     std::vector<std::string> got;
-    for (int i = 0; i < 100 && got.size() < 2; ++i, Sleep(100)) got = sinks.Connections("S1");
+    for (int i = 0; i < 100 && got.size() < 3; ++i, Sleep(100)) got = sinks.Connections("S1");
     Sleep(1500);  // time for a (wrong) delivery of a planted record
     got = sinks.Connections("S1");
-    CHECK_EQ(got.size(), 2u);
-    CHECK(std::find(got.begin(), got.end(), Digest(data5)) != got.end());
-    CHECK(std::find(got.begin(), got.end(), Digest(data7)) != got.end());
+    CHECK_EQ(got.size(), 3u);
+    const std::string* sent[] = {&data5, &data7, &fresh.data};
+    for (const std::string* data : sent)
+        CHECK(std::find(got.begin(), got.end(), Digest(*data)) != got.end());
     CHECK(spool::StopJobManager(kClass));
+    if (dll) FreeLibrary(dll);
+
+    // Each full log was moved whole to "<log>.1" (the one before it gone), and the new lines
+    // began a new log.
+    CHECK(Read(folder + "\\delivery.log.1") == fullLog);
+    CHECK(Read(folder + "\\jobs.log.1") == fullLog);
+    std::string deliveries = Read(folder + "\\delivery.log"), jobs = Read(folder + "\\jobs.log");
+    CHECK(deliveries.size() < 1000 && deliveries.find("job-00005.prn delivered to S1") != std::string::npos);
+    CHECK(jobs.size() < 1000 && jobs.find(" VOLAX1 -> S1 ") != std::string::npos && jobs.find("\"New 8\"") != std::string::npos);
 
     // What the planted records named is as it was, and nothing was written beside the folder.
     CHECK(Read(inner + "\\victim1.doc") == victim1);
