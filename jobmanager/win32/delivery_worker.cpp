@@ -299,7 +299,9 @@ void DeliveryWorker::Reap(bool all) {
         } else if (d.cancel == 2) {
             outcome = Outcome::kStopped;
         } else {
-            outcome = result == SendResult::kBusy ? Outcome::kBusy : Outcome::kFailed;
+            outcome = result == SendResult::kBusy      ? Outcome::kBusy
+                      : result == SendResult::kRefused ? Outcome::kRefused
+                                                       : Outcome::kFailed;
         }
         Finished(d.assignment, outcome, reason, &d.remote);
         it = deliveries_.erase(it);
@@ -319,9 +321,12 @@ void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, 
         // stays for a retry by hand.
         if (r.state == JobState::kDelivered && remote->id != 0 && !remote->confirmed) r.state = JobState::kUnconfirmed;
     }
-    if (!a.member.empty() && (outcome == Outcome::kFailed || outcome == Outcome::kBusy))
+    if (!a.member.empty() && (outcome == Outcome::kFailed || outcome == Outcome::kBusy || outcome == Outcome::kRefused))
         Log(jobmanager::FormatAttemptLine(a.record.file, changed[0].attempts, a.member,
-                                          (outcome == Outcome::kBusy ? "busy: " : "") + reason));
+                                          (outcome == Outcome::kBusy      ? "busy: "
+                                           : outcome == Outcome::kRefused ? "the job refused: "
+                                                                          : "") +
+                                              reason));
     for (const JobRecord& r : changed) {
         // The record first: once it says delivered, the data may go.
         bool saved = SaveRecord(r);
