@@ -111,9 +111,10 @@ bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::s
         // The server may refuse the request on its head alone (an unknown path, a password):
         // then the document is not sent at all. The wait is kContinueWait in all, however the
         // server trickles its bytes.
-        DWORD wait = options_.ioTimeout < kContinueWait ? options_.ioTimeout : kContinueWait, begun = GetTickCount();
-        while (!answer.HaveHead() && !answer.Failed() && !answer.Continued() && GetTickCount() - begun < wait &&
-               stream.WaitReadable(wait - (GetTickCount() - begun))) {
+        DWORD wait = stream.IoTimeout() < kContinueWait ? stream.IoTimeout() : kContinueWait, begun = GetTickCount();
+        while (!answer.HaveHead() && !answer.Failed() && !answer.Continued()) {
+            DWORD passed = GetTickCount() - begun;
+            if (passed >= wait || !stream.WaitReadable(wait - passed)) break;
             char buffer[1024];
             int n = stream.Receive(buffer, sizeof buffer, error);
             if (n <= 0) {
@@ -134,7 +135,7 @@ bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::s
     // The whole answer within two IoTimeouts: one for the server to answer, one for its bytes.
     // A server that repeats "100 Continue", sends trailers without end or a byte just within
     // each IoTimeout holds the delivery no longer.
-    stream.SetDeadline(AnswerDeadline(options_.ioTimeout), "its answer");
+    stream.SetDeadline(AnswerDeadline(stream.IoTimeout()), "its answer");
     if (!ReadAnswer(stream, &answer, error)) {
         if (!sent && !sendError.empty()) *error = sendError;
         return false;

@@ -87,7 +87,7 @@ bool NetStream::Connect(const std::string& address, unsigned port, DWORD connect
     }
     // The socket stays non-blocking: every send and read waits first with select(), which
     // bounds it on every Winsock (Windows Sockets 1.1 has no SO_RCVTIMEO or SO_SNDTIMEO).
-    ioTimeout_ = ioTimeout;
+    ioTimeout_ = ioTimeout ? ioTimeout : kDefaultIoTimeout;  // 0 is no time-out to wait for
     deadlineSpan_ = 0;
     if (slot_) InterlockedExchange(slot_, (LONG)socket_);
     return true;

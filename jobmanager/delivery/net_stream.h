@@ -12,6 +12,9 @@
 
 namespace runhaven {
 
+// What one send or read waits at most when the time-out given is 0.
+const DWORD kDefaultIoTimeout = 60000;
+
 // Starts Winsock once for the process; false (with the reason) when it cannot.
 bool StartWinsock(std::string* error);
 
@@ -41,6 +44,8 @@ public:
     // close); false when none came.
     bool WaitReadable(DWORD ms);
     const std::string& Peer() const { return peer_; }
+    // What one send or read waits at most, in ms.
+    DWORD IoTimeout() const { return ioTimeout_; }
     // Ends our side of the stream (false when that fails) and waits for the peer to close its
     // side, which confirms that a server that writes as it reads has taken everything; what
     // the peer sends meanwhile is passed over. Once the end went out every byte has, so a
@@ -66,7 +71,7 @@ private:
     volatile LONG* slot_ = NULL;
     SOCKET socket_ = INVALID_SOCKET;
     std::string peer_;
-    DWORD ioTimeout_ = 60000;
+    DWORD ioTimeout_ = kDefaultIoTimeout;
     DWORD deadlineStart_ = 0, deadlineSpan_ = 0;  // span 0: no deadline
     std::string deadlineWhat_;
 };
