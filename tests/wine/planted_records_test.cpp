@@ -156,6 +156,12 @@ int main() {
     const std::string* sent[] = {&data5, &data7, &fresh.data};
     for (const std::string* data : sent)
         CHECK(std::find(got.begin(), got.end(), Digest(*data)) != got.end());
+    // Steering knows no job by such a record either: nothing of it is written or removed.
+    for (const char* command : {"jobs cancel 2", "jobs retry 3", "jobs cancel 1"}) {
+        RunRESULT r = Volaxctl(command);
+        CHECK_EQ(r.exitCode, 1u);
+        CHECK(OutputHas(r, "no such job"));
+    }
     CHECK(spool::StopJobManager(kClass));
     if (dll) FreeLibrary(dll);
 
