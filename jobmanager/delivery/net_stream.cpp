@@ -6,9 +6,14 @@ namespace runhaven {
 
 void NetStream::Abort(volatile LONG* slot) {
     if (!slot) return;
-    SOCKET s = (SOCKET)(ULONG_PTR)(DWORD)InterlockedCompareExchange(slot, 0, 0);
+    // The slot says "aborted" (0) to the stream's own waits, which look at it between their
+    // slices: a select() for reading is not ended by a shutdown from another thread everywhere
+    // (Wine's is not).
+    SOCKET s = (SOCKET)(ULONG_PTR)(DWORD)InterlockedExchange(slot, 0);
     if (s != INVALID_SOCKET && s != 0) shutdown(s, SD_BOTH);
 }
+
+bool NetStream::Aborted() const { return slot_ && InterlockedCompareExchange(slot_, 0, 0) == 0; }
 
 bool StartWinsock(std::string* error) {
     static int started = -1;
@@ -114,18 +119,31 @@ std::string NetStream::Late(DWORD waited, bool write) const {
 }
 
 int NetStream::Wait(bool write, DWORD ms) {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(socket_, &set);
-    timeval wait = {(long)(ms / 1000), (long)(ms % 1000) * 1000};
-    return select(0, write ? NULL : &set, write ? &set : NULL, NULL, &wait);
+    const DWORD kSlice = 100;  // how soon an Abort from another thread is seen
+    DWORD begun = GetTickCount();
+    for (;;) {
+        if (Aborted()) return kAborted;
+        DWORD passed = GetTickCount() - begun, step = ms - (passed < ms ? passed : ms);
+        if (step > kSlice) step = kSlice;
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(socket_, &set);
+        timeval wait = {(long)(step / 1000), (long)(step % 1000) * 1000};
+        int ready = select(0, write ? NULL : &set, write ? &set : NULL, NULL, &wait);
+        if (ready != 0 || GetTickCount() - begun >= ms) return Aborted() ? kAborted : ready;
+    }
+}
+
+std::string NetStream::WaitFailure(int ready, DWORD waited, bool write) const {
+    if (ready == kAborted) return "the delivery to " + peer_ + " was stopped";
+    return ready < 0 ? SocketError(WSAGetLastError()) : Late(waited, write);
 }
 
 bool NetStream::Ready(bool write, std::string* error, const char* doing) {
     DWORD limit = WaitLimit();
     int ready = limit ? Wait(write, limit) : 0;
     if (ready > 0) return true;
-    *error = std::string(doing) + peer_ + " failed: " + (ready < 0 ? SocketError(WSAGetLastError()) : Late(limit, write));
+    *error = std::string(doing) + peer_ + " failed: " + WaitFailure(ready, limit, write);
     return false;
 }
 
@@ -150,11 +168,12 @@ int NetStream::Read(char* buffer, int size, std::string* error) {
     for (;;) {
         DWORD limit = WaitLimit();
         int ready = limit ? Wait(false, limit) : 0;
-        if (ready == 0) {
-            *error = Late(limit, false);
+        if (ready <= 0) {
+            *error = ready < 0 && ready != kAborted ? "no answer from " + peer_ + ": " + SocketError(WSAGetLastError())
+                                                    : WaitFailure(ready, limit, false);
             return -1;
         }
-        int n = ready > 0 ? recv(socket_, buffer, size, 0) : -1;
+        int n = recv(socket_, buffer, size, 0);
         if (n >= 0) return n;
         if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
         *error = "no answer from " + peer_ + ": " + SocketError(WSAGetLastError());

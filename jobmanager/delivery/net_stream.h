@@ -60,8 +60,13 @@ public:
 private:
     // How long the next wait may last: IoTimeout, or less when the deadline is nearer.
     DWORD WaitLimit() const;
-    // select() on the socket for reading or writing: > 0 ready, 0 timed out, < 0 an error.
+    // select() on the socket for reading or writing, in slices that look for an Abort: > 0
+    // ready, 0 timed out, kAborted, other < 0 an error.
+    static const int kAborted = -2;
     int Wait(bool write, DWORD ms);
+    bool Aborted() const;
+    // The reason for a Wait that ended with `ready` <= 0 after `waited` ms at most.
+    std::string WaitFailure(int ready, DWORD waited, bool write) const;
     bool Ready(bool write, std::string* error, const char* doing);
     int Read(char* buffer, int size, std::string* error);
     // Why a wait of `waited` ms (to send when `write`) ended without the peer: the deadline or

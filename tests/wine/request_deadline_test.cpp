@@ -3,7 +3,8 @@
 // one that sends its answer a byte at a time just within IoTimeout, and a RAW printer that
 // takes the whole job, then sends status bytes and never closes. Each holds its delivery for a
 // bounded time only: the IPP jobs go on to the next member with the reason in their records,
-// the RAW job counts as delivered with its close noted, and its printer takes the next job.
+// the RAW job counts as delivered with its close noted, and its printer takes the next job. And
+// runhaven ending while a delivery waits in silence does not wait the wait out.
 #include "print_job.h"
 #include "program_runner.h"
 #include "registry_values.h"
@@ -136,12 +137,32 @@ static void CheckChattyPrinterIsLetGo() {
     }
 }
 
+// runhaven ending while a delivery waits in silence (for a printer's close, with 30 s of its
+// IoTimeout left): the wait ends at once rather than when its time is up.
+static void CheckStopEndsASilentWait(const std::string& log) {
+    SetDword(kSettings, SETTING_IO_TIMEOUT, 30000);  // read again before the next dispatch
+    Sleep(1500);
+    SetDestinations("VOLAX5", {"LATE"});
+    Job job{"VOLAX5", "Late close", Pattern(30000, 9)};
+    CHECK(PrintJob(table, job, "Deadline test", 1 << 20));
+    CHECK(spool::WaitForDocuments(spoolFolder, {"Late close"}, "delivered", 30));  // its stream ended
+    CHECK(sinks->Connections("LATE").empty());  // the printer has it, and has not closed
+    Sleep(500);
+    CHECK(spool::StopJobManager(kClass));
+    std::string text;
+    spool::ReadWhole(log, &text);
+    bool ended = text.find("did not end in time") == std::string::npos;
+    CHECK(ended);
+    if (!ended) printf("  runhaven.log: %s\n", text.c_str());
+}
+
 int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
     std::string bin = dir;
     spoolFolder = spool::PrivateFolder("volax-deadline-");
     spool::StopJobManager(kClass);
+    DeleteFileA((bin + "runhaven.log").c_str());
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     SlowSinks servers("deadline-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart));
@@ -151,15 +172,18 @@ int main() {
     unsigned s1 = servers.Start("S1", "sink 4194304"), chatty = servers.Start("CHATTY", "chatty 4194304"),
              continues = servers.Start("CONTINUES", "http continues 0"),
              trailers = servers.Start("TRAILERS", "http trailers 0"),
-             trickling = servers.Start("TRICKLE", "http trickle " + trickle);
-    CHECK(s1 && chatty && continues && trailers && trickling);
-    const char* raws[] = {"S1", "CHATTY"};
+             trickling = servers.Start("TRICKLE", "http trickle " + trickle),
+             late = servers.Start("LATE", "noclose 4194304 60");
+    CHECK(s1 && chatty && continues && trailers && trickling && late);
+    const char* raws[] = {"S1", "CHATTY", "LATE"};
     const char* ipps[] = {"CONTINUES", "TRAILERS", "TRICKLE"};
-    if (s1 && chatty && continues && trailers && trickling) {
+    if (s1 && chatty && continues && trailers && trickling && late) {
         SetString(DestinationKey(CATEGORY_RAW, "S1"), DEST_VALUE_ADDRESS, "127.0.0.1");
         SetDword(DestinationKey(CATEGORY_RAW, "S1"), DEST_VALUE_PORT, s1);
         SetString(DestinationKey(CATEGORY_RAW, "CHATTY"), DEST_VALUE_ADDRESS, "127.0.0.1");
         SetDword(DestinationKey(CATEGORY_RAW, "CHATTY"), DEST_VALUE_PORT, chatty);
+        SetString(DestinationKey(CATEGORY_RAW, "LATE"), DEST_VALUE_ADDRESS, "127.0.0.1");
+        SetDword(DestinationKey(CATEGORY_RAW, "LATE"), DEST_VALUE_PORT, late);
         unsigned ports[] = {continues, trailers, trickling};
         for (int i = 0; i < 3; ++i)
             SetString(DestinationKey(CATEGORY_IPP, ipps[i]), DEST_VALUE_URI,
@@ -177,13 +201,14 @@ int main() {
         if (init) {
             CheckEndlessAnswersGoOn();
             CheckChattyPrinterIsLetGo();
+            CheckStopEndsASilentWait(bin + "runhaven.log");
         }
         CHECK(spool::StopJobManager(kClass));
         if (dll) FreeLibrary(dll);
     }
     for (const char* name : raws) RegDeleteKeyA(HKEY_LOCAL_MACHINE, DestinationKey(CATEGORY_RAW, name).c_str());
     for (const char* name : ipps) RegDeleteKeyA(HKEY_LOCAL_MACHINE, DestinationKey(CATEGORY_IPP, name).c_str());
-    for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4"})
+    for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5"})
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
