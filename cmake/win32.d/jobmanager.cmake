@@ -59,6 +59,10 @@ configure_file(${CMAKE_SOURCE_DIR}/tests/wine/real_servers ${VOLAX_BIN}/real_ser
 # The pool test: slow, dead and stalling printers of the tests' own beside the test programs.
 configure_file(${CMAKE_SOURCE_DIR}/tests/wine/slow_sink.py ${VOLAX_BIN}/slow_sink.py COPYONLY)
 set(VOLAX_WINE_TEST_LIBRARIES_pool_test volax_jobmanager_win32)
+# The planted records test compares what a sink got by digest; the request deadline test too,
+# and reads the records back with the core.
+set(VOLAX_WINE_TEST_LIBRARIES_planted_records_test volax_jobmanager_win32)
+set(VOLAX_WINE_TEST_LIBRARIES_request_deadline_test volax_jobmanager_win32)
 # The IPP delivery test reads the records back with the core.
 set(VOLAX_WINE_TEST_LIBRARIES_ipp_delivery_test volax_jobmanager_win32)
 

@@ -24,7 +24,7 @@ static void FillUsersFolder(const std::string& f) {
     Put(f + "\\job-5.txt", Record("job-00005.prn", "delivered"));  // not a name runhaven gives
     Put(f + "\\job-00001.txt", Record("job-00001.prn", "delivered"));
     Put(f + "\\job-00001.prn", "data");
-    Put(f + "\\job-00002.txt", Record("..\\beside.txt", "delivered"));  // names a file outside
+    Put(f + "\\job-00002.txt", Record("..\\beside.txt", "delivered"));  // names a file outside: no job's, left alone
     Put(f + "\\job-00003.txt", Record("job-00003.prn", "queued"));
     Put(f + "\\job-00003.prn", "data");
     Put(f + "\\job-00004.txt", Record("job-00004.prn", "failed"));
@@ -56,7 +56,7 @@ int main() {
     CHECK_EQ(c.kept.size(), 2u);
     struct { const char* name; bool stays; } keep[] = {
         {"notes.log", true},       {"job-ideas.docx", true}, {"job-5.txt", true},      {"job-00001.txt", false},
-        {"job-00001.prn", false},  {"job-00002.txt", false}, {"job-00003.txt", true},  {"job-00003.prn", true},
+        {"job-00001.prn", false},  {"job-00002.txt", true}, {"job-00003.txt", true},  {"job-00003.prn", true},
         {"job-00004.txt", true},   {"job-00004.prn", true},  {"job-00006.prn", false}, {"job-00009.prn", true},
         {"next-job.txt", true},    {"jobs.log", true},       {"delivery.log", true},
     };
