@@ -38,3 +38,11 @@ file(GLOB VOLAX_WIN32_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/win32.d/
 foreach(part ${VOLAX_WIN32_CMAKE})
     include(${part})
 endforeach()
+
+# Every shipped binary carries the product's version (the language modules get theirs in
+# lang.cmake).
+volax_version_resource(volaxmon volaxmon.dll "Velmora Fanweave Port monitor (Windows 95, 98, Me)" dll)
+volax_version_resource(volaxnt volaxnt.dll "Velmora Fanweave Port monitor (Windows 2000 and later)" dll)
+volax_version_resource(volaxui volaxui.dll "Velmora Fanweave Port monitor: port dialogs" dll)
+volax_version_resource(runhaven runhaven.exe "Velmora Runhaven job manager" app)
+volax_version_resource(volaxctl volaxctl.exe "Velmora Fanweave Port command-line tool" app)

@@ -11,6 +11,8 @@
 //       Settings                  the job manager's settings
 //       Ports\<port>              the job manager's own values for a port of the monitor
 //       Window                    the size and column widths of the job manager's window
+//       Kept Ports\<port>         the monitor's ports as an uninstall that kept undelivered
+//                                 jobs found them; the next install puts them back
 #pragma once
 
 // ---- The port monitor ----
@@ -49,6 +51,9 @@
 // The job manager's own key of each port of the monitor, and its values.
 #define MANAGER_PORTS_KEY MANAGER_KEY "\\Ports"
 #define MANAGER_PORT_VALUE_POLICY "Policy"  // REG_SZ "round robin" (default), "failover" or "copies"
+// The monitor's port keys (each with its values) kept by an uninstall for the jobs it left
+// queued, and put back below the monitor's key by the next install.
+#define MANAGER_KEPT_PORTS_KEY MANAGER_KEY "\\Kept Ports"
 // Values of the settings key.
 #define SETTING_SPOOL_FOLDER "SpoolFolder"
 #define SETTING_MONITOR_ROOT "MonitorRoot"

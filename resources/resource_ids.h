@@ -46,6 +46,8 @@
 #define IDS_RH_NO_FOLDER 615       // %s the spool folder, %lu the system's error code
 #define IDS_RH_NO_THREAD 616       // %lu the system's error code
 #define IDS_RH_NO_WINDOW 617       // %lu the system's error code
+#define IDS_RH_ABOUT_TITLE 618     // the caption of the About box
+#define IDS_RH_ABOUT 619           // wsprintfA format of the About box's text: the version (%s)
 // Menus: the jobs list's, the destinations list's and the notification icon's, each one popup.
 #define IDM_RH_JOB_MENU 620
 #define IDM_RH_MEMBER_MENU 621
@@ -58,6 +60,7 @@
 #define IDC_RH_OPEN 654
 #define IDC_RH_PAUSE_ALL 655
 #define IDC_RH_EXIT 656
+#define IDC_RH_ABOUT 657
 // The window's two list views.
 #define IDC_RH_JOBS 660
 #define IDC_RH_MEMBERS 661

@@ -16,11 +16,15 @@
 ; first, and refuses while a printer still prints to one of the monitor's ports: the uninstall
 ; then changes nothing, says why in a message box or, silent, in uninstall.log in the program
 ; folder, and ends with exit code 2). It removes the files, the Start-menu entry and the
-; uninstall entry it made and the delivered jobs of runhaven's spool folder; undelivered jobs
-; stay unless asked (a question, or /PURGE when silent), and so do runhaven's destinations.
+; uninstall entry it made. In runhaven's spool folder volaxctl removes only runhaven's own files
+; (by job number) and the folder only when runhaven made it; undelivered jobs stay unless asked
+; (a question, or /PURGE when silent), and with them the ports' configuration they need, which
+; the next install puts back. /PURGE also removes runhaven's destinations and settings.
+; One setup or uninstaller runs at a time.
 ;
 ; Built by scripts/package, which defines BIN (the build's bin folder), ROOT (the source tree),
-; OUTFILE and the names below from core/registry_layout.h.
+; OUTFILE, VERSION (the product's version, from the file VERSION) and the names below from
+; core/registry_layout.h.
 
 Unicode false  ; an ANSI installer: NSIS documents its Unicode installers as not running on 9x
 SetCompressor /SOLID lzma
@@ -31,8 +35,11 @@ RequestExecutionLevel admin
 !include FileFunc.nsh
 !include TextFunc.nsh
 !include WinMessages.nsh
+!include WordFunc.nsh
+!addincludedir "${ROOT}\setup"
+!include "volaxctl_output.nsh"
 
-!ifndef BIN | ROOT | OUTFILE | MONITOR_NAME | MANAGER_KEY | MANAGER_SETTINGS_KEY | WINDOW_CLASS | SERVICE_NAME
+!ifndef BIN | ROOT | OUTFILE | VERSION | MONITOR_NAME | MANAGER_KEY | MANAGER_SETTINGS_KEY | WINDOW_CLASS | SERVICE_NAME
   !error "build with scripts/package"
 !endif
 
@@ -41,24 +48,43 @@ RequestExecutionLevel admin
 !define MONITOR_KEY "System\CurrentControlSet\Control\Print\Monitors\${MONITOR_NAME}"
 !define MENU_FOLDER "Velmora"
 !define MENU_ENTRY "Velmora Runhaven.lnk"
+; Held while a setup or an uninstaller runs, so that a second one cannot start meanwhile.
+!define SETUP_MUTEX "Velmora Fanweave Port setup"
 
-Name "${PRODUCT}"
+Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
+!include "setup_version.nsh"
 InstallDir "$PROGRAMFILES\Velmora"
 ; An upgrade goes where the installed copy is.
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails show
 ShowUninstDetails show
 
+DirText "$SetupAction$\r$\n$\r$\nSetup will install into the folder below. To install elsewhere, click Browse and choose another folder."
 Page directory
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
 Var Restart  ; 1 when runhaven.exe ran before the files were replaced
+Var LastWord ; what the wizard says at its end: "Completed", or that nothing was removed
+CompletedText "$LastWord"
+UninstallSubCaption 2 ": $LastWord"
+SubCaption 4 ": $LastWord"
 Var Log      ; the open log file
 
 ; ---- shared by the installer and the uninstaller ----
+
+; Ends the setup or uninstaller at once (exit code 2) while another one runs.
+!macro ONE_SETUP_AT_A_TIME
+  System::Call 'kernel32::CreateMutexA(p 0, i 0, t "${SETUP_MUTEX}") p .r0 ?e'
+  Pop $1
+  ${If} $1 == 183  ; ERROR_ALREADY_EXISTS
+    MessageBox MB_ICONSTOP "The setup or the uninstaller of ${PRODUCT} is running already. Let it finish, then try again." /SD IDOK
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+!macroend
 
 ; Writes a line to the log and to the details list.
 !macro LOG_LINE TEXT
@@ -121,6 +147,27 @@ FunctionEnd
 
 ; ---- the installer ----
 
+!insertmacro OUTPUT_VALUE_FUNCTION ""
+
+; Jobs an uninstall left queued wait in the spool folder, with their ports put back by volaxctl
+; install: runhaven.exe is started to deliver them, as the monitor would start it.
+Function StartForWaitingJobs
+  !insertmacro VOLAXCTL 'spool show --job-manager "$INSTDIR\runhaven.exe"'
+  StrCpy $R0 "undelivered jobs: "
+  Call OutputValue
+  ${If} $R1 != ""
+  ${AndIf} $R1 > 0
+    Exec '"$INSTDIR\runhaven.exe" -h'
+    ${Log} "started runhaven.exe for the $R1 job(s) waiting in its spool folder"
+  ${EndIf}
+FunctionEnd
+
+Function .onInit
+  !insertmacro ONE_SETUP_AT_A_TIME
+  StrCpy $LastWord "Completed"
+  Call FindInstalledVersion
+FunctionEnd
+
 Section "${PRODUCT}"
   SetOutPath "$INSTDIR"
   ClearErrors
@@ -128,7 +175,8 @@ Section "${PRODUCT}"
   ${If} ${Errors}
     StrCpy $Log ""
   ${EndIf}
-  ${Log} "setup of ${PRODUCT} into $INSTDIR"
+  ${Log} "setup of ${PRODUCT} ${VERSION} into $INSTDIR"
+  ${Log} "$SetupAction"
 
   ; On the NT family the job manager may run as its service, which holds runhaven.exe: it is
   ; stopped (through the service control manager, by this setup's own volaxctl) before the files
@@ -157,7 +205,8 @@ Section "${PRODUCT}"
     ${Log} "runhaven.exe did not end within 30 s; nothing was changed"
     MessageBox MB_ICONSTOP "Velmora Runhaven (runhaven.exe) is running and did not end within 30 seconds.$\r$\nEnd it and run the setup again." /SD IDOK
     SetErrorLevel 2
-    Abort
+    StrCpy $LastWord "Nothing was changed"
+    Abort "Nothing was changed: runhaven.exe did not end."
   ${EndIf}
 
   ; Every file is replaced in place; the spool folder and the registry's ports and
@@ -186,7 +235,8 @@ Section "${PRODUCT}"
     ${Log} "the monitor could not be registered; see above"
     MessageBox MB_ICONSTOP "The monitor could not be registered with the spooler:$\r$\n$1" /SD IDOK
     SetErrorLevel 2
-    Abort
+    StrCpy $LastWord "Not installed"
+    Abort "The monitor could not be registered; see setup.log."
   ${EndIf}
   ${IfNot} ${IsNT}
     ; The Windows 9x spooler reads its monitors when it starts.
@@ -194,6 +244,7 @@ Section "${PRODUCT}"
   ${EndIf}
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  !insertmacro WRITE_VERSION_ENTRY
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
@@ -216,6 +267,8 @@ Section "${PRODUCT}"
     ; As the monitor starts it: hidden, with -h. It takes up its queued jobs.
     Exec '"$INSTDIR\runhaven.exe" -h'
     ${Log} "started runhaven.exe again"
+  ${Else}
+    Call StartForWaitingJobs
   ${EndIf}
   ${Log} "installed"
   FileClose $Log
@@ -224,79 +277,17 @@ SectionEnd
 
 ; ---- the uninstaller ----
 
-Var SpoolFolder
 Var Purge      ; 1: remove the undelivered jobs and runhaven's settings too
 Var Undelivered
+Var SpoolFolder
 
-; $SpoolFolder: runhaven's "SpoolFolder" setting, else "spool" beside runhaven.exe.
-Function un.FindSpoolFolder
-  ReadRegStr $SpoolFolder HKLM "${MANAGER_SETTINGS_KEY}" "SpoolFolder"
-  ${If} $SpoolFolder == ""
-    StrCpy $SpoolFolder "$INSTDIR\spool"
-  ${EndIf}
-FunctionEnd
-
-; Reads the record $R1 of the spool folder: its data file's name in $R2, its state in $R3
-; ("delivered", "queued", "failed"; "" when unreadable). A record is "key=value" lines.
-Function un.ReadJobRecord
-  StrCpy $R2 ""
-  StrCpy $R3 ""
-  ClearErrors
-  FileOpen $R4 "$SpoolFolder\$R1" r
-  ${If} ${Errors}
-    Return
-  ${EndIf}
-  ${Do}
-    ClearErrors
-    FileRead $R4 $R5
-    ${If} ${Errors}
-      ${Break}
-    ${EndIf}
-    ${TrimNewLines} $R5 $R5
-    StrCpy $R6 $R5 5
-    ${If} $R6 == "file="
-      StrCpy $R2 $R5 "" 5
-    ${EndIf}
-    StrCpy $R6 $R5 6
-    ${If} $R6 == "state="
-      StrCpy $R3 $R5 "" 6
-    ${EndIf}
-  ${Loop}
-  FileClose $R4
-FunctionEnd
-
-; Counts the jobs not delivered yet in $Undelivered; with $R9 = "remove" it also removes the
-; record and data file of every delivered job (of every job when $Purge is 1).
-Function un.ScanJobs
-  StrCpy $Undelivered 0
-  ClearErrors
-  FindFirst $R0 $R1 "$SpoolFolder\job-*.txt"
-  ${DoUntil} ${Errors}
-    Call un.ReadJobRecord
-    StrCpy $R7 0
-    ${If} $R9 == "remove"
-      ${If} $R3 == "delivered"
-      ${OrIf} $R3 == "cancelled"
-      ${OrIf} $Purge == 1
-        StrCpy $R7 1
-      ${EndIf}
-    ${EndIf}
-    ${If} $R7 == 1
-      ${If} $R2 != ""
-        Delete "$SpoolFolder\$R2"
-      ${EndIf}
-      Delete "$SpoolFolder\$R1"
-    ${ElseIf} $R3 != "delivered"
-    ${AndIf} $R3 != "cancelled"
-      IntOp $Undelivered $Undelivered + 1
-    ${EndIf}
-    ClearErrors
-    FindNext $R0 $R1
-  ${Loop}
-  FindClose $R0
-FunctionEnd
+; The uninstaller's steps that read volaxctl's answers.
+!insertmacro OUTPUT_VALUE_FUNCTION "un."
+!insertmacro INDENTED_LINES_FUNCTION "un."
 
 Function un.onInit
+  !insertmacro ONE_SETUP_AT_A_TIME
+  StrCpy $LastWord "Completed"
   StrCpy $Purge 0
   ${GetParameters} $0
   ClearErrors
@@ -306,29 +297,47 @@ Function un.onInit
   ${EndIf}
 FunctionEnd
 
+; What 'volaxctl printer add' installed under Wine: its PostScript driver entry and description.
+Function un.RemoveDriverDescription
+  ${If} ${IsNT}
+    !insertmacro VOLAXCTL "printer remove-driver"
+  ${EndIf}
+FunctionEnd
+
+; After a refused uninstall: volaxctl's list of what is in the way, what to do, and an end of the
+; wizard that says nothing was removed.
+Function un.Refused
+  ${Log} "the monitor stays installed, and so does everything else; nothing was removed"
+  FileClose $Log
+  StrCpy $Log ""
+  Call un.IndentedLines
+  ${If} $R1 == ""
+    StrCpy $R1 "$1$\r$\n"
+  ${EndIf}
+  MessageBox MB_ICONSTOP "${PRODUCT} cannot be removed now. Its ports are in use:$\r$\n$R1$\r$\nDelete those printers or give them another port, then uninstall again. Nothing was removed." /SD IDOK
+  SetErrorLevel 2
+  StrCpy $LastWord "Nothing was removed"
+  Abort "Nothing was removed: the monitor's ports are in use."
+FunctionEnd
+
 Section "Uninstall"
   ClearErrors
   FileOpen $Log "$INSTDIR\uninstall.log" w
   ${If} ${Errors}
     StrCpy $Log ""
   ${EndIf}
-  ${Log} "uninstall of ${PRODUCT} from $INSTDIR"
-  Call un.FindSpoolFolder
+  ${Log} "uninstall of ${PRODUCT} ${VERSION} from $INSTDIR"
 
   ; volaxctl ends runhaven.exe, takes the monitor off the spooler and removes its key and, on
-  ; the NT family, its DLLs; it refuses while printers print to the monitor's ports.
+  ; the NT family, its DLLs; it refuses while printers print to the monitor's ports. With jobs
+  ; left queued it keeps the ports' configuration for the next install.
   ${If} ${IsNT}
     !insertmacro VOLAXCTL "uninstall --nt"
   ${Else}
     !insertmacro VOLAXCTL "uninstall"
   ${EndIf}
   ${If} $0 != 0
-    ${Log} "the monitor stays installed, and so does everything else; nothing was removed"
-    FileClose $Log
-    StrCpy $Log ""
-    MessageBox MB_ICONSTOP "The monitor cannot be removed now:$\r$\n$1$\r$\nNothing was removed." /SD IDOK
-    SetErrorLevel 2
-    Abort
+    Call un.Refused
   ${EndIf}
   ; runhaven.exe ended with volaxctl; the monitor is off the spooler and will not start it again.
   Call un.EndJobManager
@@ -340,38 +349,36 @@ Section "Uninstall"
     Delete /REBOOTOK "$SYSDIR\volaxui.dll"
   ${EndIf}
 
-  ; The spool folder: delivered jobs go; undelivered ones stay unless asked.
-  ${If} $Purge != 1
-    StrCpy $R9 "count"
-    Call un.ScanJobs
-    ${If} $Undelivered > 0
-      MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "$SpoolFolder holds $Undelivered job(s) not delivered yet.$\r$\nDelete them too?" /SD IDNO IDNO keep
-      StrCpy $Purge 1
-      keep:
-    ${EndIf}
+  ; The spool folder, as runhaven finds it and with its jobs as runhaven reads them: volaxctl
+  ; says, and removes only what runhaven made there.
+  !insertmacro VOLAXCTL 'spool show --job-manager "$INSTDIR\runhaven.exe"'
+  StrCpy $R0 "spool folder: "
+  Call un.OutputValue
+  StrCpy $SpoolFolder $R1
+  StrCpy $R0 "undelivered jobs: "
+  Call un.OutputValue
+  StrCpy $Undelivered $R1
+  ${If} $Undelivered == ""
+    StrCpy $Undelivered 0
   ${EndIf}
-  StrCpy $R9 "remove"
-  Call un.ScanJobs
-  ${If} $Undelivered == 0
-    ${If} $SpoolFolder == "$INSTDIR\spool"
-      ; runhaven's own folder beside it: its logs and state files go with it.
-      RMDir /r "$SpoolFolder"
-    ${Else}
-      ; A folder of the user's choice: only runhaven's job files and logs, and the folder when
-      ; nothing else is in it.
-      Delete "$SpoolFolder\job-*.*"
-      Delete "$SpoolFolder\*.log"
-      Delete "$SpoolFolder\destinations.txt"
-      Delete "$SpoolFolder\next-job.txt"
-      RMDir "$SpoolFolder"
-    ${EndIf}
-  ${Else}
-    ${Log} "kept $Undelivered undelivered job(s) in $SpoolFolder"
+  ${If} $Purge != 1
+  ${AndIf} $Undelivered > 0
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "$SpoolFolder holds $Undelivered job(s) not delivered yet.$\r$\nDelete them too?$\r$\n$\r$\nNo keeps them, with the ports' configuration they need: installing ${PRODUCT} again delivers them." /SD IDNO IDNO keep
+    StrCpy $Purge 1
+    keep:
   ${EndIf}
   ${If} $Purge == 1
+    !insertmacro VOLAXCTL 'spool clean --all --job-manager "$INSTDIR\runhaven.exe"'
+  ${Else}
+    !insertmacro VOLAXCTL 'spool clean --job-manager "$INSTDIR\runhaven.exe"'
+  ${EndIf}
+  ${If} $Purge == 1
+    Call un.RemoveDriverDescription
     DeleteRegKey HKLM "${MANAGER_KEY}"
     DeleteRegKey /ifempty HKLM "Software\Velmora"
     ${Log} "removed runhaven's settings and destinations"
+  ${ElseIf} $Undelivered > 0
+    ${Log} "kept $Undelivered undelivered job(s) in $SpoolFolder, and the ports' configuration they need; installing again delivers them"
   ${EndIf}
 
   SetShellVarContext all

@@ -15,6 +15,7 @@ foreach(lang ENU DEU)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${VOLAX_LANG_RES_DIR}
         COMMAND ${VOLAX_WINDRES} -I ${CMAKE_SOURCE_DIR} -O res -i ${rc} -o ${res}
         DEPENDS ${rc} ${VOLAX_LANG_INCLUDES} ${CMAKE_SOURCE_DIR}/resources/resource_ids.h
+            ${CMAKE_SOURCE_DIR}/tools/volaxctl/text_ids.h
         COMMENT "windres ${lang} (.res for the host tests)")
     list(APPEND VOLAX_LANG_RES_FILES ${res})
 endforeach()

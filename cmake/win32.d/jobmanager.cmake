@@ -51,13 +51,18 @@ add_dependencies(bench_transport volaxmon runhaven)
 # The delivery test checks digests with the core and starts the real servers with the script
 # real_servers, which lies beside the test programs.
 set(VOLAX_WINE_TEST_LIBRARIES_delivery_test volax_jobmanager_win32)
-set(VOLAX_WINE_TEST_LIBRARIES_volaxctl_delivery_test volax_jobmanager_win32)
+# ... and listens on a free port of its own, for the printer that destination add finds there.
+set(VOLAX_WINE_TEST_LIBRARIES_volaxctl_delivery_test volax_jobmanager_win32 wsock32)
 # The delivery kinds test reads the records back with the core and prints through Wine's spooler.
 set(VOLAX_WINE_TEST_LIBRARIES_delivery_kinds_test volax_jobmanager_win32 winspool)
 configure_file(${CMAKE_SOURCE_DIR}/tests/wine/real_servers ${VOLAX_BIN}/real_servers COPYONLY)
 # The pool test: slow, dead and stalling printers of the tests' own beside the test programs.
 configure_file(${CMAKE_SOURCE_DIR}/tests/wine/slow_sink.py ${VOLAX_BIN}/slow_sink.py COPYONLY)
 set(VOLAX_WINE_TEST_LIBRARIES_pool_test volax_jobmanager_win32)
+# The planted records test compares what a sink got by digest; the request deadline test too,
+# and reads the records back with the core.
+set(VOLAX_WINE_TEST_LIBRARIES_planted_records_test volax_jobmanager_win32)
+set(VOLAX_WINE_TEST_LIBRARIES_request_deadline_test volax_jobmanager_win32)
 # The IPP delivery test reads the records back with the core.
 set(VOLAX_WINE_TEST_LIBRARIES_ipp_delivery_test volax_jobmanager_win32)
 
@@ -86,3 +91,6 @@ target_include_directories(bench_nt_spooler PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_
 target_link_libraries(bench_nt_spooler PRIVATE winspool)
 target_link_options(bench_nt_spooler PRIVATE ${VOLAX_PROGRAM_LINK})
 add_dependencies(bench_nt_spooler volaxnt volaxui runhaven volaxctl)
+
+# The version test reads the version resources of the shipped binaries and starts runhaven.
+set(VOLAX_WINE_TEST_LIBRARIES_version_test version)

@@ -6,7 +6,9 @@ list(APPEND VOLAXCTL_SOURCES ${CMAKE_SOURCE_DIR}/jobmanager/win32/service_calls.
 # the spool folder are read with runhaven's own settings and spool files.
 add_executable(volaxctl ${VOLAXCTL_SOURCES} ${VOLAX_SHIPPED_PROGRAM_SOURCES}
                ${CMAKE_SOURCE_DIR}/jobmanager/delivery/ipp_client.cpp ${CMAKE_SOURCE_DIR}/jobmanager/delivery/net_stream.cpp
-               ${CMAKE_SOURCE_DIR}/jobmanager/win32/settings.cpp ${CMAKE_SOURCE_DIR}/jobmanager/win32/spool_files.cpp)
+               ${CMAKE_SOURCE_DIR}/jobmanager/win32/settings.cpp ${CMAKE_SOURCE_DIR}/jobmanager/win32/spool_records.cpp
+               ${CMAKE_SOURCE_DIR}/jobmanager/win32/spool_replace.cpp ${CMAKE_SOURCE_DIR}/jobmanager/win32/spool_text_files.cpp
+               ${CMAKE_SOURCE_DIR}/jobmanager/win32/spool_cleanup.cpp)
 target_include_directories(volaxctl PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_compile_definitions(volaxctl PRIVATE __USE_MINGW_ANSI_STDIO=1 WIN32_LEAN_AND_MEAN)
 target_compile_options(volaxctl PRIVATE -Wall -Wextra)

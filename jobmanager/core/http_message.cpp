@@ -116,7 +116,9 @@ bool ResponseReader::KeepAlive() const {
 
 bool ResponseReader::StartBody() {
     if (status_ >= 100 && status_ < 200) {
-        // An interim answer (100 Continue): the final one follows.
+        // An interim answer (100 Continue): the final one follows. A server does not send
+        // more than a few; one that sends them without end is not answering.
+        if (++interims_ > kMaxHeaders) return Fail("the server sent more than " + std::to_string(kMaxHeaders) + " interim answers");
         continued_ = true;
         state_ = kStatusLine;
         return true;
@@ -205,6 +207,9 @@ size_t ResponseReader::FeedBody(const char* data, size_t size) {
             chunk_ = n == 0 ? kTrailers : kData;
         } else if (line.empty()) {  // kTrailers: an empty line ends them and the body
             state_ = kDone;
+        } else if (++trailers_ > kMaxHeaders) {
+            Fail("the server sent more than " + std::to_string(kMaxHeaders) + " trailer lines");
+            return at;
         }
     }
     return at;

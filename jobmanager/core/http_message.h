@@ -33,7 +33,8 @@ public:
 
     // Takes bytes as they arrive and returns how many of them belong to this response (the
     // rest, after its end, belong to the next one). Interim (1xx) responses are read and
-    // passed over; Continued() says one came.
+    // passed over; Continued() says one came. More than kMaxHeaders interim responses, or
+    // trailer lines, fail the response.
     size_t Feed(const char* data, size_t size);
     // The server closed the connection: ends a body that runs to the close; any other
     // response not complete by now has failed.
@@ -79,6 +80,7 @@ private:
     int minor_ = 1;
     std::string reason_;
     std::vector<std::pair<std::string, std::string>> headers_;  // names in lower case
+    size_t interims_ = 0, trailers_ = 0;  // each bounded by kMaxHeaders
     std::string body_;
     std::string error_;
 };

@@ -254,6 +254,24 @@ std::string StatusName(uint16_t status) {
     return text;
 }
 
+bool RefusesTheJob(uint16_t status) {
+    switch (status) {
+    case 0x0408:  // client-error-request-entity-too-large
+    case 0x040A:  // client-error-document-format-not-supported
+    case 0x040B:  // client-error-attributes-or-values-not-supported
+    case 0x040F:  // client-error-compression-not-supported
+    case 0x0410:  // client-error-compression-error
+    case 0x0411:  // client-error-document-format-error
+    case 0x0418:  // client-error-document-password-error
+    case 0x0419:  // client-error-document-permission-error
+    case 0x041A:  // client-error-document-security-error
+    case 0x041B:  // client-error-document-unprintable-error
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::string JobStateName(int32_t state) {
     static const char* const kNames[] = {"pending", "pending-held", "processing", "processing-stopped",
                                          "canceled", "aborted", "completed"};

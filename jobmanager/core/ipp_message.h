@@ -123,6 +123,9 @@ DecodeResult Decode(const uint8_t* data, size_t size, Message* message, size_t* 
 
 // "successful-ok", "server-error-busy", ... or "status 0xNNNN" for a code without a name here.
 std::string StatusName(uint16_t status);
+// Whether a refusal of Print-Job is about this job (its document's format, size, compression or
+// attributes) rather than the printer: another printer may take it, and this one the next job.
+bool RefusesTheJob(uint16_t status);
 // "pending", "processing", "completed", ... or "job-state N".
 std::string JobStateName(int32_t state);
 // "idle", "processing", "stopped" or "printer-state N".

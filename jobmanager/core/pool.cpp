@@ -106,7 +106,7 @@ std::string Pool::Choose(const Job& job, const PortPLAN& plan, DWORD now, bool* 
     case Policy::kCopies:
         // Each member that has not taken its copy, as soon as it is free; the others go on.
         for (const std::string& name : list) {
-            if (Contains(job.record.copies, name) || Contains(job.active, name)) continue;
+            if (Contains(job.record.copies, name) || Contains(job.active, name) || Contains(job.refusedBy, name)) continue;
             const Member* m = Find(name);
             if (m && Available(*m, now)) return name;
         }
@@ -115,7 +115,7 @@ std::string Pool::Choose(const Job& job, const PortPLAN& plan, DWORD now, bool* 
         if (!job.active.empty()) return "";
         for (const std::string& name : list) {
             const Member* m = Find(name);
-            if (!m || m->status.paused) continue;
+            if (!m || m->status.paused || Contains(job.refusedBy, name)) continue;
             if (m->status.state == MemberState::kDown && !Reached(m->retryAt, now)) continue;
             if (m->status.state == MemberState::kPrinting) break;  // the first healthy one: wait for it
             return name;
@@ -133,7 +133,7 @@ std::string Pool::Choose(const Job& job, const PortPLAN& plan, DWORD now, bool* 
         for (size_t i = 0; i < list.size(); ++i) {
             const std::string& name = list[(start + i) % list.size()];
             const Member* m = Find(name);
-            if (m && Available(*m, now)) return name;
+            if (m && Available(*m, now) && !Contains(job.refusedBy, name)) return name;
         }
         *blocked = true;
         return "";
@@ -261,8 +261,12 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         if (plan.policy == Policy::kCopies) {
             if (!Contains(r.copies, delivery.member)) r.copies.push_back(delivery.member);
             bool all = true;
-            for (const std::string& name : plan.members) all = all && Contains(r.copies, name);
-            if (all && job.active.empty()) {
+            for (const std::string& name : plan.members)
+                all = all && (Contains(r.copies, name) || Contains(job.refusedBy, name));
+            if (all && job.active.empty() && !job.refusedBy.empty()) {
+                r.state = JobState::kFailed;  // a member refused its copy: not every copy was made
+                r.error = job.refusedBy.front() + " refused its copy; the others took theirs";
+            } else if (all && job.active.empty()) {
                 r.state = JobState::kDelivered;
                 r.deliveredTo.clear();
                 for (const std::string& c : r.copies) r.deliveredTo += (r.deliveredTo.empty() ? "" : ",") + c;
@@ -304,6 +308,21 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             r.tried.push_back(delivery.member + " busy: " + reason);
         }
         break;
+    case Outcome::kRefused: {
+        // The job's fault, not the member's: the member stays up for the next job.
+        if (m) {
+            m->failures = 0;
+            m->status.error.clear();
+            r.tried.push_back(delivery.member + " refused the job: " + reason);
+            job.refusedBy.push_back(delivery.member);
+        }
+        r.error = delivery.member + " refused the job: " + reason;
+        bool anyLeft = false;
+        for (const std::string& name : plan.members)
+            anyLeft = anyLeft || !(Contains(job.refusedBy, name) || (plan.policy == Policy::kCopies && Contains(r.copies, name)));
+        if (!anyLeft) r.state = JobState::kFailed;  // no member takes it: retrying would not help
+        break;
+    }
     case Outcome::kCancelled:
         if (m) r.tried.push_back(delivery.member + " cancelled");
         job.cancel = true;

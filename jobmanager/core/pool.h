@@ -56,6 +56,8 @@ enum class Outcome {
     kDelivered,  // the member took the job
     kFailed,     // refused, timed out, or an error from the server: the member is down
     kBusy,       // the member cannot take a job now, but is not broken
+    kRefused,    // the member works but refuses this job (its content): the job goes to the
+                 // next member and fails once every member refused it; the member stays up
     kCancelled,  // the administrator cancelled the job
     kStopped,    // runhaven is ending: the job stays queued
 };
@@ -127,6 +129,7 @@ private:
         std::vector<std::string> active;   // members it is being sent to
         bool cancel = false;
         bool copies = false;               // dispatched under the copies policy
+        std::vector<std::string> refusedBy;  // members that refused this job: not tried again
     };
 
     Member& Known(const std::string& name);

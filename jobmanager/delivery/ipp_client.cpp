@@ -56,6 +56,8 @@ std::string HttpFailure(const http::ResponseReader& answer, const DestinationDAT
     }
 }
 
+DWORD AnswerDeadline(DWORD ioTimeout) { return ioTimeout < 0x7FFFFFFFUL ? 2 * ioTimeout : 0xFFFFFFFEUL; }
+
 // Reads until the answer is whole, the server closes, or a read fails or times out.
 bool ReadAnswer(NetStream& stream, http::ResponseReader* answer, std::string* error) {
     char buffer[4096];
@@ -107,9 +109,12 @@ bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::s
     bool sent = stream.SendAll(head.data(), head.size(), error);
     if (sent && expect) {
         // The server may refuse the request on its head alone (an unknown path, a password):
-        // then the document is not sent at all.
-        DWORD wait = options_.ioTimeout < kContinueWait ? options_.ioTimeout : kContinueWait;
-        while (!answer.HaveHead() && !answer.Failed() && !answer.Continued() && stream.WaitReadable(wait)) {
+        // then the document is not sent at all. The wait is kContinueWait in all, however the
+        // server trickles its bytes.
+        DWORD wait = stream.IoTimeout() < kContinueWait ? stream.IoTimeout() : kContinueWait, begun = GetTickCount();
+        while (!answer.HaveHead() && !answer.Failed() && !answer.Continued()) {
+            DWORD passed = GetTickCount() - begun;
+            if (passed >= wait || !stream.WaitReadable(wait - passed)) break;
             char buffer[1024];
             int n = stream.Receive(buffer, sizeof buffer, error);
             if (n <= 0) {
@@ -127,6 +132,10 @@ bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::s
     // The answer, also when a send failed: a server that refuses a job may answer and close
     // before it has read it all, and its answer says more than the broken send.
     std::string sendError = *error;
+    // The whole answer within two IoTimeouts: one for the server to answer, one for its bytes.
+    // A server that repeats "100 Continue", sends trailers without end or a byte just within
+    // each IoTimeout holds the delivery no longer.
+    stream.SetDeadline(AnswerDeadline(stream.IoTimeout()), "its answer");
     if (!ReadAnswer(stream, &answer, error)) {
         if (!sent && !sendError.empty()) *error = sendError;
         return false;

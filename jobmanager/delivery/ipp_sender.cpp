@@ -79,8 +79,8 @@ public:
         if (remote.id != 0) Forget();  // the job goes to this printer instead: a new job here
         if (!PrinterReady(error)) return SendResult::kFailed;
         unsigned id = 0;
-        bool busy = false;
-        if (!Print(&id, &busy, error)) return busy ? SendResult::kBusy : SendResult::kFailed;
+        SendResult refusal = SendResult::kFailed;
+        if (!Print(&id, &refusal, error)) return refusal;
         remote.destination = d_.name;
         remote.id = id;
         remote.state = "accepted";
@@ -114,7 +114,9 @@ private:
         return true;
     }
 
-    bool Print(unsigned* id, bool* busy, std::string* error) {
+    // false with `*refusal` kBusy (another job is printing), kRefused (not this job) or
+    // kFailed (the printer is not working).
+    bool Print(unsigned* id, SendResult* refusal, std::string* error) {
         ipp::Message request = client_.Request(ipp::kPrintJob, user_);
         std::string name = Utf8Name(job_.record.names.document.empty() ? job_.record.file : job_.record.names.document);
         if (name.empty()) name = job_.record.file;
@@ -127,12 +129,14 @@ private:
         };
         if (!client_.Call(request, &answer, error, &send, job_.record.size)) return false;
         if (answer.code == ipp::kServerErrorBusy) {
-            *busy = true;
+            *refusal = SendResult::kBusy;
             *error = d_.uri + ": the printer is busy with another job (" + IppStatusText(answer) + ")";
             return false;
         }
         if (answer.code >= 0x0100) {
-            *error = d_.uri + " refused the job: " + IppStatusText(answer);
+            bool content = ipp::RefusesTheJob(answer.code);
+            if (content) *refusal = SendResult::kRefused;  // the pool says "refused the job"
+            *error = d_.uri + (content ? ": " : " refused the job: ") + IppStatusText(answer);
             return false;
         }
         int32_t n = 0;

@@ -6,9 +6,14 @@ namespace runhaven {
 
 void NetStream::Abort(volatile LONG* slot) {
     if (!slot) return;
-    SOCKET s = (SOCKET)(ULONG_PTR)(DWORD)InterlockedCompareExchange(slot, 0, 0);
+    // The slot says "aborted" (0) to the stream's own waits, which look at it between their
+    // slices: a select() for reading is not ended by a shutdown from another thread everywhere
+    // (Wine's is not).
+    SOCKET s = (SOCKET)(ULONG_PTR)(DWORD)InterlockedExchange(slot, 0);
     if (s != INVALID_SOCKET && s != 0) shutdown(s, SD_BOTH);
 }
+
+bool NetStream::Aborted() const { return slot_ && InterlockedCompareExchange(slot_, 0, 0) == 0; }
 
 bool StartWinsock(std::string* error) {
     static int started = -1;
@@ -59,7 +64,11 @@ bool NetStream::Connect(const std::string& address, unsigned port, DWORD connect
         return false;
     }
     u_long nonBlocking = 1;
-    ioctlsocket(socket_, FIONBIO, &nonBlocking);
+    if (ioctlsocket(socket_, FIONBIO, &nonBlocking) != 0) {
+        *error = "no socket that waits with a time-out: " + SocketError(WSAGetLastError());
+        Close();
+        return false;
+    }
     if (connect(socket_, (sockaddr*)&target, sizeof target) != 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
         *error = "cannot connect to " + peer_ + ": " + SocketError(WSAGetLastError());
         Close();
@@ -81,20 +90,70 @@ bool NetStream::Connect(const std::string& address, unsigned port, DWORD connect
         Close();
         return false;
     }
-    nonBlocking = 0;
-    ioctlsocket(socket_, FIONBIO, &nonBlocking);
+    // The socket stays non-blocking: every send and read waits first with select(), which
+    // bounds it on every Winsock (Windows Sockets 1.1 has no SO_RCVTIMEO or SO_SNDTIMEO).
+    ioTimeout_ = ioTimeout ? ioTimeout : kDefaultIoTimeout;  // 0 is no time-out to wait for
+    deadlineSpan_ = 0;
     if (slot_) InterlockedExchange(slot_, (LONG)socket_);
-    DWORD timeout = ioTimeout;
-    setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, (const char*)&timeout, sizeof timeout);
-    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, (const char*)&timeout, sizeof timeout);
     return true;
+}
+
+void NetStream::SetDeadline(DWORD ms, const std::string& what) {
+    deadlineStart_ = GetTickCount();
+    deadlineSpan_ = ms ? ms : 1;
+    deadlineWhat_ = what;
+}
+
+DWORD NetStream::WaitLimit() const {
+    if (!deadlineSpan_) return ioTimeout_;
+    DWORD passed = GetTickCount() - deadlineStart_;  // modulo 2^32: right across the wrap
+    DWORD left = passed >= deadlineSpan_ ? 0 : deadlineSpan_ - passed;
+    return left < ioTimeout_ ? left : ioTimeout_;
+}
+
+std::string NetStream::Late(DWORD waited, bool write) const {
+    if (deadlineSpan_ && WaitLimit() == 0)
+        return peer_ + " did not finish " + deadlineWhat_ + " within " + std::to_string(deadlineSpan_) + " ms";
+    return (write ? peer_ + " took nothing for " : "no answer from " + peer_ + " within ") + std::to_string(waited) +
+           " ms";
+}
+
+int NetStream::Wait(bool write, DWORD ms) {
+    const DWORD kSlice = 100;  // how soon an Abort from another thread is seen
+    DWORD begun = GetTickCount();
+    for (;;) {
+        if (Aborted()) return kAborted;
+        DWORD passed = GetTickCount() - begun, step = ms - (passed < ms ? passed : ms);
+        if (step > kSlice) step = kSlice;
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(socket_, &set);
+        timeval wait = {(long)(step / 1000), (long)(step % 1000) * 1000};
+        int ready = select(0, write ? NULL : &set, write ? &set : NULL, NULL, &wait);
+        if (ready != 0 || GetTickCount() - begun >= ms) return Aborted() ? kAborted : ready;
+    }
+}
+
+std::string NetStream::WaitFailure(int ready, DWORD waited, bool write) const {
+    if (ready == kAborted) return "the delivery to " + peer_ + " was stopped";
+    return ready < 0 ? SocketError(WSAGetLastError()) : Late(waited, write);
+}
+
+bool NetStream::Ready(bool write, std::string* error, const char* doing) {
+    DWORD limit = WaitLimit();
+    int ready = limit ? Wait(write, limit) : 0;
+    if (ready > 0) return true;
+    *error = std::string(doing) + peer_ + " failed: " + WaitFailure(ready, limit, write);
+    return false;
 }
 
 bool NetStream::SendAll(const void* data, size_t size, std::string* error) {
     const char* p = (const char*)data;
     while (size > 0) {
+        if (!Ready(true, error, "sending to ")) return false;
         int chunk = size > 1048576 ? 1048576 : (int)size;
         int n = send(socket_, p, chunk, 0);
+        if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK) continue;
         if (n <= 0) {
             *error = "sending to " + peer_ + " failed: " + SocketError(WSAGetLastError());
             return false;
@@ -105,25 +164,35 @@ bool NetStream::SendAll(const void* data, size_t size, std::string* error) {
     return true;
 }
 
+int NetStream::Read(char* buffer, int size, std::string* error) {
+    for (;;) {
+        DWORD limit = WaitLimit();
+        int ready = limit ? Wait(false, limit) : 0;
+        if (ready <= 0) {
+            *error = ready < 0 && ready != kAborted ? "no answer from " + peer_ + ": " + SocketError(WSAGetLastError())
+                                                    : WaitFailure(ready, limit, false);
+            return -1;
+        }
+        int n = recv(socket_, buffer, size, 0);
+        if (n >= 0) return n;
+        if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
+        *error = "no answer from " + peer_ + ": " + SocketError(WSAGetLastError());
+        return -1;
+    }
+}
+
 bool NetStream::ReadByte(unsigned char* byte, std::string* error) {
-    int n = recv(socket_, (char*)byte, 1, 0);
+    int n = Read((char*)byte, 1, error);
     if (n == 1) return true;
-    *error = n == 0 ? peer_ + " closed the connection" : "no answer from " + peer_ + ": " + SocketError(WSAGetLastError());
+    if (n == 0) *error = peer_ + " closed the connection";
     return false;
 }
 
-int NetStream::Receive(char* buffer, int size, std::string* error) {
-    int n = recv(socket_, buffer, size, 0);
-    if (n < 0) *error = "no answer from " + peer_ + ": " + SocketError(WSAGetLastError());
-    return n < 0 ? -1 : n;
-}
+int NetStream::Receive(char* buffer, int size, std::string* error) { return Read(buffer, size, error); }
 
 bool NetStream::WaitReadable(DWORD ms) {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(socket_, &readable);
-    timeval wait = {(long)(ms / 1000), (long)(ms % 1000) * 1000};
-    return select(0, &readable, NULL, NULL, &wait) > 0;
+    DWORD limit = WaitLimit();
+    return Wait(false, ms < limit ? ms : limit) > 0;
 }
 
 bool NetStream::Finish(std::string* error, std::string* unconfirmed, const std::function<void()>& ended) {
@@ -132,12 +201,16 @@ bool NetStream::Finish(std::string* error, std::string* unconfirmed, const std::
         return false;
     }
     if (ended) ended();
+    // The close is awaited for IoTimeout in all: a printer that keeps sending status bytes and
+    // never closes does not hold the delivery longer than one that says nothing.
+    SetDeadline(ioTimeout_, "its close");
     char sink[512];
+    std::string why;
     for (;;) {
-        int n = recv(socket_, sink, sizeof sink, 0);
+        int n = Read(sink, sizeof sink, &why);
         if (n == 0) return true;
         if (n < 0) {
-            *unconfirmed = "all bytes sent, but the close of " + peer_ + " was not seen: " + SocketError(WSAGetLastError());
+            *unconfirmed = "all bytes sent, but the close of " + peer_ + " was not seen: " + why;
             return true;
         }
     }

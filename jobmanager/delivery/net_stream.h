@@ -1,5 +1,6 @@
 // One TCP connection for a delivery, over Winsock: a connect that gives up after a time-out,
-// sends and reads that give up after theirs, and errors as text for the job record. runhaven
+// sends and reads that each wait at most IoTimeout (with select(), which every Winsock has),
+// an optional deadline for a whole exchange, and errors as text for the job record. runhaven
 // links WSOCK32.dll, so only the calls of Windows Sockets 1.1 link (the declarations come from
 // winsock2.h, whose names for those calls are the same).
 #pragma once
@@ -10,6 +11,9 @@
 #include <string>
 
 namespace runhaven {
+
+// What one send or read waits at most when the time-out given is 0.
+const DWORD kDefaultIoTimeout = 60000;
 
 // Starts Winsock once for the process; false (with the reason) when it cannot.
 bool StartWinsock(std::string* error);
@@ -26,18 +30,27 @@ public:
     // `address` is a host name or an IPv4 address.
     bool Connect(const std::string& address, unsigned port, DWORD connectTimeout, DWORD ioTimeout, std::string* error);
     bool SendAll(const void* data, size_t size, std::string* error);
+    // From now on the sends and reads together end `ms` after this call, whatever the peer
+    // sends meanwhile; a wait cut short by it fails with "<peer> did not finish <what> within
+    // N ms". A server that answers a byte at a time, just within IoTimeout, or without end,
+    // thus holds the delivery for `ms` at most. Until it is set, only IoTimeout bounds a wait.
+    void SetDeadline(DWORD ms, const std::string& what);
     // Reads one byte; false when the peer closes or the time-out passes.
     bool ReadByte(unsigned char* byte, std::string* error);
     // Reads what has arrived, up to `size` bytes: the count, 0 when the peer closed, -1 (with
     // the reason) on an error or when the time-out passes.
     int Receive(char* buffer, int size, std::string* error);
-    // Waits up to `ms` for bytes to read (or the peer's close); false when none came.
+    // Waits up to `ms` (and no longer than the deadline) for bytes to read (or the peer's
+    // close); false when none came.
     bool WaitReadable(DWORD ms);
     const std::string& Peer() const { return peer_; }
+    // What one send or read waits at most, in ms.
+    DWORD IoTimeout() const { return ioTimeout_; }
     // Ends our side of the stream (false when that fails) and waits for the peer to close its
-    // side, which confirms that a server that writes as it reads has taken everything. Once
-    // the end went out every byte has, so a close that is not seen within the time-out (or a
-    // reset) does not fail the delivery: `*unconfirmed` then says so.
+    // side, which confirms that a server that writes as it reads has taken everything; what
+    // the peer sends meanwhile is passed over. Once the end went out every byte has, so a
+    // close that is not seen within IoTimeout in all (or a reset) does not fail the delivery:
+    // `*unconfirmed` then says so.
     bool Finish(std::string* error, std::string* unconfirmed, const std::function<void()>& ended = nullptr);
     void Close();
     // Ends the stream held in `slot` from another thread: its blocked send or read returns at
@@ -45,9 +58,27 @@ public:
     static void Abort(volatile LONG* slot);
 
 private:
+    // How long the next wait may last: IoTimeout, or less when the deadline is nearer.
+    DWORD WaitLimit() const;
+    // select() on the socket for reading or writing, in slices that look for an Abort: > 0
+    // ready, 0 timed out, kAborted, other < 0 an error.
+    static const int kAborted = -2;
+    int Wait(bool write, DWORD ms);
+    bool Aborted() const;
+    // The reason for a Wait that ended with `ready` <= 0 after `waited` ms at most.
+    std::string WaitFailure(int ready, DWORD waited, bool write) const;
+    bool Ready(bool write, std::string* error, const char* doing);
+    int Read(char* buffer, int size, std::string* error);
+    // Why a wait of `waited` ms (to send when `write`) ended without the peer: the deadline or
+    // IoTimeout.
+    std::string Late(DWORD waited, bool write) const;
+
     volatile LONG* slot_ = NULL;
     SOCKET socket_ = INVALID_SOCKET;
     std::string peer_;
+    DWORD ioTimeout_ = kDefaultIoTimeout;
+    DWORD deadlineStart_ = 0, deadlineSpan_ = 0;  // span 0: no deadline
+    std::string deadlineWhat_;
 };
 
 // "error N: text" for a Winsock error code.

@@ -45,6 +45,8 @@ enum class SendResult {
     kDelivered,  // the member took the job (`note` may say something worth recording)
     kFailed,     // the member is broken for now: `error` says why, the job goes elsewhere
     kBusy,       // the member works but cannot take a job now: the job goes elsewhere
+    kRefused,    // the member works but refuses this job (its content): the job goes elsewhere,
+                 // the member takes the next one
 };
 
 struct DeliveryJOB {
@@ -68,7 +70,8 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
              std::string* error, std::string* note);
 // IPP: Print-Job, then Get-Job-Attributes until the printer reports the job completed;
 // delivered also when the printer kept the job past confirmTimeout (remote->confirmed says
-// which); busy when the printer is printing another job and takes none meanwhile.
+// which); busy when the printer is printing another job and takes none meanwhile; refused
+// when the printer refuses this job for what it is (ipp::RefusesTheJob).
 SendResult SendIpp(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
                    std::string* error, std::string* note);
 // The user runhaven runs as: the requesting user of LPR and IPP jobs.

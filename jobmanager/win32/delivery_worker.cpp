@@ -72,7 +72,7 @@ DWORD DeliveryWorker::Limit() const {
     return members == 0 ? 1 : members > kMostDeliveries ? kMostDeliveries : (DWORD)members;
 }
 
-void DeliveryWorker::Log(const std::string& line) { WriteTextFile(PathOf("delivery.log"), line, true); }
+void DeliveryWorker::Log(const std::string& line) { AppendLogLine(PathOf("delivery.log"), line); }
 
 bool DeliveryWorker::Start() {
     std::string saved;
@@ -81,7 +81,11 @@ bool DeliveryWorker::Start() {
     std::string state = PathOf(jobmanager::kPoolStateFile);
     std::vector<jobmanager::MemberSTATUS> members;
     if (ReadTextFile(state, &saved) || ReadTextFile(state + ".new", &saved)) members = jobmanager::ParsePoolState(saved);
-    std::vector<JobRecord> pending = LoadPendingRecords(settings_.spoolFolder);
+    // Only runhaven, and only here, takes back or removes half-replaced records.
+    TakeBackHalfReplaced(settings_.spoolFolder);
+    std::vector<std::string> refused;
+    std::vector<JobRecord> pending = LoadPendingRecords(settings_.spoolFolder, &refused);
+    for (const std::string& why : refused) ManagerLog("spool folder " + settings_.spoolFolder + ": " + why);
     // Deliveries whose printer's close runhaven did not live to see count to their members, as
     // the records say: the counts are written first, then the records that no longer ask for it.
     std::vector<const JobRecord*> counted;
@@ -305,7 +309,9 @@ void DeliveryWorker::Reap(bool all) {
         } else if (d.cancel == 2) {
             outcome = Outcome::kStopped;
         } else {
-            outcome = result == SendResult::kBusy ? Outcome::kBusy : Outcome::kFailed;
+            outcome = result == SendResult::kBusy      ? Outcome::kBusy
+                      : result == SendResult::kRefused ? Outcome::kRefused
+                                                       : Outcome::kFailed;
         }
         Finished(d.assignment, outcome, reason, &d.remote);
         it = deliveries_.erase(it);
@@ -325,9 +331,12 @@ void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, 
         // stays for a retry by hand.
         if (r.state == JobState::kDelivered && remote->id != 0 && !remote->confirmed) r.state = JobState::kUnconfirmed;
     }
-    if (!a.member.empty() && (outcome == Outcome::kFailed || outcome == Outcome::kBusy))
+    if (!a.member.empty() && (outcome == Outcome::kFailed || outcome == Outcome::kBusy || outcome == Outcome::kRefused))
         Log(jobmanager::FormatAttemptLine(a.record.file, changed[0].attempts, a.member,
-                                          (outcome == Outcome::kBusy ? "busy: " : "") + reason));
+                                          (outcome == Outcome::kBusy      ? "busy: "
+                                           : outcome == Outcome::kRefused ? "the job refused: "
+                                                                          : "") +
+                                              reason));
     for (const JobRecord& r : changed) {
         // The record first: once it says delivered, the data may go.
         bool saved = SaveRecord(r);

@@ -19,6 +19,7 @@
 #include "jobmanager/win32/job_service.h"
 #include "jobmanager/win32/manager_log.h"
 #include "jobmanager/win32/settings.h"
+#include "jobmanager/win32/spool_cleanup.h"
 #include "jobmanager/win32/spool_files.h"
 #include "jobmanager/win32/spool_writer.h"
 #include "jobmanager/window/language_choice.h"
@@ -129,7 +130,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     runhaven::Settings settings = runhaven::LoadSettings(obeyFaults);
     runhaven::SetTrace(settings.trace);
     for (const std::string& problem : settings.problems) runhaven::ManagerLog("settings: " + problem);
-    if (!runhaven::MakeFolders(settings.spoolFolder)) {
+    if (!runhaven::MakeSpoolFolder(settings.spoolFolder)) {
         DWORD error = GetLastError();
         return End(2, "the spool folder " + settings.spoolFolder + " cannot be created (error " + std::to_string(error) + ")",
                    hidden, &texts, IDS_RH_NO_FOLDER, settings.spoolFolder, error);

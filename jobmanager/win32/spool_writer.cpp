@@ -1,6 +1,7 @@
 #include "jobmanager/win32/spool_writer.h"
 
 #include "jobmanager/core/job_record.h"
+#include "jobmanager/win32/manager_log.h"
 #include "jobmanager/win32/spool_files.h"
 
 #include <stdio.h>
@@ -79,6 +80,10 @@ void SpoolWriter::Ended(BYTE channel, const jobmanager::HeaderNames& names, unsi
     if (it == open_.end()) return;
     OpenJob job = std::move(it->second);
     open_.erase(it);
+    // The data on the disk before the record that says the job is whole: after a power loss a
+    // record never stands beside data that was only in the cache.
+    if (!FlushFileBuffers(job.file))
+        ManagerLog(job.name + ".prn could not be flushed (error " + std::to_string(GetLastError()) + ")");
     CloseHandle(job.file);
 
     jobmanager::JobRecord record;
@@ -89,7 +94,7 @@ void SpoolWriter::Ended(BYTE channel, const jobmanager::HeaderNames& names, unsi
     record.sha256 = job.digest.HexDigest();
     if (settings_.faults.Any()) record.fault = job.fault.empty() ? "none" : job.fault;
     bool saved = SaveJobRecord(settings_.spoolFolder, record);
-    WriteTextFile(PathOf("jobs.log"), jobmanager::FormatLogLine(record), true);
+    AppendLogLine(PathOf("jobs.log"), jobmanager::FormatLogLine(record));
     if (worker_) worker_->Add(record, saved);
     ++written_;
     if (manager_ && manager_->Window()) {

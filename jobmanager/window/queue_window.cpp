@@ -1,5 +1,7 @@
 #include "jobmanager/window/queue_window.h"
 
+#include "jobmanager/window/about_box.h"
+
 #include "core/manager_control.h"
 #include "core/registry_layout.h"
 #include "jobmanager/core/destination_kinds.h"
@@ -501,6 +503,7 @@ void QueueWindow::Act(UINT command) {
     }
     case IDC_RH_OPEN: Open(); return;
     case IDC_RH_EXIT: PostMessageA(manager_, WM_CLOSE, 0, 0); return;
+    case IDC_RH_ABOUT: ShowAboutBox(window_, texts_); return;
     default: return;
     }
     TakeChanges();

@@ -10,7 +10,8 @@ counts_failed=0
 
 counts_add() {
     local log=$1 name=$2 rc=$3 line
-    line=$(grep -E '[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
+    # -a: a log with bytes of another code page (a German text) is still read as text.
+    line=$(grep -aE '[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
     if [ -z "$line" ]; then
         counts_failed=$((counts_failed + 1))
         echo "FAIL $name: no summary line (crashed or hung?)"

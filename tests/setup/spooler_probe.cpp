@@ -5,12 +5,18 @@
 //   spooler_probe add-port PORT [DEST]... the monitor's XcvData "AddPort": PORT with that list
 //   spooler_probe manager               "running PID" or "not running" (the job manager's
 //                                       service, else runhaven's window)
+//   spooler_probe short PATH            the path's short form (GetShortPathNameA), one word
+//   spooler_probe texts TITLE           each shown window whose caption starts with TITLE: a line
+//                                       "window CAPTION", then one line per child with a text
+//   spooler_probe click TITLE BUTTON    clicks the button BUTTON (its text without '&') in such a
+//                                       window
 //
 // Exit code 0 when the request succeeded, 1 when it failed (with the reason on stderr).
 #include <windows.h>
 #include <winspool.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -95,6 +101,66 @@ int Manager() {
     return 0;
 }
 
+struct TitleFIND {
+    std::string title;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK TakeTitled(HWND w, LPARAM p) {
+    TitleFIND* f = (TitleFIND*)p;
+    char caption[256] = "";
+    GetWindowTextA(w, caption, sizeof caption);
+    if (IsWindowVisible(w) && strncmp(caption, f->title.c_str(), f->title.size()) == 0) f->found.push_back(w);
+    return TRUE;
+}
+
+// The shown top-level windows whose caption starts with `title`.
+std::vector<HWND> WindowsTitled(const std::string& title) {
+    TitleFIND find = {title, {}};
+    EnumWindows(TakeTitled, (LPARAM)&find);
+    return find.found;
+}
+
+BOOL CALLBACK PrintChildText(HWND child, LPARAM) {
+    char words[1024] = "";
+    GetWindowTextA(child, words, sizeof words);
+    if (words[0] && IsWindowVisible(child)) printf("%s\n", words);
+    return TRUE;
+}
+
+std::string Unmarked(const char* text) {
+    std::string out;
+    for (; *text; ++text)
+        if (*text != '&') out += *text;
+    return out;
+}
+
+int Texts(const std::string& title) {
+    std::vector<HWND> windows = WindowsTitled(title);
+    for (HWND w : windows) {
+        char text[1024] = "";
+        GetWindowTextA(w, text, sizeof text);
+        printf("window %s\n", text);
+        EnumChildWindows(w, PrintChildText, 0);
+    }
+    return windows.empty() ? 1 : 0;
+}
+
+int Click(const std::string& title, const std::string& button) {
+    for (HWND w : WindowsTitled(title)) {
+        for (HWND child = FindWindowExA(w, NULL, "Button", NULL); child; child = FindWindowExA(w, child, "Button", NULL)) {
+            char words[256] = "";
+            GetWindowTextA(child, words, sizeof words);
+            if (Unmarked(words) == button && IsWindowVisible(child) && IsWindowEnabled(child)) {
+                PostMessageA(child, BM_CLICK, 0, 0);
+                return 0;
+            }
+        }
+    }
+    fprintf(stderr, "spooler_probe: no button \"%s\" in a window \"%s...\"\n", button.c_str(), title.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +168,16 @@ int main(int argc, char** argv) {
     if (command == "monitors" && argc == 2) return Monitors();
     if (command == "add-port" && argc >= 3) return AddPort(argc - 2, argv + 2);
     if (command == "manager" && argc == 2) return Manager();
-    fprintf(stderr, "usage: spooler_probe monitors | add-port PORT [DESTINATION]... | manager\n");
+    if (command == "texts" && argc == 3) return Texts(argv[2]);
+    if (command == "short" && argc == 3) {
+        char path[MAX_PATH];
+        DWORD n = GetShortPathNameA(argv[2], path, sizeof path);
+        if (n == 0 || n >= sizeof path) return 1;
+        printf("%s\n", path);
+        return 0;
+    }
+    if (command == "click" && argc == 4) return Click(argv[2], argv[3]);
+    fprintf(stderr, "usage: spooler_probe monitors | add-port PORT [DESTINATION]... | manager | short PATH | texts TITLE |\n"
+                    "       click TITLE BUTTON\n");
     return 2;
 }

@@ -4,13 +4,16 @@
 // of two, a queue that rejects jobs, a stopped printer, a queue whose jobs never finish), with
 // p910nd as the RAW member that takes over.
 //
-// - volaxctl destination add ipp checks the URI and asks the printer: a bad URI, ipps://, an
-//   unreachable host and a path the server does not know add nothing, with the reason.
+// - volaxctl destination add ipp checks the URI and asks the printer: a bad URI and ipps:// add
+//   nothing, an unreachable host and a path the server does not know are added with a warning
+//   that says why.
 // - Jobs reach ippeveprinter byte for byte (what it keeps, by SHA-256) under their names, and
 //   are delivered only once it reports them completed; the record says so.
 // - A CUPS class of two queues: the jobs arrive in both queues' files.
 // - A queue that rejects jobs, a stopped printer and an aborted job: the job goes to the RAW
 //   member, and its record says why the first member did not print it.
+// - A job the printer refuses for its content (random bytes): the job goes to the RAW member, the
+//   printer stays up and takes the next job.
 // - A job the printer keeps processing past ConfirmTimeout: "unconfirmed", not sent again,
 //   shown by volaxctl jobs.
 // - runhaven killed while it waits for a job: started again, it waits for the same job id, and
@@ -137,9 +140,11 @@ static void CheckAddingDestinations() {
         {"CUPSSTUCK", CupsUri("/printers/stuck"), "", true, "idle"},
         {"BADURI", "http://127.0.0.1/ipp/print", "", false, "is not ipp://host[:port]/path"},
         {"NOTLS", "ipps://127.0.0.1:631/ipp/print", "", false, "no TLS"},
-        {"NOHOST", "ipp://127.0.0.1:1/ipp/print", "", false, "cannot connect to 127.0.0.1 port 1"},
-        {"NOPATH", CupsUri("/printers/nosuch"), "", false, "does not exist"},
-        {"NOPATH2", IppUri("ok") + "/nosuch", "", false, "/ipp/print/nosuch"},
+        // A printer that cannot be reached now is added all the same, with a warning that says why.
+        {"NOHOST", "ipp://127.0.0.1:1/ipp/print", "", true,
+         "volaxctl: warning: the printer's state cannot be read (cannot connect to 127.0.0.1 port 1"},
+        {"NOPATH", CupsUri("/printers/nosuch"), "", true, "does not exist); it is added all the same"},
+        {"NOPATH2", IppUri("ok") + "/nosuch", "", true, "/ipp/print/nosuch"},
     };
     for (const Case& c : cases) {
         RunRESULT r = Volaxctl(std::string("destination add ipp ") + c.name + " " + c.uri +
@@ -151,7 +156,11 @@ static void CheckAddingDestinations() {
     RunRESULT list = Volaxctl("destination list");
     CHECK(Has(list.output, "ipp    IPPOK"));
     CHECK(Has(list.output, IppUri("ok") + ", user volaxtest"));
-    CHECK(list.output.find("NOPATH") == std::string::npos);
+    CHECK(list.output.find("BADURI") == std::string::npos);
+    for (const char* warned : {"NOHOST", "NOPATH", "NOPATH2"}) {
+        CHECK(Has(list.output, warned));
+        CHECK_EQ(Volaxctl(std::string("destination delete ") + warned).exitCode, 0u);
+    }
     RunRESULT again = Volaxctl("destination add ipp IPPOK " + IppUri("ok"));
     CHECK(again.exitCode != 0 && Has(again.output, "exists already"));
     RunRESULT user = Volaxctl("destination add raw RAWX 127.0.0.1 --user x");
@@ -255,6 +264,47 @@ static void CheckPassedOver(size_t* rawSeen) {
     CHECK_EQ(spool::FileNames(servers->IppKept("abort"), "*-passedoverippabort.ps").size(), 1u);
 }
 
+// The state of `member` in the pool's state file ("idle", "down", ...), "" when not listed.
+static std::string MemberState(const std::string& member) {
+    std::string text;
+    spool::ReadWhole(spoolFolder + "\\destinations.txt", &text);
+    std::vector<std::string> lines = spool::Lines(text);
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == "destination=" + member && lines[i + 1].compare(0, 6, "state=") == 0) return lines[i + 1].substr(6);
+    return "";
+}
+
+// A printer that refuses one job for what it is (ippeveprinter cannot type random bytes) has
+// not failed: the job goes to the RAW member, the printer stays up and prints the next job.
+static void CheckRefusedForItsContent(size_t* rawSeen) {
+    SetDestinations("VOLAX8", {"IPPOK", "RAWT"});
+    Job noise = MakeJob("VOLAX8", "RefusedNoise", 20000, false), after = MakeJob("VOLAX8", "AfterTheNoise", 20000),
+        next = MakeJob("VOLAX8", "BackAtThePrinter", 20000);
+    CHECK(Print(noise));
+    CHECK(WaitForState({&noise}, jobmanager::JobState::kDelivered, 60));
+    jobmanager::JobRecord r = RecordOf(noise);
+    CHECK_STREQ(r.deliveredTo.c_str(), "RAWT");
+    CHECK(!r.tried.empty() && Has(r.tried[0], "IPPOK refused the job: "));
+    CHECK(!r.tried.empty() && Has(r.tried[0], "client-error-"));
+    printf("  %s: %s\n", noise.document.c_str(), Joined(r.tried).c_str());
+    CHECK(Has(MemberState("IPPOK"), "idle"));
+    // The next job's turn is RAWT; the one after it is the printer's, which takes it.
+    CHECK(Print(after));
+    CHECK(WaitForState({&after}, jobmanager::JobState::kDelivered, 60));
+    CHECK(Print(next));
+    CHECK(WaitForState({&next}, jobmanager::JobState::kDelivered, 60));
+    jobmanager::JobRecord n = RecordOf(next);
+    CHECK_STREQ(n.deliveredTo.c_str(), "IPPOK");
+    CHECK_EQ(n.tried.size(), 1u);
+    std::string stream;
+    std::string both = noise.data + after.data;
+    for (int i = 0; i < 200 && (!spool::ReadWhole(servers->RawOutput(), &stream) || stream.size() < *rawSeen + both.size()); ++i)
+        Sleep(50);
+    CHECK_EQ(stream.size(), *rawSeen + both.size());
+    CHECK(stream.size() >= *rawSeen && Digest(stream.substr(*rawSeen)) == Digest(both));
+    *rawSeen = stream.size();
+}
+
 // A printer that keeps the job processing past ConfirmTimeout: unconfirmed, not sent again.
 static void CheckUnconfirmed() {
     SetDword(kSettings, SETTING_CONFIRM_TIMEOUT, 3000);
@@ -345,6 +395,7 @@ int main() {
                 CheckPrinterConfirms();
                 CheckCupsClass();
                 CheckPassedOver(&rawSeen);
+                CheckRefusedForItsContent(&rawSeen);
                 CheckUnconfirmed();
                 CheckRestartWhileWaiting();
             }
@@ -354,7 +405,7 @@ int main() {
             for (const char* name : {"IPPOK", "IPPABORT", "IPPSLOW", "CUPSBOTH", "CUPSREJ", "CUPSSTOP", "CUPSSTUCK"})
                 Volaxctl(std::string("destination delete ") + name);
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, raw.c_str());
-            for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7"})
+            for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7", "VOLAX8"})
                 RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);

@@ -2,6 +2,7 @@
 // with LC_ALL=de_DE.UTF-8, see language_choice_test.env): VOLAX.DEU when it lies beside the job
 // manager, VOLAX.ENU when only that one does. The loader code is compiled into this program and
 // runs against the real kernel and registry.
+#include "program_runner.h"
 #include "wine_check.h"
 #include "core/registry_layout.h"
 
@@ -19,6 +20,34 @@ static void SetExePath(const std::string& path) {
     CHECK_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kRoot, &key), ERROR_SUCCESS);
     RegSetValueExA(key, MONITOR_VALUE_EXE_PATH, 0, REG_SZ, (const BYTE*)path.c_str(), (DWORD)path.size() + 1);
     RegCloseKey(key);
+}
+
+// volaxctl follows the same choice: the system's language (German here), or the one /LANG names.
+static void CheckVolaxctlLanguage() {
+    struct {
+        const char* arguments;
+        const char* says;
+    } cases[] = {
+        {"port show NOPORT", "Den Anschluss NOPORT gibt es nicht (anlegen mit 'volaxctl port add NOPORT --destinations ...')"},
+        {"destination delete Nobody", "destination delete: es gibt kein Ziel \"Nobody\""},
+        {"port add --destinations PL1 --policy random", "port add: die Verteilung ist round robin, failover oder copies, nicht 'random'"},
+        {"/LANG=ENU port show NOPORT", "port NOPORT does not exist (add it with"},
+        {"port show NOPORT /lang enu", "port NOPORT does not exist"},
+        {"/LANG=E port show NOPORT", "Den Anschluss NOPORT gibt es nicht"},  // no language: passed over
+        {"frobnicate", "unbekannter Befehl 'frobnicate'"},
+        {"port delete A B", "port delete: unerwartetes Argument 'B'"},
+        {"enum --colour", "unbekannte Option '--colour'"},
+        {"printer", "printer: braucht add, delete, remove-driver oder print"},
+    };
+    for (auto& c : cases) {
+        RunRESULT r = RunProgram("volaxctl.exe", std::string("--root \"") + kRoot + "\" " + c.arguments);
+        CHECK(r.exitCode == 1 || r.exitCode == 2);
+        CHECK(OutputHas(r, c.says));
+    }
+    // The German help hint of a usage error, and a German word with an umlaut in Windows-1252.
+    RunRESULT r = RunProgram("volaxctl.exe", "port add X --destinations A,,B");
+    CHECK(OutputHas(r, "enth\xE4lt einen leeren Namen"));
+    CHECK(OutputHas(r, "siehe 'volaxctl port add --help'"));
 }
 
 // The file name of the module that LoadResourceModule chose, "" when none.
@@ -69,6 +98,7 @@ int main() {
 
     DeleteFileA((only + "VOLAX.ENU").c_str());
     RemoveDirectoryA(only.c_str());
+    CheckVolaxctlLanguage();
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
     return winecheck::Finish("language_choice_test");
 }

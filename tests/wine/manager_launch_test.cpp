@@ -175,7 +175,7 @@ int main() {
         {"ExePath names no program", bin + "no-such-runhaven.exe", spool, "Can not load Velmora Runhaven!",
          "the job manager's program " + bin + "no-such-runhaven.exe does not exist"},
         {"the job manager ends without a window", bin + "volaxctl.exe", spool, "Can not load Velmora Runhaven!",
-         bin + "volaxctl.exe is not a job manager: started with --version it ended with code 2"},
+         bin + "volaxctl.exe is not a job manager: started with --version it ended with code 0, not the job manager's answer"},
         {"the spool folder cannot be made", bin + "runhaven.exe", noFolder, "Can not load Velmora Runhaven!",
          "the job manager's log " + bin + "runhaven.log ends: "},
     };

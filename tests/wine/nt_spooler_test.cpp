@@ -250,6 +250,24 @@ static void VolaxctlPorts() {
     r = RunProgram("volaxctl.exe", "configure --nt VOLAX7");  // refused before any dialog
     CHECK_EQ(r.exitCode, 1u);
     CHECK(OutputHas(r, "port VOLAX7 does not exist"));
+
+    // port add and port delete by script: through the spooler, which lists the port at once
+    // and no more after the delete; the policy goes with the port.
+    r = RunProgram("volaxctl.exe", "port add VOLAX6 --destinations lpt1: --policy failover");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "port VOLAX6 added: destinations LPT1:"));
+    CHECK(FindPort(EnumPorts(1), L"VOLAX6") != NULL);
+    std::string six;
+    CHECK(ReadValue(PortKey(kRoot, "VOLAX6"), NULL, &six) && six == std::string("LPT1:\0\0", 7));
+    r = RunProgram("volaxctl.exe", "port set VOLAX6 --destinations LPT1:");  // a port the NT face made
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(RunProgram("volaxctl.exe", "port show VOLAX6"), "port VOLAX6: policy failover"));
+    r = RunProgram("volaxctl.exe", "port delete VOLAX6");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(FindPort(EnumPorts(1), L"VOLAX6") == NULL);
+    CHECK(!KeyExists(PortKey(kRoot, "VOLAX6")));
+    CHECK(!KeyExists(MANAGER_PORTS_KEY "\\VOLAX6"));
+    CHECK(!Loaded());
     CHECK(KeyExists(PortKey(kRoot, "VOLAX1")));
 }
 

@@ -213,7 +213,15 @@ static void CheckSteering() {
     SetDestinations("VOLAX1", {"S1", "S2"});
     RunRESULT r = Volaxctl("destination pause S1");
     CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "paused S1"));
     CHECK(OutputHas(Volaxctl("destination list"), "yes"));
+    // A second pause, or a resume of a member that is not paused, changes nothing and says so.
+    r = Volaxctl("destination pause s1");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "s1 was paused already"));
+    r = Volaxctl("destination resume S2");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "S2 was not paused"));
     Job a = MakeJob("VOLAX1", "Paused 1", 300000), b = MakeJob("VOLAX1", "Paused 2", 300000);
     CHECK(PrintJob(table, a, "Pool test", 1 << 20));
     CHECK(PrintJob(table, b, "Pool test", 1 << 20));
@@ -221,7 +229,9 @@ static void CheckSteering() {
     std::vector<int> onS2 = Arrived({&a, &b}, {"S2"});
     CHECK_EQ(onS2[0] + onS2[1], 2);  // the paused member took none
     CHECK_EQ(Volaxctl("destination pause NOBODY").exitCode, 1u);
-    CHECK_EQ(Volaxctl("destination resume S1").exitCode, 0u);
+    r = Volaxctl("destination resume S1");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "resumed S1"));
 
     // Both paused: the job waits; cancel takes it away, and its data is gone.
     CHECK_EQ(Volaxctl("destination pause S1").exitCode, 0u);

@@ -7,6 +7,13 @@ DIR/NAME.N.bin and their SHA-256 to DIR/NAME.N.sha (written when the connection 
   slow_sink.py DIR NAME dead              a listener whose accept queue is full: connects time out
   slow_sink.py DIR NAME stall RATE BYTES  reads BYTES of each job, then stops reading for good
   slow_sink.py DIR NAME noclose RATE SECS reads each job whole, but closes SECS after its end
+  slow_sink.py DIR NAME chatty RATE       reads each job whole, then sends a status byte every
+                                          0.3 s and never closes
+  slow_sink.py DIR NAME http HOW SECS     an IPP printer that never finishes an answer: it reads
+                                          each request and answers "100 Continue" again and again
+                                          (HOW continues), a chunked answer whose trailers never
+                                          end (trailers), or an answer one byte every SECS
+                                          seconds (trickle)
 
 It writes its port to DIR/NAME.port and its PID to DIR/NAME.pid once it listens; the tests
 stop it by that PID."""
@@ -14,13 +21,49 @@ import hashlib
 import os
 import socket
 import sys
+import threading
 import time
+
+
+def drain(conn):
+    """Reads what the client sends until it closes, so that its sends never wait on us."""
+    try:
+        while conn.recv(65536):
+            pass
+    except OSError:
+        pass
+
+
+def endless_answer(conn, how, every):
+    """Reads a request's head, then answers without ever finishing, until the client goes."""
+    head = b""
+    while b"\r\n\r\n" not in head:
+        data = conn.recv(4096)
+        if not data:
+            return
+        head += data
+    threading.Thread(target=drain, args=(conn,), daemon=True).start()
+    if how == "continues":
+        pieces, pause = [b"HTTP/1.1 100 Continue\r\n\r\n"], 0.2
+    elif how == "trailers":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n")
+        pieces, pause = [b"X-More: 1\r\n"], 0.2
+    else:
+        answer = b"HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 100\r\n\r\n" + b"\0" * 100
+        pieces, pause = [answer[i:i + 1] for i in range(len(answer))], every
+    try:
+        while True:
+            for piece in pieces:
+                conn.sendall(piece)
+                time.sleep(pause)
+    except OSError:
+        pass
 
 
 def main():
     folder, name, mode = sys.argv[1], sys.argv[2], sys.argv[3]
-    rate = int(sys.argv[4]) if len(sys.argv) > 4 else 0
-    stall_at = int(sys.argv[5]) if len(sys.argv) > 5 else 0
+    rate = int(sys.argv[4]) if len(sys.argv) > 4 and mode != "http" else 0
+    stall_at = int(sys.argv[5]) if len(sys.argv) > 5 and mode != "http" else 0
     os.makedirs(folder, exist_ok=True)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)
@@ -52,6 +95,9 @@ def main():
     while True:
         conn, _ = listener.accept()
         number += 1
+        if mode == "http":
+            threading.Thread(target=endless_answer, args=(conn, sys.argv[4], float(sys.argv[5])), daemon=True).start()
+            continue
         digest = hashlib.sha256()
         path = os.path.join(folder, "%s.%d" % (name, number))
         started = time.time()
@@ -69,6 +115,17 @@ def main():
                 if not data:
                     if mode == "noclose":
                         time.sleep(stall_at)
+                    if mode == "chatty":
+                        # The job is whole: say so, then keep talking and never close.
+                        with open(path + ".sha.new", "w") as f:
+                            f.write("%s %d\n" % (digest.hexdigest(), got))
+                        os.rename(path + ".sha.new", path + ".sha")
+                        try:
+                            while True:
+                                conn.sendall(b"\x00")
+                                time.sleep(0.3)
+                        except OSError:
+                            pass
                     break
                 out.write(data)
                 digest.update(data)
@@ -78,6 +135,8 @@ def main():
                     if ahead > 0:
                         time.sleep(ahead)
         conn.close()
+        if mode == "chatty":
+            continue
         with open(path + ".sha.new", "w") as f:
             f.write("%s %d\n" % (digest.hexdigest(), got))
         os.rename(path + ".sha.new", path + ".sha")

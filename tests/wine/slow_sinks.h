@@ -26,7 +26,8 @@ public:
     }
     ~SlowSinks() { StopAll(); }
 
-    // "sink RATE", "dead", "stall RATE BYTES": the port it listens on, 0 when it did not start.
+    // A mode of slow_sink.py ("sink RATE", "dead", "stall RATE BYTES", "chatty RATE", "http HOW
+    // SECS", ...): the port it listens on, 0 when it did not start.
     unsigned Start(const std::string& name, const std::string& mode) {
         Unix("/usr/bin/python3 \"" + script_ + "\" " + unixDir_ + " " + name + " " + mode);
         std::string text;

@@ -1,6 +1,9 @@
 // volaxctl's commands for the job manager's side: destination add, list and delete against the
 // real registry, jobs over a spool folder of records, and uninstall ending a running runhaven.
+#include <winsock2.h>
+
 #include "program_runner.h"
+#include "registry_values.h"
 #include "core/registry_layout.h"
 #include "spool_folder.h"
 #include "wine_check.h"
@@ -81,7 +84,22 @@ static void CheckDestinations() {
     CHECK_EQ(r.exitCode, 0u);
     CHECK(OutputHas(r, "destination add lpr NAME HOST [QUEUE [PORT]]"));
 
-    for (const char* name : {"front", "Office", "Share"}) {
+    // Deleting a destination says what becomes of the ports that list it: one with others
+    // sends its jobs there, one without has nowhere to send them.
+    const std::string ports = std::string(kRoot) + "\\" PORTS_SUBKEY;
+    SetMultiString(ports + "\\VOLAXD2", NULL, std::string("Front\0Office\0\0", 14));
+    SetMultiString(ports + "\\VOLAXD3", NULL, std::string("Front\0\0", 7));
+    SetMultiString(ports + "\\VOLAXD4", NULL, std::string("Office\0\0", 8));
+    r = Volaxctl(std::string("--root \"") + kRoot + "\" destination delete front");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "deleted TcpIp RAW Port destination Front"));
+    CHECK(OutputHas(r, "note: port VOLAXD2 still lists Front; its jobs go to its other destinations (Office)"));
+    CHECK(OutputHas(r, "volaxctl: warning: port VOLAXD3 listed only Front: its jobs cannot be delivered until it has a "
+                       "destination again ('volaxctl port set VOLAXD3 --destinations ...')"));
+    CHECK(r.output.find("VOLAXD4") == std::string::npos);
+    CHECK(r.output.find("VOLAXD3 still lists") == std::string::npos);
+    for (const char* port : {"VOLAXD2", "VOLAXD3", "VOLAXD4"}) RegDeleteKeyA(HKEY_LOCAL_MACHINE, (ports + "\\" + port).c_str());
+    for (const char* name : {"Office", "Share"}) {
         r = Volaxctl(std::string("destination delete ") + name);
         CHECK_EQ(r.exitCode, 0u);
     }
@@ -158,6 +176,74 @@ static void CheckRefusedInput() {
     } else {
         printf("  the ANSI code page is %u, not 1252: the refusal of characters it lacks is not tried\n", GetACP());
     }
+}
+
+// A printer of our own: a listener on a free port of 127.0.0.1 whose connections the system
+// accepts while nobody reads them. Its port, or 0 when it cannot listen.
+static unsigned ListenOnFreePort(SOCKET* listener) {
+    WSADATA data;
+    *listener = INVALID_SOCKET;
+    if (WSAStartup(MAKEWORD(1, 1), &data) != 0) return 0;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = inet_addr("127.0.0.1");
+    int size = sizeof at;
+    if (s == INVALID_SOCKET || bind(s, (sockaddr*)&at, sizeof at) != 0 || listen(s, 4) != 0 ||
+        getsockname(s, (sockaddr*)&at, &size) != 0) {
+        if (s != INVALID_SOCKET) closesocket(s);
+        return 0;
+    }
+    *listener = s;
+    return ntohs(at.sin_port);
+}
+
+// destination add looks for every kind's printer alike and says what it found; one it cannot
+// reach is added with a warning, a device named by nothing that exists is refused.
+static void CheckFindings() {
+    SOCKET listener;
+    unsigned port = ListenOnFreePort(&listener);
+    CHECK(port != 0);
+    std::string folder = spool::PrivateFolder("volax-devices-");
+    CreateDirectoryA(folder.c_str(), NULL);
+    std::string existing = folder + "\\existing.prn", fresh = folder + "\\new.prn";
+    CloseHandle(CreateFileA(existing.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
+    const std::string live = std::to_string(port);
+    struct {
+        std::string arguments;
+        unsigned exitCode;
+        const char* key;   // the destination's key, when it is added
+        std::string says;  // what was found, or the warning, or the refusal
+    } cases[] = {
+        {"raw Live 127.0.0.1 " + live, 0, "TcpIp RAW Port\\Live", "a printer answers at 127.0.0.1 port " + live},
+        {"lpr LiveName localhost lp " + live, 0, "LPR Port\\LiveName", "localhost resolves to 127.0.0.1"},
+        {"raw Dead 127.0.0.1 9", 0, "TcpIp RAW Port\\Dead",
+         "volaxctl: warning: no printer answers at 127.0.0.1 port 9 (cannot connect to 127.0.0.1 port 9: error "},
+        {"raw Bad no.such.host.invalid", 0, "TcpIp RAW Port\\Bad",
+         "volaxctl: warning: the host name no.such.host.invalid does not resolve (error "},
+        {"lpr BadLpr no.such.host.invalid", 0, "LPR Port\\BadLpr", "it is added all the same"},
+        {"device DevNul NUL", 0, "Device Ports\\DevNul", "the device NUL opens"},
+        {"device DevFile \"" + existing + "\"", 0, "Device Ports\\DevFile", "the file " + existing + " exists; each job replaces it"},
+        {"device DevNew \"" + fresh + "\"", 0, "Device Ports\\DevNew", "the file " + fresh + " does not exist yet; the first job makes it"},
+        {"device DevGone \"" + folder + "\\no such folder\\x.prn\"", 0, "Device Ports\\DevGone",
+         "cannot be opened now (error 3: "},
+        {"device NoDevice", 2, NULL, "there is no device, printer share or file NoDevice to write to; give it after the name"},
+    };
+    for (auto& c : cases) {
+        RunRESULT r = Volaxctl("destination add " + c.arguments);
+        CHECK_EQ(r.exitCode, c.exitCode);
+        CHECK(OutputHas(r, c.says));
+        if (c.key) {
+            CHECK(KeyExists(std::string(kManager) + "\\" + c.key));
+            std::string name = c.key;
+            CHECK_EQ(Volaxctl("destination delete " + name.substr(name.find('\\') + 1)).exitCode, 0u);
+        }
+    }
+    CHECK(!KeyExists(std::string(kManager) + "\\Device Ports\\NoDevice"));
+    CHECK(GetFileAttributesA(fresh.c_str()) == INVALID_FILE_ATTRIBUTES);  // looked for, not made
+    DeleteFileA(existing.c_str());
+    RemoveDirectoryA(folder.c_str());
+    if (listener != INVALID_SOCKET) closesocket(listener);
 }
 
 static void CheckJobs() {
@@ -292,6 +378,7 @@ int main() {
     spool::StopJobManager(MANAGER_WINDOW_CLASS);
     CheckDestinations();
     CheckRefusedInput();
+    CheckFindings();
     CheckJobs();
     std::string spoolFolder = TempSpool();
     HKEY settings;

@@ -2,6 +2,7 @@
 // and how it reports the monitor's failures.
 #include "program_runner.h"
 #include "core/registry_layout.h"
+#include "registry_values.h"
 #include "wine_check.h"
 
 #include <string>
@@ -64,7 +65,7 @@ static void CheckHelpAndUsage() {
         {"enum --nt", "enum: --nt belongs to add, configure, delete, install and uninstall"},
         {"add --nt --dll C:\\x.dll", "--dll does not apply"},
         {"delete VOLAX1 --port VOLAX1", "delete: --port belongs to printer add"},
-        {"printer", "printer: needs add, delete or print"},
+        {"printer", "printer: needs add, delete, remove-driver or print"},
         {"printer rename A", "unknown subcommand 'rename'"},
         {"printer add Office", "printer add: needs --port PORT"},
         {"printer add --port VOLAX1", "usage: volaxctl printer add NAME --port PORT"},
@@ -86,6 +87,13 @@ static void CheckHelpAndUsage() {
         CHECK_EQ(r.exitCode, 2u);
         CHECK(Has(r, b.message));
     }
+    // /LANG picks the language module over the system's (English here); anywhere on the line.
+    r = Volaxctl("/LANG=DEU destination delete Nobody");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(Has(r, "destination delete: es gibt kein Ziel \"Nobody\""));
+    r = Volaxctl("destination delete Nobody /LANG:fra");  // no VOLAX.FRA: the system's language
+    CHECK(Has(r, "destination delete: there is no destination \"Nobody\""));
+
     r = Volaxctl("--root " + std::string(256, 'r') + " enum");
     CHECK_EQ(r.exitCode, 2u);
     CHECK(Has(r, "at most 255"));
@@ -109,7 +117,7 @@ static void CheckInstall() {
     } refused[] = {
         {"C:\\missing\\runhaven.exe", "job manager's program was not found"},
         {stub, "is not a job manager: it cannot be started (error "},
-        {bin + "volaxctl.exe", "volaxctl.exe is not a job manager: started with --version it ended with code 2"},
+        {bin + "volaxctl.exe", "volaxctl.exe is not a job manager: started with --version it ended with code 0, not the job manager's answer"},
     };
     for (auto& b : refused) {
         RunRESULT r = Volaxctl(Root() + "install --job-manager \"" + b.program + "\"");
@@ -179,7 +187,7 @@ static void CheckPortLists() {
         {"port set NOPORT --destinations PL1", 1, "port NOPORT does not exist"},
         {"port show NOPORT", 1, "port NOPORT does not exist"},
         {"port set VOLAX5\\Sub --destinations PL1", 2, "holds no backslash"},
-        {"port show VOLAX5 --destinations PL1", 2, "port show: --destinations belongs to port set"},
+        {"port show VOLAX5 --destinations PL1", 2, "port show: --destinations belongs to port add and port set"},
     };
     for (auto& b : refused) {
         r = Volaxctl(Root() + b.arguments);
@@ -202,6 +210,111 @@ static void CheckPortLists() {
     CHECK(Has(Volaxctl(Root() + "port show VOLAX5"), "port VOLAX5: 0 destinations (its jobs are not delivered)"));
     CHECK_EQ(Volaxctl("destination delete PL2").exitCode, 0u);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (Ports() + "\\VOLAX5").c_str());
+}
+
+// The policy runhaven reads for `port`; "missing" without one.
+static std::string StoredPolicy(const std::string& port) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (MANAGER_PORTS_KEY "\\" + port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "missing";
+    char text[64] = {};
+    DWORD size = sizeof text - 1, type = 0;
+    LONG r = RegQueryValueExA(key, MANAGER_PORT_VALUE_POLICY, NULL, &type, (LPBYTE)text, &size);
+    RegCloseKey(key);
+    return r == ERROR_SUCCESS && type == REG_SZ ? text : "missing";
+}
+
+// Runs after CheckInstall: port add and port delete make and remove ports by script as the
+// dialog would, with the dialog's name checks; --policy is stored where runhaven reads it.
+static void CheckPortScripts() {
+    CHECK_EQ(Volaxctl("destination add device PS1 NUL").exitCode, 0u);
+    CreateKey(Ports() + "\\VOLAX1");
+    CreateKey(Ports() + "\\VOLAX2");
+
+    // Without a name: the lowest name no port bears, as the dialog proposes it.
+    RunRESULT r = Volaxctl(Root() + "port add --destinations ps1,LPT1:");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "port VOLAX3 added: destinations PS1, LPT1:"));
+    CHECK(StoredList("VOLAX3") == std::string("PS1\0LPT1:\0\0", 11));
+    CHECK(StoredPolicy("VOLAX3") == "missing");
+    r = Volaxctl(Root() + "port show VOLAX3");
+    CHECK(Has(r, "port VOLAX3: policy round robin (the default)"));
+
+    r = Volaxctl(Root() + "port add Script1 --destinations \"\" --policy FailOver");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "port Script1 added: destinations (none)"));
+    CHECK(Has(r, "port Script1: policy failover"));
+    CHECK(StoredList("Script1") == std::string("\0", 1));
+    CHECK(StoredPolicy("Script1") == "failover");
+
+    // Each refusal adds nothing: no port key, no policy.
+    const std::string tooLong(64, 'n');
+    struct {
+        std::string arguments;
+        unsigned exitCode;
+        const char* message;
+    } refused[] = {
+        {"port add Script2", 2, "port add: needs --destinations A,B,..."},
+        {"port add Script2 --destinations PS1 --policy random", 2,
+         "port add: the policy is round robin, failover or copies, not 'random'"},
+        {"port add Script2 --destinations PS1,,LPT1:", 2, "--destinations holds an empty name"},
+        {"port add Script2 --destinations PS1,ps1", 2, "ps1 is listed twice"},
+        {"port add Script2 --destinations NOSUCH", 1, "the port dialog offers no destination NOSUCH"},
+        {"port add Script2 A --destinations PS1", 2, "unexpected argument 'A'"},
+        {"port add \"\" --destinations PS1", 1, "the port's name is empty; no port added"},
+        {"port add " + tooLong + " --destinations PS1", 1, "a port's name has at most 63 characters"},
+        {"port add Script,2 --destinations PS1", 1, "a port's name holds no \\ and no comma, not 'Script,2'"},
+        {"port add Script\\2 --destinations PS1", 1, "a port's name holds no \\ and no comma"},
+        {"port add volax1 --destinations PS1", 1, "the name volax1 is in use already"},
+        {"port add ps1 --destinations PS1", 1, "the name ps1 is in use already"},     // a destination
+        {"port add LPT1: --destinations PS1", 1, "the name LPT1: is in use already"}, // the spooler's
+        {"port delete Script2", 1, "port Script2 does not exist (add it with 'volaxctl port add Script2"},
+        {"port set Script2 --policy failover", 1, "port Script2 does not exist"},
+        {"port set Script1 --policy bogus", 2, "the policy is round robin, failover or copies, not 'bogus'"},
+        {"port set Script1", 2, "needs --destinations A,B,... (--destinations \"\" empties the list) or --policy"},
+    };
+    for (auto& b : refused) {
+        r = Volaxctl(Root() + b.arguments);
+        CHECK_EQ(r.exitCode, b.exitCode);
+        CHECK(Has(r, b.message));
+        CHECK(!KeyExists(Ports() + "\\Script2") && StoredPolicy("Script2") == "missing");
+        CHECK(StoredPolicy("Script1") == "failover");
+    }
+    CHECK(!KeyExists(Ports() + "\\" + tooLong));
+    CHECK(StoredList("VOLAX1") == "missing");  // the taken port's key as it was
+
+    // port set: the policy alone, or with the list; port show names what runhaven will use.
+    r = Volaxctl(Root() + "port set Script1 --policy COPIES");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "port Script1: policy copies"));
+    CHECK(r.output.find("destinations") == std::string::npos);
+    CHECK(StoredList("Script1") == std::string("\0", 1));
+    CHECK(StoredPolicy("Script1") == "copies");
+    r = Volaxctl(Root() + "port set Script1 --destinations PS1 --policy \"round robin\"");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "port Script1: destinations PS1"));
+    CHECK(StoredPolicy("Script1") == "round robin");
+    SetString(MANAGER_PORTS_KEY "\\Script1", MANAGER_PORT_VALUE_POLICY, "fastest");
+    r = Volaxctl(Root() + "port show Script1");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "port Script1: policy round robin (the stored \"fastest\" is no policy; valid: round robin, failover or copies)"));
+    CHECK(Has(r, "port Script1: 1 destination"));
+
+    // port delete: the key with its list, and the policy, so that a port made later under the
+    // name starts with the default.
+    r = Volaxctl(Root() + "port delete script1");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(Has(r, "port script1 deleted"));
+    CHECK(!KeyExists(Ports() + "\\Script1"));
+    CHECK(!KeyExists(MANAGER_PORTS_KEY "\\Script1"));
+    CHECK(Volaxctl(Root() + "port add Script1 --destinations PS1").exitCode == 0u);
+    CHECK(Has(Volaxctl(Root() + "port show Script1"), "policy round robin (the default)"));
+
+    for (const char* port : {"Script1", "VOLAX3"}) CHECK_EQ(Volaxctl(Root() + "port delete " + port).exitCode, 0u);
+    CHECK(!KeyExists(Ports() + "\\VOLAX3"));
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (Ports() + "\\VOLAX1").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (Ports() + "\\VOLAX2").c_str());
+    CHECK_EQ(Volaxctl("destination delete PS1").exitCode, 0u);
 }
 
 // Runs after CheckInstall: the monitor key and its ports key exist.
@@ -417,6 +530,7 @@ int main() {
     CheckHelpAndUsage();
     CheckInstall();
     CheckPortLists();
+    CheckPortScripts();
     CheckPortCommands();
     CheckUninstall();
     CheckPrintAndEnumOnFakeMonitor();

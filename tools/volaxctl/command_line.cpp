@@ -1,4 +1,6 @@
 #include "command_line.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "core/registry_layout.h"
 #include "report.h"
@@ -42,7 +44,7 @@ bool ParseByteCount(const std::string& text, unsigned long* value) {
 
 int UsageError(const std::string& command, const std::string& text) {
     ReportError(text);
-    fprintf(stderr, "volaxctl: see 'volaxctl %s--help'\n", command.empty() ? "" : (command + " ").c_str());
+    ReportError(Say(IDS_CTL_SEE_HELP, {command.empty() ? "" : command + " "}));
     return kExitUsage;
 }
 
@@ -95,14 +97,13 @@ std::string Owners(const std::string& option) {
     std::vector<std::string> names;
     for (const CommandSPEC& c : Commands())
         if (OwnOption(c, option)) names.push_back(c.name);
-    return Listed(names, "and");
+    return Listed(names, Say(IDS_CTL_AND).c_str());
 }
 
 std::string CheckRoot(const std::string& r) {
     if (r.empty() || r[0] == '\\' || r[r.size() - 1] == '\\' || r.find("\\\\") != std::string::npos)
-        return "--root takes a registry path below HKEY_LOCAL_MACHINE, such as \"" + std::string(kDefaultRoot) +
-               "\", not '" + r + "'";
-    if (r.size() > 255) return "--root is " + std::to_string(r.size()) + " characters long; a monitor's key has at most 255";
+        return Say(IDS_CTL_ROOT_PATH, {kDefaultRoot, r});
+    if (r.size() > 255) return Say(IDS_CTL_ROOT_LONG, {std::to_string(r.size())});
     return "";
 }
 
@@ -139,17 +140,17 @@ ParsedLINE ParseCommandLine(int argc, char** argv) {
         bool global = name == "--dll" || name == "--root";
         const OptionSPEC* entry = global ? NULL : AnyOption(name);
         if (!global && !entry) {
-            line.error = "unknown option '" + arg + "'";
+            line.error = Say(IDS_CTL_UNKNOWN_OPTION, {arg});
             return line;
         }
         bool takesValue = global || entry->value;
         if (!takesValue && inlineValue) {
-            line.error = "option " + name + " takes no value";
+            line.error = Say(IDS_CTL_OPTION_NO_VALUE, {name});
             return line;
         }
         if (takesValue && !inlineValue) {
             if (i + 1 >= argc) {
-                line.error = "option " + name + " needs a value";
+                line.error = Say(IDS_CTL_OPTION_NEEDS_VALUE, {name});
                 return line;
             }
             value = argv[++i];
@@ -175,17 +176,18 @@ ParsedLINE ParseCommandLine(int argc, char** argv) {
     }
     if (!line.entry) {
         if (words.empty()) {
-            line.error = "no command given";
+            line.error = Say(IDS_CTL_NO_COMMAND);
             return line;
         }
         std::vector<std::string> subs = Subcommands(words[0]);
         if (subs.empty()) {
-            line.error = "unknown command '" + words[0] + "'";
+            line.error = Say(IDS_CTL_UNKNOWN_COMMAND, {words[0]});
             return line;
         }
         line.helpTopic = words[0];
-        line.error = words.size() == 1 ? words[0] + ": needs " + Listed(subs, "or")
-                                       : words[0] + ": unknown subcommand '" + words[1] + "' (" + Listed(subs, "or") + ")";
+        std::string choices = Listed(subs, Say(IDS_CTL_OR).c_str());
+        line.error = words.size() == 1 ? Say(IDS_CTL_GROUP_NEEDS, {words[0], choices})
+                                       : Say(IDS_CTL_UNKNOWN_SUBCOMMAND, {words[0], words[1], choices});
         return line;
     }
     const CommandSPEC& entry = *line.entry;
@@ -193,21 +195,20 @@ ParsedLINE ParseCommandLine(int argc, char** argv) {
     line.helpTopic = entry.name;
     a.operands.assign(words.begin() + taken, words.end());
     if (a.operands.size() < entry.minOperands) {
-        line.error = a.command + ": needs " + entry.needs + "; usage: volaxctl " + entry.usage;
+        line.error = Say(IDS_CTL_NEEDS_OPERANDS, {a.command, entry.needs, entry.usage});
         return line;
     }
     if (a.operands.size() > entry.maxOperands) {
-        line.error = a.command + ": unexpected argument '" + a.operands[entry.maxOperands] + "'";
+        line.error = Say(IDS_CTL_UNEXPECTED, {a.command, a.operands[entry.maxOperands]});
         return line;
     }
     if ((dllGiven && !(entry.globals & kTakesDll)) || (a.rootGiven && !(entry.globals & kTakesRoot))) {
-        line.error = a.command + ": " + (dllGiven && !(entry.globals & kTakesDll) ? "--dll" : "--root") +
-                     " does not apply to " + a.command;
+        line.error = Say(IDS_CTL_DOES_NOT_APPLY, {a.command, dllGiven && !(entry.globals & kTakesDll) ? "--dll" : "--root"});
         return line;
     }
     for (const auto& o : given) {
         if (!OwnOption(entry, o.first)) {
-            line.error = a.command + ": " + o.first + " belongs to " + Owners(o.first);
+            line.error = Say(IDS_CTL_BELONGS_TO, {a.command, o.first, Owners(o.first)});
             return line;
         }
     }

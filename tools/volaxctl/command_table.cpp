@@ -7,6 +7,9 @@
 namespace {
 
 const OptionSPEC kNt = {"--nt", NULL, "the NT face (volaxnt.dll, volaxui.dll), through the system's spooler"};
+const OptionSPEC kDestinations = {"--destinations", "A,B,...", "the destination names, separated by commas"};
+const OptionSPEC kPolicy = {"--policy", "POLICY",
+                            "how the job manager spreads the port's jobs: round robin (the default), failover or copies"};
 
 const std::vector<CommandSPEC> kCommands = {
     {"enum", "enum [1|2]", "enum [1|2]", "list the ports",
@@ -18,7 +21,7 @@ const std::vector<CommandSPEC> kCommands = {
      "Adds a port (AddPort): the monitor proposes a free name and shows its port dialog, in which\n"
      "you may change the name and tick the port's destinations. Cancelling the dialog adds nothing\n"
      "and ends with \"cancelled\". With --nt the spooler (AddPortW) has the UI module (volaxui.dll)\n"
-     "show the same dialog in this program.\n",
+     "show the same dialog in this program. For scripts, 'volaxctl port add' adds one without it.\n",
      {kNt}, kTakesDll | kTakesRoot, 0, 0, "", AddCommand},
     {"configure", "configure PORT [--nt]", "configure PORT [--nt]", "choose a port's destinations in the port dialog",
      "Shows the port dialog for PORT (ConfigurePort), in which you tick the port's destinations.\n"
@@ -38,18 +41,30 @@ const std::vector<CommandSPEC> kCommands = {
       {"--document", "NAME", "document name (default: the file's name)"},
       {"--chunk", "BYTES", "bytes per WritePort, 1 to 16M; K and M mean KiB and MiB (default: 64K)"}},
      kTakesDll | kTakesRoot, 2, 2, "a port and a file", PrintCommand},
-    {"port set", "port set PORT --destinations A,B,...", "port set PORT --destinations ...",
-     "set a port's destinations",
+    {"port add", "port add [PORT] --destinations A,B,... [--policy POLICY]", "port add [PORT] --destinations ...",
+     "add a port without the dialog",
+     "Adds a port with its destinations, as the port dialog adds one: PORT (default: the name the\n"
+     "dialog proposes, the lowest free VOLAXn) is checked as the dialog checks a typed name (1 to\n"
+     "63 characters, no \\ and no comma, not borne by another port or a destination), and each\n"
+     "destination must be one the dialog offers, each once (--destinations \"\" adds a port without\n"
+     "any). When the NT face is installed the port is added through the system's spooler.\n",
+     {kDestinations, kPolicy}, kTakesRoot, 0, 1, "", PortAddCommand},
+    {"port set", "port set PORT [--destinations A,B,...] [--policy POLICY]", "port set PORT --destinations ...",
+     "set a port's destinations or policy",
      "Sets the destinations of PORT, in the order given, as the port dialog stores what is ticked:\n"
      "each name one the port dialog offers (the machine's printer ports and the job manager's\n"
-     "destinations; any letter case), each once. --destinations \"\" empties the list. The port\n"
-     "must exist (add it with 'volaxctl add'). For scripts that set up many machines alike.\n",
-     {{"--destinations", "A,B,...", "the destination names, separated by commas"}}, kTakesRoot, 1, 1, "a port name",
-     PortSetCommand},
-    {"port show", "port show PORT", "port show PORT", "show a port's destinations",
-     "Shows the destinations stored for PORT, in their order, marking any the port dialog no longer\n"
-     "offers.\n",
+     "destinations; any letter case), each once. --destinations \"\" empties the list. --policy\n"
+     "sets how the job manager spreads the port's jobs over them. The port must exist (add it with\n"
+     "'volaxctl port add'). For scripts that set up many machines alike.\n",
+     {kDestinations, kPolicy}, kTakesRoot, 1, 1, "a port name", PortSetCommand},
+    {"port show", "port show PORT", "port show PORT", "show a port's destinations and policy",
+     "Shows the policy of PORT and the destinations stored for it, in their order, marking any the\n"
+     "port dialog no longer offers.\n",
      {}, kTakesRoot, 1, 1, "a port name", PortShowCommand},
+    {"port delete", "port delete PORT", "port delete PORT", "delete a port without the dialog",
+     "Deletes PORT with its destination list and its policy (through the system's spooler when the\n"
+     "NT face is installed). A port that does not exist is refused.\n",
+     {}, kTakesRoot, 1, 1, "a port name", PortDeleteCommand},
     {"install", "install --job-manager PATH [--nt]", "install --job-manager PATH [--nt]",
      "create the monitor's registry entries (and register it)",
      "Creates the monitor's registry key (HKEY_LOCAL_MACHINE\\ROOT) with the value \"ExePath\" set\n"
@@ -90,6 +105,13 @@ const std::vector<CommandSPEC> kCommands = {
     {"printer delete", "printer delete NAME", "printer delete NAME", "delete a printer (DeletePrinter)",
      "Deletes printer NAME through the system's spooler (DeletePrinter).\n", {}, 0, 1, 1, "a printer name",
      PrinterDeleteCommand},
+    {"printer remove-driver", "printer remove-driver", "printer remove-driver",
+     "remove the PostScript driver that printer add installed",
+     "Removes what 'printer add' installed under Wine when no driver was given: the printer driver\n"
+     "\"Wine PostScript Driver\" with volaxctl's printer description, and that description's files in\n"
+     "the spooler's driver folders. While a printer uses the driver, both stay and the printers are\n"
+     "named. A driver of that name with another description is left alone.\n",
+     {}, 0, 0, 0, "", PrinterRemoveDriverCommand},
     {"printer print", "printer print NAME FILE [--document NAME]", "printer print NAME FILE",
      "print a file to a printer as one RAW job",
      "Prints FILE to printer NAME as one RAW job (WritePrinter in 64 KiB pieces), through the\n"
@@ -110,11 +132,15 @@ const std::vector<CommandSPEC> kCommands = {
      "  destination add ipp NAME ipp://HOST[:PORT]/PATH [--user USER]\n"
      "           IPP (Print-Job) to the printer or print server queue at the URI; runhaven waits\n"
      "           until the printer reports the job completed   key \"IPP Port\\NAME\"\n"
-     "           (ipps:// needs TLS, which runhaven lacks). The printer is asked for its state\n"
-     "           first: an unreachable host or a path it does not know adds nothing.\n"
+     "           (ipps:// needs TLS, which runhaven lacks)\n"
      "  destination add device NAME [DEVICE]\n"
-     "           the bytes written to DEVICE (default NAME): a printer share such as\n"
-     "           \\\\server\\printer, a device, or a file   key \"Device Ports\\NAME\"\n"
+     "           the bytes written to DEVICE (default NAME, which must then exist): a printer\n"
+     "           share such as \\\\server\\printer, a device, or a file   key \"Device Ports\\NAME\"\n"
+     "\n"
+     "Each printer is looked for first, and what was found is said: whether the host name\n"
+     "resolves and the printer answers (RAW, LPR), the IPP printer's state, whether the device\n"
+     "opens. A printer that cannot be reached is added all the same, with a warning: it may be\n"
+     "switched off.\n"
      "\n"
      "A name is taken once across all kinds, and not one the spooler's printer ports or this\n"
      "monitor's ports bear. A name holds no control characters, no blank at its start or end, and\n"
@@ -153,6 +179,24 @@ const std::vector<CommandSPEC> kCommands = {
      "Removes a queued, failed or unconfirmed job, or stops its delivery. N is the job's number\n"
      "(12, job-00012 or job-00012.prn).\n",
      {}, 0, 1, 1, "a job number", JobsSteerCommand},
+    {"spool show", "spool show [--job-manager PATH]", "spool show", "the spool folder and its jobs not yet delivered",
+     "Shows the job manager's spool folder as runhaven.exe finds it (its \"SpoolFolder\" setting,\n"
+     "REG_SZ or REG_EXPAND_SZ, else \"spool\" beside its program), whether runhaven made it, and the\n"
+     "jobs not yet delivered (queued, printing, failed, unconfirmed) as their records say. The first\n"
+     "four lines (\"spool folder:\", \"exists:\", \"made by runhaven:\", \"undelivered jobs:\") are\n"
+     "fixed, for scripts.\n",
+     {{"--job-manager", "PATH", "the job manager's program (default: the one the monitor's \"ExePath\" names)"}},
+     kTakesRoot, 0, 0, "", SpoolShowCommand},
+    {"spool clean", "spool clean [--all] [--job-manager PATH]", "spool clean [--all]",
+     "remove runhaven's own files from its spool folder",
+     "Removes what runhaven.exe keeps in its spool folder for jobs that are done with (delivered or\n"
+     "cancelled): each one's record and data, found by its job number. With --all also the jobs not\n"
+     "yet delivered. When no job is left, runhaven's logs and state files go too, and then the\n"
+     "folder, if runhaven made it and nothing else is in it. Files that are not runhaven's stay, and\n"
+     "are named. Refused while the job manager runs.\n",
+     {{"--all", NULL, "also remove the jobs not yet delivered"},
+      {"--job-manager", "PATH", "the job manager's program (default: the one the monitor's \"ExePath\" names)"}},
+     kTakesRoot, 0, 0, "", SpoolCleanCommand},
     {"manager start", "manager start", "manager start", "start the job manager",
      "Runs the job manager that the monitor's \"ExePath\" names, as the monitor would.\n", {}, kTakesRoot, 0, 0, "",
      ManagerStartCommand},

@@ -1,9 +1,12 @@
 // destination add|list|delete: the job manager's own destination ports, one subkey per port in
-// its category below HKEY_LOCAL_MACHINE\Software\Velmora\Velmora Runhaven. An IPP destination
-// is asked for its printer's state before it is added, so that a wrong address or path shows
-// at once.
+// its category below HKEY_LOCAL_MACHINE\Software\Velmora\Velmora Runhaven. Every destination's
+// printer is looked for before it is added (destination_checks.h; an IPP printer is asked for
+// its state), so that a wrong address or path shows at once.
 #include "commands.h"
+#include "text_ids.h"
+#include "texts.h"
 #include "ansi_arguments.h"
+#include "destination_checks.h"
 #include "manager_commands.h"
 #include "monitor_code.h"
 #include "report.h"
@@ -130,10 +133,13 @@ int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& o
     if (!jobmanager::IppAddressUsable(uri, &address, &error)) return Usage(error);
     if (options.Has("--user") && (options.Value("--user").empty() || options.Value("--user").size() > 255))
         return Usage("--user takes a user name of 1 to 255 characters");
+    FindingsDATA findings;
     std::string state;
-    if (!CheckIppPrinter(name, uri, options.Value("--user"), &state, &error)) {
-        ReportError("destination add: " + error + "; nothing added");
-        return kExitFailed;
+    if (CheckIppPrinter(name, uri, options.Value("--user"), &state, &error))
+        findings.found.push_back(Say(IDS_CTL_IPP_STATE, {state}));
+    else {
+        while (!error.empty() && (error.back() == '.' || error.back() == ' ')) error.pop_back();
+        findings.warnings.push_back(Say(IDS_CTL_IPP_UNREAD, {error}));
     }
     std::string path = CategoryPath(DestinationKind::kIpp) + "\\" + name;
     HKEY key;
@@ -145,8 +151,9 @@ int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& o
         ReportSystemFailure("cannot write the values of HKEY_LOCAL_MACHINE\\" + path, GetLastError());
         return kExitFailed;
     }
-    printf("added IPP destination %s: %s%s; the printer is %s\n", name.c_str(), uri.c_str(),
-           options.Has("--user") ? (", user " + options.Value("--user")).c_str() : "", state.c_str());
+    if (options.Has("--user")) SayLine(IDS_CTL_ADDED_IPP_USER, {name, uri, options.Value("--user")});
+    else SayLine(IDS_CTL_ADDED_IPP, {name, uri});
+    ReportFindings(findings);
     return kExitDone;
 }
 
@@ -202,11 +209,12 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
     if (kind == DestinationKind::kIpp && ops.size() < 3) return Usage("ipp needs the printer's URI, ipp://host[:port]/path");
 
     std::string address, queue = jobmanager::kDefaultLprQueue, device = name;
+    bool deviceGiven = false;
     unsigned port = kind == DestinationKind::kRaw ? jobmanager::kDefaultRawPort : jobmanager::kDefaultLprPort;
     if (kind == DestinationKind::kIpp) {
         // Checked with the printer below.
     } else if (kind == DestinationKind::kDevice) {
-        if (ops.size() > 2) device = ops[2];
+        if (ops.size() > 2) device = ops[2], deviceGiven = true;
         if (device.empty()) return Usage("the device name is empty");
     } else {
         if (ops.size() < 3 || ops[2].empty()) return Usage(kindName + " needs the server's host name or IPv4 address");
@@ -241,6 +249,15 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
         return kExitFailed;
     }
     if (kind == DestinationKind::kIpp) return AddIpp(name, ops[2], args);
+    FindingsDATA findings;
+    if (kind == DestinationKind::kDevice) {
+        // Without a device the name is what is opened: a name that opens nothing would become a
+        // file of that name in runhaven's working folder.
+        if (!CheckDevice(device, &findings) && !deviceGiven)
+            return UsageError("destination add", Say(IDS_CTL_NO_DEVICE, {name}));
+    } else {
+        CheckNetworkPrinter(address, port, &findings);
+    }
     std::string path = CategoryPath(kind) + "\\" + name;
     HKEY key;
     if (!CreateDestinationKey(path, &key)) return kExitFailed;
@@ -259,16 +276,17 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
         ReportSystemFailure("cannot write the values of HKEY_LOCAL_MACHINE\\" + path, GetLastError());
         return kExitFailed;
     }
-    if (kind == DestinationKind::kRaw) printf("added RAW destination %s: %s port %u\n", name.c_str(), address.c_str(), port);
-    else if (kind == DestinationKind::kLpr)
-        printf("added LPR destination %s: %s port %u, queue %s\n", name.c_str(), address.c_str(), port, queue.c_str());
-    else printf("added device destination %s: %s\n", name.c_str(), device.c_str());
+    if (kind == DestinationKind::kRaw) SayLine(IDS_CTL_ADDED_RAW, {name, address, std::to_string(port)});
+    else if (kind == DestinationKind::kLpr) SayLine(IDS_CTL_ADDED_LPR, {name, address, std::to_string(port), queue});
+    else SayLine(IDS_CTL_ADDED_DEVICE, {name, device});
+    ReportFindings(findings);
     return kExitDone;
 }
 
 int ListDestinations() {
     int count = 0;
-    printf("%-6s %-24s %s\n", "kind", "name", "where");
+    std::vector<std::string> headings = Headings(IDS_CTL_DESTINATION_HEADINGS, 3);
+    printf("%-6s %-24s %s\n", headings[0].c_str(), headings[1].c_str(), headings[2].c_str());
     for (DestinationKind k : kKinds) {
         for (const std::string& name : Subkeys(CategoryPath(k))) {
             jobmanager::DestinationDATA d = jobmanager::ResolveDestination(name);
@@ -277,15 +295,15 @@ int ListDestinations() {
             switch (k) {
             case DestinationKind::kRaw:
                 kind = "raw";
-                where = d.address + " port " + std::to_string(d.port);
+                where = Say(IDS_CTL_WHERE_NETWORK, {d.address, std::to_string(d.port)});
                 break;
             case DestinationKind::kLpr:
                 kind = "lpr";
-                where = d.address + " port " + std::to_string(d.port) + ", queue " + d.queue;
+                where = Say(IDS_CTL_WHERE_LPR, {d.address, std::to_string(d.port), d.queue});
                 break;
             case DestinationKind::kIpp:
                 kind = "ipp";
-                where = d.uri + (d.user.empty() ? "" : ", user " + d.user);
+                where = d.user.empty() ? d.uri : Say(IDS_CTL_WHERE_IPP_USER, {d.uri, d.user});
                 break;
             case DestinationKind::kDevice:
                 kind = "device";
@@ -293,19 +311,19 @@ int ListDestinations() {
                 break;
             case DestinationKind::kUser:
                 kind = "user";
-                where = "(no delivery for user ports)";
+                where = Say(IDS_CTL_NO_USER_DELIVERY);
                 break;
             default:
                 kind = "extend";
-                where = "(no delivery for extended ports)";
+                where = Say(IDS_CTL_NO_EXTEND_DELIVERY);
                 break;
             }
-            if (d.kind == k && !d.problem.empty()) where += "  UNUSABLE: " + d.problem;
+            if (d.kind == k && !d.problem.empty()) where += "  " + Say(IDS_CTL_UNUSABLE, {d.problem});
             printf("%-6s %-24s %s\n", kind, name.c_str(), where.c_str());
             ++count;
         }
     }
-    if (count == 0) printf("(none; add one with 'volaxctl destination add')\n");
+    if (count == 0) SayLine(IDS_CTL_NO_DESTINATIONS);
     return kExitDone;
 }
 
@@ -313,7 +331,7 @@ int DeleteDestination(const std::string& name, const std::string& root) {
     DestinationKind kind;
     std::string stored;
     if (!FindDestination(name, &kind, &stored)) {
-        ReportError("destination delete: there is no destination \"" + name + "\"");
+        ReportError(Say(IDS_CTL_NO_SUCH_DESTINATION, {name}));
         return kExitFailed;
     }
     std::string path = CategoryPath(kind) + "\\" + stored;
@@ -322,13 +340,25 @@ int DeleteDestination(const std::string& name, const std::string& root) {
         ReportSystemFailure("cannot remove HKEY_LOCAL_MACHINE\\" + path, (DWORD)r);
         return kExitFailed;
     }
-    printf("deleted %s destination %s\n", jobmanager::CategoryName(kind), stored.c_str());
-    // Ports that still list it send their jobs on to their other destinations.
-    for (const jobmanager::PortLIST& list : jobmanager::ReadPortLists(root))
-        for (const std::string& d : list.destinations)
-            if (d == stored)
-                printf("note: port %s still lists %s; its jobs go to its other destinations\n", list.port.c_str(),
-                       stored.c_str());
+    SayLine(IDS_CTL_DESTINATION_DELETED, {jobmanager::CategoryName(kind), stored});
+    // Ports that still list it send their jobs on to their other destinations; a port that
+    // had no other delivers nothing now, which must be said.
+    for (const std::string& port : Subkeys(root + "\\" PORTS_SUBKEY)) {
+        std::vector<std::string> list = jobmanager::ReadDestinationList(root, port), others;
+        bool listed = false;
+        for (const std::string& d : list) {
+            if (lstrcmpiA(d.c_str(), stored.c_str()) == 0) listed = true;
+            else others.push_back(d);
+        }
+        if (!listed) continue;
+        if (others.empty()) {
+            ReportError(Say(IDS_CTL_WARNING, {Say(IDS_CTL_LISTED_ONLY, {port, stored})}));
+            continue;
+        }
+        std::string names;
+        for (const std::string& d : others) names += (names.empty() ? "" : ", ") + jobmanager::EscapeText(d);
+        SayLine(IDS_CTL_STILL_LISTS, {port, stored, names});
+    }
     return kExitDone;
 }
 

@@ -22,6 +22,7 @@ const char kProgramTail[] =
     "  --root KEY    the monitor's key below HKEY_LOCAL_MACHINE (default:\n"
     "                %s)\n"
     "  --help, -h    help of the program, or with a command that command's help\n"
+    "  --version     the version of volaxctl (the product's: every file of it bears the same)\n"
     "\n"
     "Exit codes: 0 done; 1 the monitor or the system reported a failure (the entry, the error code\n"
     "and its text are shown); 2 bad usage.\n";

@@ -2,6 +2,7 @@
 // monitors.
 #include "commands.h"
 #include "job_service.h"
+#include "kept_ports.h"
 #include "core/registry_layout.h"
 #include "core/registry_tree.h"
 #include "manager_check.h"
@@ -155,7 +156,7 @@ int InstallCommand(const CommandARGS& args) {
     std::string monitorName = LastPathPart(root);
     bool wine = RunningUnderWine();  // Wine's spooler hosts no monitors of this kind: it is not told
     if (!wine && !RegisterWithSpooler(args, monitorName)) return kExitFailed;
-    if (!WriteMonitorKey(root, jobManager)) return kExitFailed;
+    if (!WriteMonitorKey(root, jobManager) || !RestoreKeptPorts(root)) return kExitFailed;
 
     printf("installed the monitor \"%s\": HKEY_LOCAL_MACHINE\\%s\n", monitorName.c_str(), root.c_str());
     printf("  ExePath = %s\n", jobManager.c_str());
@@ -181,8 +182,9 @@ static bool NtFaceInstalled(const std::string& root) {
 static const DWORD kDeliveryWait = 5000;
 
 // Refuses an uninstall while printers use the ports or jobs are being delivered, unless --force;
-// `spoolFolder` gets the job manager's spool folder for the closing words.
-static bool MayUninstall(const CommandARGS& args, std::string* spoolFolder) {
+// `spoolFolder` gets the job manager's spool folder for the closing words, `waiting` the number
+// of the ports' jobs that stay queued there.
+static bool MayUninstall(const CommandARGS& args, std::string* spoolFolder, size_t* waiting) {
     PortUseDATA uses;
     if (!FindPortUses(args.root, &uses)) return false;
     // A delivery under way may be a moment's attempt (a retry against a printer that is down):
@@ -195,6 +197,21 @@ static bool MayUninstall(const CommandARGS& args, std::string* spoolFolder) {
     }
     if (!ClearPortUses(uses, force)) return false;
     *spoolFolder = uses.spoolFolder;
+    *waiting = uses.queued.size() + uses.printing.size();
+    return true;
+}
+
+// The jobs left queued need their ports at the next install: their configuration is kept.
+static bool KeepPortsForJobs(const std::string& root, size_t waiting) {
+    if (!waiting) return true;
+    std::vector<std::string> kept;
+    if (!KeepPortsForLater(root, &kept)) return false;
+    std::string names;
+    for (const std::string& port : kept) names += (names.empty() ? "" : ", ") + port;
+    if (!kept.empty())
+        printf("kept the ports' configuration (%s) for the %u job(s) not yet delivered, in HKEY_LOCAL_MACHINE\\%s;\n"
+               "  installing again puts the ports back and the jobs are delivered\n",
+               names.c_str(), (unsigned)waiting, MANAGER_KEPT_PORTS_KEY);
     return true;
 }
 
@@ -222,8 +239,10 @@ int UninstallCommand(const CommandARGS& args) {
     }
 
     std::string spoolFolder;
-    if (present && !MayUninstall(args, &spoolFolder)) return kExitFailed;
+    size_t waiting = 0;
+    if (present && !MayUninstall(args, &spoolFolder, &waiting)) return kExitFailed;
     if (!EndJobManager()) return kExitFailed;
+    if (!KeepPortsForJobs(root, waiting)) return kExitFailed;
     if (!RunningUnderWine()) {
         SetLastError(0);
         if (DeleteMonitorA(NULL, NULL, const_cast<LPSTR>(monitorName.c_str()))) {
@@ -292,7 +311,7 @@ int InstallNtCommand(const CommandARGS& args) {
 
     const std::string& root = args.root;
     std::string monitorName = LastPathPart(root);
-    if (!WriteMonitorKey(root, jobManager)) return kExitFailed;
+    if (!WriteMonitorKey(root, jobManager) || !RestoreKeptPorts(root)) return kExitFailed;
 
     std::wstring name(monitorName.begin(), monitorName.end());
     std::string file = LastPathPart(monitor);
@@ -324,9 +343,11 @@ int UninstallNtCommand(const CommandARGS& args) {
     std::string monitorName = LastPathPart(root);
     std::wstring name(monitorName.begin(), monitorName.end());
     std::string spoolFolder;
-    if (!MayUninstall(args, &spoolFolder)) return kExitFailed;
+    size_t waiting = 0;
+    if (!MayUninstall(args, &spoolFolder, &waiting)) return kExitFailed;
     if (!RemoveJobService()) return kExitFailed;
     if (!EndJobManager()) return kExitFailed;
+    if (!KeepPortsForJobs(root, waiting)) return kExitFailed;
     SetLastError(0);
     if (NtSpooler()->DeleteMonitorW(NULL, NULL, &name[0])) {
         printf("took the monitor \"%s\" off the spooler\n", monitorName.c_str());

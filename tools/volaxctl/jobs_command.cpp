@@ -53,7 +53,8 @@ int JobsCommand(const CommandARGS& options) {
         return kExitFailed;
     }
 
-    std::vector<jobmanager::JobRecord> records = runhaven::LoadAllRecords(folder);
+    std::vector<std::string> refused;
+    std::vector<jobmanager::JobRecord> records = runhaven::LoadAllRecords(folder, &refused);
 
     printf("spool folder: %s\n", folder.c_str());
     printf("%-14s %-9s %-10s %-16s %12s %8s  %s\n", "job", "state", "port", "destination", "bytes", "attempts",
@@ -80,5 +81,7 @@ int JobsCommand(const CommandARGS& options) {
     // Only when there are: jobs an IPP printer kept past ConfirmTimeout.
     if (unconfirmed) printf(", %u not confirmed printed", unconfirmed);
     printf("\n");
+    // Records that are no job's: runhaven leaves them alone too, so they are the administrator's.
+    for (const std::string& why : refused) printf("not a job: %s\n", why.c_str());
     return kExitDone;
 }

@@ -1,4 +1,6 @@
 #include "manager_commands.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "commands.h"
 #include "job_service.h"
@@ -127,22 +129,33 @@ int StartManager(const std::string& root) {
 
 }  // namespace
 
-void PrintPoolState(const std::string& root) {
-    std::string folder, why, text;
-    if (!SpoolFolder(root, &folder, &why)) return;
-    HANDLE f = CreateFileA((folder + "\\" + jobmanager::kPoolStateFile).c_str(), GENERIC_READ,
+// The pool's state as the job manager keeps it in its spool folder (written before each change
+// takes effect). False when there is none yet; `folder` names where it was looked for.
+static bool ReadPoolState(const std::string& root, std::string* folder, std::vector<jobmanager::MemberSTATUS>* members) {
+    std::string why, text;
+    members->clear();
+    if (!SpoolFolder(root, folder, &why)) return false;
+    HANDLE f = CreateFileA((*folder + "\\" + jobmanager::kPoolStateFile).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
-    if (f == INVALID_HANDLE_VALUE) {
+    if (f == INVALID_HANDLE_VALUE) return false;
+    char buffer[65536];
+    DWORD n = 0;
+    if (ReadFile(f, buffer, sizeof buffer, &n, NULL)) text.assign(buffer, n);
+    CloseHandle(f);
+    *members = jobmanager::ParsePoolState(text);
+    return true;
+}
+
+void PrintPoolState(const std::string& root) {
+    std::string folder;
+    std::vector<jobmanager::MemberSTATUS> members;
+    if (!ReadPoolState(root, &folder, &members)) {
+        if (folder.empty()) return;
         printf("\nno pool state yet (the job manager has not run with this spool folder: %s)\n", folder.c_str());
-    } else {
-        char buffer[65536];
-        DWORD n = 0;
-        if (ReadFile(f, buffer, sizeof buffer, &n, NULL)) text.assign(buffer, n);
-        CloseHandle(f);
     }
     // Every destination of every port, as runhaven's window lists them.
     std::vector<jobmanager::DestinationSTATE> states =
-        jobmanager::DestinationStates(jobmanager::ReadPortLists(root), jobmanager::ParsePoolState(text));
+        jobmanager::DestinationStates(jobmanager::ReadPortLists(root), members);
     bool running = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL || JobServiceState() == "running";
     printf("\npool (%s):\n", running ? "the job manager is running" : "as the job manager last left it; it is not running");
     printf("%-24s %-13s %-6s %8s %14s  %s\n", "destination", "state", "paused", "jobs", "bytes", "since / job / last error");
@@ -164,8 +177,17 @@ int DestinationSteerCommand(const CommandARGS& args) {
     const std::string verb = Verb(args);
     const std::string& name = args.operands[0];
     if (name.empty()) return UsageError(args.command, args.command + ": needs the destination's name");
+    // Whether it was paused before, as the pool's state says: a second pause changes nothing
+    // and is said so.
+    bool pause = verb == "pause", known = false, wasPaused = false;
+    std::string folder;
+    std::vector<jobmanager::MemberSTATUS> members;
+    if (ReadPoolState(args.root, &folder, &members))
+        for (const jobmanager::MemberSTATUS& m : members)
+            if (lstrcmpiA(m.name.c_str(), name.c_str()) == 0) known = true, wasPaused = m.paused;
     if (!SendControl(args.command, verb + " " + name)) return kExitFailed;
-    printf("%s %s\n", verb == "pause" ? "paused" : "resumed", name.c_str());
+    if (known && wasPaused == pause) SayLine(pause ? IDS_CTL_PAUSED_ALREADY : IDS_CTL_NOT_PAUSED, {name});
+    else SayLine(pause ? IDS_CTL_PAUSED : IDS_CTL_RESUMED, {name});
     return kExitDone;
 }
 

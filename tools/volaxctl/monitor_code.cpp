@@ -1,4 +1,6 @@
 #include "monitor_code.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "admin/catalogue.h"
 #include "admin/destination_store.h"
@@ -82,9 +84,10 @@ bool PortKeyExists(const std::string& port) {
     return true;
 }
 
-int StorePortDestinations(const std::string& port, const std::vector<std::string>& names,
-                          std::vector<std::string>* stored) {
+int BuildPortList(const std::string& command, const std::string& outcome, const std::vector<std::string>& names,
+                  std::vector<unsigned char>* list, std::vector<std::string>* stored) {
     stored->clear();
+    list->clear();
     EnumPortDATA catalogue;
     if (!GatherOffered(&catalogue)) return kExitFailed;
     std::vector<int> selection;
@@ -98,28 +101,35 @@ int StorePortDestinations(const std::string& port, const std::vector<std::string
             continue;
         }
         for (int chosen : selection)
-            if (chosen == found) return UsageError("port set", "port set: " + name + " is listed twice");
+            if (chosen == found) return UsageError(command, Say(IDS_CTL_LISTED_TWICE, {command, name}));
         selection.push_back(found);
         stored->push_back(catalogue.ports[found].pPortName);
     }
     if (!missing.empty()) {
         std::string offered;
         for (int i = 0; i < catalogue.count; ++i) offered += (i ? ", " : "") + std::string(catalogue.ports[i].pPortName);
-        ReportError("port set: the port dialog offers no destination " + missing + " (it offers: " + offered +
-                    "); port " + port + " unchanged");
+        ReportError(Say(IDS_CTL_NOT_OFFERED, {command, missing, offered, outcome}));
         return kExitFailed;
     }
     int length = 0;
     SetLastError(0);
     LPBYTE block = BuildDestinationList(catalogue.ports, (int)selection.size(), selection.data(), &length);
     if (!block) {
-        ReportSystemFailure("port set: the list cannot be stored; port " + port + " unchanged", GetLastError());
+        ReportSystemFailure(command + ": the list cannot be stored; " + outcome, GetLastError());
         return kExitFailed;
     }
-    DWORD error = ConfigurePortEntry(port.c_str(), block, length);
+    list->assign(block, block + length);
     ReleaseDestinationList(block);
+    return kExitDone;
+}
+
+int StorePortDestinations(const std::string& port, const std::vector<std::string>& names,
+                          std::vector<std::string>* stored) {
+    std::vector<unsigned char> list;
+    if (int failed = BuildPortList("port set", Say(IDS_CTL_PORT_UNCHANGED, {port}), names, &list, stored)) return failed;
+    DWORD error = ConfigurePortEntry(port.c_str(), list.data(), (int)list.size());
     if (error == ERROR_FILE_NOT_FOUND) {
-        ReportError("port " + port + " does not exist");
+        ReportError(Say(IDS_CTL_PORT_MISSING, {port}));
         return kExitFailed;
     }
     if (error != ERROR_SUCCESS) {
@@ -127,4 +137,45 @@ int StorePortDestinations(const std::string& port, const std::vector<std::string
         return kExitFailed;
     }
     return kExitDone;
+}
+
+bool NewPortNameProblem(const std::string& name, std::string* problem) {
+    problem->clear();
+    if (name.empty()) *problem = Say(IDS_CTL_PORT_NAME_EMPTY);
+    else if (name.size() >= PORT_NAME_SIZE) *problem = Say(IDS_CTL_PORT_NAME_LONG, {name, std::to_string(name.size())});
+    else if (name.find_first_of("\\,") != std::string::npos) *problem = Say(IDS_CTL_PORT_NAME_SEPARATOR, {name});
+    if (!problem->empty()) return true;
+    bool taken = false;
+    if (!PortNameTaken(name, &taken)) return false;
+    if (taken) *problem = Say(IDS_CTL_PORT_NAME_TAKEN, {name});
+    return true;
+}
+
+bool ProposedPortName(std::string* name) {
+    char proposed[PORT_NAME_SIZE] = {};
+    SetLastError(0);
+    if (!ProposePortName(proposed)) {
+        DWORD error = GetLastError();
+        if (error == ERROR_NO_MORE_ITEMS) ReportError(Say(IDS_CTL_NO_FREE_NAME));
+        else ReportSystemFailure("cannot list the spooler's ports", error);
+        return false;
+    }
+    *name = proposed;
+    return true;
+}
+
+unsigned long AddPortDirectly(const std::string& port, const std::vector<unsigned char>& list) {
+    return AddPortEntry(port.c_str(), list.data(), (int)list.size());
+}
+
+unsigned long DeletePortDirectly(const std::string& port) { return DeletePortEntry(port.c_str(), TRUE); }
+
+bool NtFaceServes(const std::string& root) {
+    if (root != kDefaultRoot || (GetVersion() & 0x80000000UL)) return false;
+    char driver[MAX_PATH];
+    if (!UseMonitorKey(root) || !ReadMonitorString(MONITOR_VALUE_DRIVER, driver, sizeof driver)) return false;
+    std::string name = driver;
+    size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    return lstrcmpiA(name.c_str(), "volaxnt.dll") == 0;
 }

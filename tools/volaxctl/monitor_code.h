@@ -32,9 +32,38 @@ std::string StoredListText(const std::string& root, const std::string& port);
 // Whether the port has a key below the monitor's key (UseMonitorKey first).
 bool PortKeyExists(const std::string& port);
 
-// Stores `names` as the destination list of the existing port `port`, as the port dialog stores
-// what the user ticked: each name one that the dialog offers (any letter case; stored as the
-// dialog spells it), each once, through the monitor's list builder and its store entry. Returns
-// the exit code, the reason reported; `stored` gets the names as stored.
+// The stored layout of `names` as a port's destination list, as the port dialog stores what the
+// user ticked: each name one that the dialog offers (any letter case; stored as the dialog spells
+// it), each once, through the monitor's list builder. Returns the exit code, the reason reported
+// by `command` with `outcome` ("port VOLAX5 unchanged", "no port added") after it; `stored`
+// gets the names as stored.
+int BuildPortList(const std::string& command, const std::string& outcome, const std::vector<std::string>& names,
+                  std::vector<unsigned char>* list, std::vector<std::string>* stored);
+
+// Stores `names` as the destination list of the existing port `port` (BuildPortList, then the
+// monitor's configure entry). Returns the exit code, the reason reported; `stored` gets the
+// names as stored.
 int StorePortDestinations(const std::string& port, const std::vector<std::string>& names,
                           std::vector<std::string>* stored);
+
+// Why `name` cannot be a new port's name, as the port dialog refuses one: empty, longer than
+// 63 characters, holding a backslash or a comma, or borne already by a printer port of the
+// spooler, a port of this monitor or a destination of the job manager. "" when it can; false
+// (reported) when the spooler could not be asked.
+bool NewPortNameProblem(const std::string& name, std::string* problem);
+
+// The name the port dialog proposes for a new port: the lowest free VOLAXn. False, reported,
+// when none is free or the spooler could not be asked.
+bool ProposedPortName(std::string* name);
+
+// Adds the port `port` with the list `list` (BuildPortList's layout) as the Windows 9x spooler
+// would through the port dialog: ERROR_SUCCESS or the monitor's code (ERROR_ALREADY_EXISTS for a
+// taken name).
+unsigned long AddPortDirectly(const std::string& port, const std::vector<unsigned char>& list);
+// Deletes the port's key with everything below it, as the monitor's DeletePort does.
+unsigned long DeletePortDirectly(const std::string& port);
+
+// Whether the NT face serves the monitor's key `root`: install --nt registered volaxnt.dll as its
+// "Driver", and the system is of the NT family. Its ports are then added and deleted through the
+// system's spooler, which keeps a list of them.
+bool NtFaceServes(const std::string& root);

@@ -3,9 +3,14 @@
 // module (volaxui.dll), which shows the port dialog in this program and passes the result on to
 // the monitor; the monitor's own key is never written here.
 #include "commands.h"
+#include "text_ids.h"
+#include "texts.h"
 #include "nt_spooler.h"
 #include "report.h"
 #include "spooler_calls.h"
+
+#include "core/registry_layout.h"
+#include "core/xcv_request.h"
 
 #include <stdio.h>
 
@@ -88,8 +93,8 @@ int AddNt() {
     if (SpoolerPortNames(&after))
         for (const std::wstring& port : after)
             if (!HasName(before, port)) added += (added.empty() ? "" : ", ") + Narrow(port);
-    if (added.empty()) printf("port added\n");
-    else printf("port %s added\n", added.c_str());
+    if (added.empty()) SayLine(IDS_CTL_PORT_ADDED_UNNAMED);
+    else SayLine(IDS_CTL_PORT_ADDED_NAMED, {added});
     return kExitDone;
 }
 
@@ -99,7 +104,7 @@ bool RefuseMissingPort(const std::string& port, const std::wstring& name) {
     std::vector<std::wstring> ports;
     if (!SpoolerPortNames(&ports)) return true;
     if (HasName(ports, name)) return false;
-    ReportError("port " + port + " does not exist (the spooler does not list it)");
+    ReportError(Say(IDS_CTL_PORT_NOT_SPOOLED, {port}));
     return true;
 }
 
@@ -112,7 +117,7 @@ int ConfigureNt(const std::string& port) {
         ReportPortDialogFailure("ConfigurePort", port, GetLastError());
         return kExitFailed;
     }
-    printf("port %s configured\n", port.c_str());
+    SayLine(IDS_CTL_PORT_CONFIGURED, {port});
     return kExitDone;
 }
 
@@ -125,11 +130,42 @@ int DeleteNt(const std::string& port) {
         ReportEntryFailure("DeletePort", GetLastError());
         return kExitFailed;
     }
-    printf("port %s deleted\n", port.c_str());
+    SayLine(IDS_CTL_PORT_DELETED, {port});
     return kExitDone;
 }
 
 }  // namespace
+
+unsigned long AddPortThroughSpooler(const std::string& port, const std::vector<unsigned char>& list) {
+    DWORD size = 0;
+    LPBYTE request = BuildPortRequest(port.c_str(), list.data(), (int)list.size(), &size);
+    if (!request) return ERROR_INVALID_NAME;  // a name the ANSI code page cannot carry over
+    std::wstring object = Wide(XCV_MONITOR_NAME);
+    PRINTER_DEFAULTSW defaults = {};
+    defaults.DesiredAccess = SERVER_ACCESS_ADMINISTER;
+    HANDLE xcv = NULL;
+    DWORD error = ERROR_SUCCESS;
+    SetLastError(0);
+    if (!NtSpooler()->OpenPrinterW(&object[0], &xcv, &defaults)) {
+        error = GetLastError() ? GetLastError() : ERROR_ACCESS_DENIED;
+    } else {
+        std::wstring name = Wide(XCV_ADD_PORT);
+        DWORD needed = 0, status = ERROR_SUCCESS;
+        if (!NtSpooler()->XcvDataW(xcv, name.c_str(), request, size, NULL, 0, &needed, &status)) error = GetLastError();
+        else error = status;
+        ClosePrinter(xcv);
+    }
+    ReleasePortRequest(request);
+    return error;
+}
+
+unsigned long DeletePortThroughSpooler(const std::string& port) {
+    std::wstring name = Wide(port);
+    OwnerWINDOW owner;
+    SetLastError(0);
+    if (NtSpooler()->DeletePortW(NULL, owner.window, &name[0])) return ERROR_SUCCESS;
+    return GetLastError() ? GetLastError() : ERROR_CAN_NOT_COMPLETE;
+}
 
 // The checks of --nt: the spooler loads the monitor it knows, by its own key.
 static int CheckNt(const CommandARGS& args) {

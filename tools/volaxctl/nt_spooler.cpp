@@ -32,7 +32,7 @@ bool Load(NtSpoolerCALLS* calls, const char** missing) {
         NT_CALL(spooler, AddPrinterDriverW),   NT_CALL(spooler, OpenPrinterW),
         NT_CALL(spooler, AddPrinterW),         NT_CALL(spooler, SetDefaultPrinterW),
         NT_CALL(spooler, StartDocPrinterW),    NT_CALL(kernel, CreateFileW),
-        NT_CALL(kernel, lstrcmpiW),
+        NT_CALL(kernel, lstrcmpiW),           NT_CALL(spooler, XcvDataW),
     };
 #undef NT_CALL
     for (const auto& e : entries) {

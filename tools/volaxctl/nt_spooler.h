@@ -14,6 +14,7 @@ struct NtSpoolerCALLS {
     decltype(&::AddPortW) AddPortW;
     decltype(&::ConfigurePortW) ConfigurePortW;
     decltype(&::DeletePortW) DeletePortW;
+    decltype(&::XcvDataW) XcvDataW;
     decltype(&::EnumPrinterDriversW) EnumPrinterDriversW;
     decltype(&::GetPrinterDriverDirectoryW) GetPrinterDriverDirectoryW;
     decltype(&::AddPrinterDriverW) AddPrinterDriverW;

@@ -1,5 +1,7 @@
 // enum, add, configure and delete: one monitor entry each.
 #include "commands.h"
+#include "text_ids.h"
+#include "texts.h"
 #include "monitor_code.h"
 #include "report.h"
 
@@ -12,18 +14,18 @@
 // An entry the monitor left empty in its table.
 static bool Offered(const void* entry, const char* name) {
     if (entry) return true;
-    ReportError(std::string("the monitor offers no ") + name + " (its table slot is empty)");
+    ReportError(Say(IDS_CTL_TABLE_SLOT_EMPTY, {name}));
     return false;
 }
 
 // A string of an EnumPorts answer, which must lie inside the buffer and end there.
 static std::string AnswerString(LPCSTR text, const std::vector<BYTE>& buffer) {
-    if (!text) return "(none)";
+    if (!text) return Say(IDS_CTL_NONE);
     const char* start = (const char*)buffer.data();
     const char* end = start + buffer.size();
-    if (text < start || text >= end) return "(points outside the buffer)";
+    if (text < start || text >= end) return Say(IDS_CTL_OUTSIDE_BUFFER);
     const char* nul = (const char*)memchr(text, 0, end - text);
-    if (!nul) return "(runs past the buffer)";
+    if (!nul) return Say(IDS_CTL_PAST_BUFFER);
     return std::string(text, nul);
 }
 
@@ -71,8 +73,7 @@ static bool AskPorts(MonitorHOST& monitor, DWORD level, std::vector<BYTE>* answe
     }
     DWORD entrySize = level == 1 ? sizeof(PORT_INFO_1A) : sizeof(PORT_INFO_2A);
     if ((unsigned long long)returned * entrySize > buffer.size()) {
-        ReportError("EnumPorts reported " + std::to_string(returned) + " ports, more than its " +
-                    std::to_string(buffer.size()) + "-byte answer can hold");
+        ReportError(Say(IDS_CTL_ENUM_OVERFLOW, {std::to_string(returned), std::to_string(buffer.size())}));
         return false;
     }
     return true;
@@ -97,8 +98,7 @@ static int EnumOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
     DWORD returned = 0, needed = 0;
     if (!AskPorts(monitor, level, &buffer, &returned, &needed)) return kExitFailed;
     if (returned == 0) {
-        printf("no ports (monitor %s, key HKEY_LOCAL_MACHINE\\%s\\Ports)\n", monitor.monitorName.c_str(),
-               monitor.root.c_str());
+        SayLine(IDS_CTL_ENUM_NO_PORTS, {monitor.monitorName, monitor.root});
         return kExitDone;
     }
     if (level == 1) {
@@ -107,7 +107,7 @@ static int EnumOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
     } else {
         // Each column as wide as its longest text, so that every row lines up.
         const PORT_INFO_2A* ports = (const PORT_INFO_2A*)buffer.data();
-        std::vector<std::vector<std::string>> rows = {{"port", "monitor", "description", "type", "destinations"}};
+        std::vector<std::vector<std::string>> rows = {Headings(IDS_CTL_ENUM_HEADINGS, 5)};
         for (DWORD i = 0; i < returned; ++i) {
             std::string port = AnswerString(ports[i].pPortName, buffer);
             rows.push_back({port, AnswerString(ports[i].pMonitorName, buffer), AnswerString(ports[i].pDescription, buffer),
@@ -120,7 +120,8 @@ static int EnumOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
             printf("%-*s  %-*s  %-*s  %-*s  %s\n", (int)widths[0], row[0].c_str(), (int)widths[1], row[1].c_str(),
                    (int)widths[2], row[2].c_str(), (int)widths[3], row[3].c_str(), row[4].c_str());
     }
-    printf("%lu port%s, %lu bytes\n", (unsigned long)returned, returned == 1 ? "" : "s", (unsigned long)needed);
+    if (returned == 1) SayLine(IDS_CTL_ENUM_ONE_PORT, {std::to_string(needed)});
+    else SayLine(IDS_CTL_ENUM_PORTS, {std::to_string(returned), std::to_string(needed)});
     return kExitDone;
 }
 
@@ -141,8 +142,7 @@ bool RefuseUnlistedPort(MonitorHOST& monitor, const std::string& port) {
     if (!MonitorPortNames(monitor, &names)) return true;
     for (const std::string& n : names)
         if (lstrcmpiA(n.c_str(), port.c_str()) == 0) return false;
-    ReportError("port " + port + " does not exist" +
-                (names.empty() ? " (the monitor lists no ports: is it installed?)" : ""));
+    ReportError(Say(names.empty() ? IDS_CTL_PORT_NOT_LISTED_NONE : IDS_CTL_PORT_NOT_LISTED, {port}));
     return true;
 }
 
@@ -158,8 +158,8 @@ static int AddOnMonitor(MonitorHOST& monitor, const CommandARGS&) {
     }
     // AddPort does not say which name the user confirmed; the monitor's new list does.
     std::string added = MonitorPortNames(monitor, &after) ? NewNames(before, after) : "";
-    if (added.empty()) printf("port added\n");  // and deleted again by someone else meanwhile
-    else printf("port %s added\n", added.c_str());
+    if (added.empty()) SayLine(IDS_CTL_PORT_ADDED_UNNAMED);  // and deleted again by someone else meanwhile
+    else SayLine(IDS_CTL_PORT_ADDED_NAMED, {added});
     return kExitDone;
 }
 
@@ -173,7 +173,7 @@ static int ConfigureOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
         ReportPortDialogFailure("ConfigurePort", args.operands[0], GetLastError());
         return kExitFailed;
     }
-    printf("port %s configured\n", args.operands[0].c_str());
+    SayLine(IDS_CTL_PORT_CONFIGURED, {args.operands[0]});
     return kExitDone;
 }
 
@@ -188,13 +188,13 @@ static int DeleteOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
         ReportEntryFailure("DeletePort", GetLastError());
         return kExitFailed;
     }
-    printf("port %s deleted\n", args.operands[0].c_str());
+    SayLine(IDS_CTL_PORT_DELETED, {args.operands[0]});
     return kExitDone;
 }
 
 // The checks every port command makes of its operands before anything is loaded.
 static int CheckPortOperand(const CommandARGS& args) {
-    if (!args.operands.empty() && args.operands[0].empty()) return UsageError(args.command, args.command + ": the port name is empty");
+    if (!args.operands.empty() && args.operands[0].empty()) return UsageError(args.command, Say(IDS_CTL_PORT_NAME_IS_EMPTY, {args.command}));
     return kExitDone;
 }
 

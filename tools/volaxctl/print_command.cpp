@@ -1,5 +1,7 @@
 // print: one job through a port, with the spooler's sequence of calls.
 #include "commands.h"
+#include "text_ids.h"
+#include "texts.h"
 #include "report.h"
 
 #include <stdio.h>
@@ -44,8 +46,11 @@ struct ProgressLINE {
         lastTenth = tenth;
         lastShown = seconds;
         open = console && !last;
-        printf("%s  %3d%%  %.1f of %.1f MiB%s", console ? "\r" : "", (int)(done * 100 / total), done / 1048576.0,
-               total / 1048576.0, open ? "" : "\n");
+        char percent[8], part[32], whole[32];
+        snprintf(percent, sizeof percent, "%3d", (int)(done * 100 / total));
+        snprintf(part, sizeof part, "%.1f", done / 1048576.0);
+        snprintf(whole, sizeof whole, "%.1f", total / 1048576.0);
+        printf("%s  %s%s", console ? "\r" : "", Say(IDS_CTL_PRINT_PROGRESS, {percent, part, whole}).c_str(), open ? "" : "\n");
         fflush(stdout);
     }
     // Ends a line left open, so that what follows (a failure) starts a line of its own.
@@ -76,7 +81,7 @@ int PrintOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
                           : !t.pfnClosePort    ? "ClosePort"
                                                : NULL;
     if (missing) {
-        ReportError(std::string("the monitor offers no ") + missing + " (its table slot is empty)");
+        ReportError(Say(IDS_CTL_TABLE_SLOT_EMPTY, {missing}));
         return kExitFailed;
     }
 
@@ -85,7 +90,7 @@ int PrintOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, NULL);
     if (file == INVALID_HANDLE_VALUE) {
-        ReportSystemFailure("cannot open " + path, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_OPEN, {path}), GetLastError());
         return kExitFailed;
     }
     DWORD sizeHigh = 0;
@@ -109,7 +114,7 @@ int PrintOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
         // A missing port is said in words (ERROR_UNKNOWN_PORT is this monitor's answer; a monitor
         // that answers with the registry's code is asked for its list); any other failure with
         // the monitor's code.
-        if (error == ERROR_UNKNOWN_PORT) ReportError("port " + port + " does not exist");
+        if (error == ERROR_UNKNOWN_PORT) ReportError(Say(IDS_CTL_PORT_NOT_LISTED, {port}));
         else if (error != ERROR_FILE_NOT_FOUND || !RefuseUnlistedPort(monitor, port)) ReportEntryFailure("OpenPort", error);
         CloseHandle(file);
         return kExitFailed;
@@ -129,7 +134,7 @@ int PrintOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
         DWORD got = 0;
         if (!ReadFile(file, chunk.data(), (DWORD)chunk.size(), &got, NULL)) {
             progress.Close();
-            ReportSystemFailure("reading " + path, GetLastError());
+            ReportSystemFailure(Say(IDS_CTL_READING, {path}), GetLastError());
             failed = true;
             break;
         }
@@ -146,8 +151,7 @@ int PrintOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
                 failed = true;
             } else if (done == 0 || done > got - offset) {
                 progress.Close();
-                ReportError("WritePort succeeded but reported " + std::to_string(done) + " of " +
-                            std::to_string(got - offset) + " bytes written");
+                ReportError(Say(IDS_CTL_SHORT_WRITE, {std::to_string(done), std::to_string(got - offset)}));
                 failed = true;
             } else {
                 offset += done;
@@ -174,9 +178,11 @@ int PrintOnMonitor(MonitorHOST& monitor, const CommandARGS& args) {
     CloseHandle(file);
 
     double mib = written / 1048576.0;
-    printf("%s %llu bytes of %s to %s in %.3f s (%.1f MiB/s, %lu writes of up to %lu bytes)\n",
-           failed ? "failed after" : "printed", written, path.c_str(), args.operands[0].c_str(), seconds,
-           seconds > 0 ? mib / seconds : 0.0, writes, chunkSize);
+    char taken[32], rate[32];
+    snprintf(taken, sizeof taken, "%.3f", seconds);
+    snprintf(rate, sizeof rate, "%.1f", seconds > 0 ? mib / seconds : 0.0);
+    SayLine(failed ? IDS_CTL_PRINT_FAILED : IDS_CTL_PRINTED, {std::to_string(written), path, args.operands[0], taken, rate,
+                                                             std::to_string(writes), std::to_string(chunkSize)});
     return failed ? kExitFailed : kExitDone;
 }
 
@@ -186,8 +192,7 @@ int PrintCommand(const CommandARGS& args) {
     unsigned long chunk = 0;
     std::string size = args.Value("--chunk", "64K");
     if (!ParseByteCount(size, &chunk) || chunk == 0 || chunk > kMaxChunk)
-        return UsageError("print", "--chunk takes a size from 1 byte to 16M (digits, with K or M for KiB or MiB), not '" +
-                                       size + "'");
-    if (args.operands[0].empty()) return UsageError("print", "print: the port name is empty");
+        return UsageError("print", Say(IDS_CTL_BAD_CHUNK, {size}));
+    if (args.operands[0].empty()) return UsageError("print", Say(IDS_CTL_PORT_NAME_IS_EMPTY, {"print"}));
     return RunOnMonitor(args, PrintOnMonitor);
 }

@@ -2,6 +2,7 @@
 // system's spooler, for trying a port as any program prints to it.
 #include "commands.h"
 #include "nt_spooler.h"
+#include "postscript_description.h"
 #include "report.h"
 #include "spooler_calls.h"
 
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace {
-
-const wchar_t kWinePostScript[] = L"Wine PostScript Driver";
-const wchar_t kPpdFile[] = L"volaxps.ppd";
 
 // Wine's PostScript driver ships no printer description; this one describes a plain PostScript
 // printer (A4, two fonts), which is all a port that passes the data on needs.

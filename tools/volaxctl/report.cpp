@@ -1,4 +1,6 @@
 #include "report.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "core/registry_layout.h"
 #include "manager_check.h"
@@ -25,7 +27,7 @@ std::string ErrorText(DWORD code) {
     if (n > 0) return std::string(buffer, n);
     for (const KnownERROR& k : kKnown)
         if (k.code == code) return k.text;
-    return "(the system has no text for this code)";
+    return Say(IDS_CTL_NO_SYSTEM_TEXT);
 }
 
 std::string ErrorCode(DWORD code) {
@@ -58,25 +60,23 @@ static bool ExplainedByExePath(const char* entry, DWORD code) {
 
 void ReportEntryFailure(const char* entry, DWORD code) {
     if (!reportedRoot.empty() && ExplainedByExePath(entry, code) && !HasExePath())
-        fprintf(stderr, "volaxctl: %s failed: the monitor is not installed (no ExePath); see 'volaxctl install --help'\n",
-                entry);
+        ReportError(Say(IDS_CTL_ENTRY_NO_EXE_PATH, {entry}));
     else if (code == 0)
-        fprintf(stderr, "volaxctl: %s failed (the monitor gave no error code)\n", entry);
+        ReportError(Say(IDS_CTL_ENTRY_NO_CODE, {entry}));
     else
-        fprintf(stderr, "volaxctl: %s failed: error %s: %s\n", entry, ErrorCode(code).c_str(), ErrorText(code).c_str());
+        ReportError(Say(IDS_CTL_ENTRY_FAILED, {entry, ErrorCode(code), ErrorText(code)}));
     // A write fails when the monitor found no job manager to hand the job to: say why it could
     // not start, as far as can be told from here.
     if (!reportedRoot.empty() && lstrcmpA(entry, "WritePort") == 0 && HasExePath() &&
         !FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {
         std::string problem = JobManagerStartProblem(reportedRoot);
-        if (!problem.empty()) fprintf(stderr, "volaxctl: the job manager could not be started: %s\n", problem.c_str());
+        if (!problem.empty()) ReportError(Say(IDS_CTL_MANAGER_NOT_STARTED, {problem}));
     }
     fflush(stderr);
 }
 
 void ReportSystemFailure(const std::string& what, DWORD code) {
-    fprintf(stderr, "volaxctl: %s: error %s: %s\n", what.c_str(), ErrorCode(code).c_str(), ErrorText(code).c_str());
-    fflush(stderr);
+    ReportError(Say(IDS_CTL_SYSTEM_FAILURE, {what, ErrorCode(code), ErrorText(code)}));
 }
 
 void ReportError(const std::string& text) {
@@ -85,16 +85,15 @@ void ReportError(const std::string& text) {
 }
 
 void ReportPortDialogFailure(const char* entry, const std::string& port, DWORD code) {
-    std::string outcome = port.empty() ? "no port added" : "port " + port + " unchanged";
+    std::string outcome = port.empty() ? Say(IDS_CTL_NO_PORT_ADDED) : Say(IDS_CTL_PORT_UNCHANGED, {port});
     if (code == ERROR_CANCELLED)
-        ReportError("cancelled: " + outcome);
+        ReportError(Say(IDS_CTL_CANCELLED, {outcome}));
     else if (code == ERROR_ALREADY_EXISTS)
-        ReportError("a port of that name exists already: " + outcome);
+        ReportError(Say(IDS_CTL_NAME_EXISTS, {outcome}));
     else
         ReportEntryFailure(entry, code);
 }
 
 void ReportEmptyFile(const std::string& command, const std::string& path) {
-    ReportError(command + ": nothing sent: " + path + " is empty (an empty document reaches no job manager and no " +
-                "printer, and leaves no record)");
+    ReportError(Say(IDS_CTL_EMPTY_FILE, {command, path}));
 }

@@ -83,6 +83,36 @@ TEST(HttpResponse, InterimAnswersArePassedOverAndNoted) {
     EXPECT_EQ(r.Body(), "");
 }
 
+// A server that repeats interim answers or trailers without end makes the reader fail once
+// there are more than any server sends, rather than read for ever; as many as the limit are
+// still a good answer.
+TEST(HttpResponse, EndlessInterimAnswersOrTrailersFail) {
+    const size_t most = jobmanager::http::kMaxHeaders;
+    std::string final = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n";
+    std::string interims, trailers;
+    for (size_t i = 0; i < most; ++i) interims += "HTTP/1.1 100 Continue\r\n\r\n", trailers += "X-T: 1\r\n";
+    struct Case {
+        std::string wire;
+        bool done;
+        const char* error;
+    } cases[] = {
+        {interims + final, true, ""},
+        {interims + "HTTP/1.1 100 Continue\r\n\r\n" + final, false, "interim"},
+        {chunked + trailers + "\r\n", true, ""},
+        {chunked + trailers + "X-T: 1\r\n\r\n", false, "trailer"},
+    };
+    for (const Case& c : cases) {
+        for (size_t piece : {(size_t)0, (size_t)1}) {
+            ResponseReader r;
+            FeedAll(&r, c.wire, piece, false);
+            EXPECT_EQ(r.Done(), c.done) << c.wire.size() << " bytes, piece " << piece << ": " << r.Error();
+            if (c.done) EXPECT_EQ(r.Body(), "ok");
+            else EXPECT_NE(r.Error().find(c.error), std::string::npos) << r.Error();
+        }
+    }
+}
+
 TEST(HttpResponse, HeadersWithoutCaseAndRepeatedOnesJoined) {
     std::string wire = "HTTP/1.1 200 OK\r\nX-A: 1\r\nx-a:  2 \r\nContent-Length: 0\r\n\r\n";
     ResponseReader r;

@@ -231,3 +231,25 @@ TEST(IppUri, ParsesWhatAUserTypes) {
 }
 
 }  // namespace
+
+// Refusals of this job (another printer may take it) against failures of the printer.
+TEST(IppStatus, RefusalsOfTheJobAreToldFromFailuresOfThePrinter) {
+    struct Case {
+        uint16_t status;
+        bool job;
+    } cases[] = {
+        {0x040A, true},   // document-format-not-supported
+        {0x040B, true},   // attributes-or-values-not-supported: an unrecognised document
+        {0x0411, true},   // document-format-error
+        {0x0408, true},   // request-entity-too-large
+        {0x041B, true},   // document-unprintable-error
+        {0x0400, false},  // bad-request: our request, any job
+        {0x0401, false},  // forbidden
+        {0x0406, false},  // not-found: the printer's path
+        {0x0506, false},  // not-accepting-jobs
+        {0x0507, false},  // busy
+        {0x0500, false},
+        {0x0000, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(jobmanager::ipp::RefusesTheJob(c.status), c.job) << std::hex << c.status;
+}

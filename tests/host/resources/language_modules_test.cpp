@@ -7,10 +7,12 @@
 
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
+#include "tools/volaxctl/text_table.h"
 
 #include <stdio.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,8 @@ TEST_F(LanguageModuleTest, RunhavenTextsInEveryModule) {
         {IDS_RH_NO_FOLDER, 0, "%s%l", false},
         {IDS_RH_NO_THREAD, 0, "%l", false},
         {IDS_RH_NO_WINDOW, 0, "%l", false},
+        {IDS_RH_ABOUT_TITLE, 0, "", false},
+        {IDS_RH_ABOUT, 0, "%s", false},
     };
     auto split = [](const std::string& text) {
         std::vector<std::string> words;
@@ -382,7 +386,11 @@ TEST_F(ResourceFileTest, ReadsTheBuiltModule) {
                                       {6, 608 / 16 + 1},       {4, IDM_RH_JOB_MENU},  {4, IDM_RH_MEMBER_MENU},
                                       {4, IDM_RH_TRAY_MENU}};
     for (const auto& e : expected) EXPECT_EQ(r.count({e.first, e.second}), 1u) << e.first << " " << e.second;
-    EXPECT_EQ(r.size(), sizeof expected / sizeof expected[0]) << "nothing but these";
+    // volaxctl's string blocks (700 and up).
+    std::set<int> volaxctlBlocks;
+    for (unsigned i = 0; i < kCtlTextCount; ++i) volaxctlBlocks.insert((int)(kCtlTexts[i].id / 16 + 1));
+    for (int block : volaxctlBlocks) EXPECT_EQ(r.count({6, block}), 1u) << "volaxctl's block " << block;
+    EXPECT_EQ(r.size(), sizeof expected / sizeof expected[0] + volaxctlBlocks.size()) << "nothing but these";
 }
 
 TEST_F(ResourceFileTest, RefusesMalformedFiles) {

@@ -1,0 +1,12 @@
+// volaxctl's texts: each a format whose %1 ... %9 are filled in, in the language module that
+// volaxctl chose (texts.h), else in English as built in here.
+#pragma once
+
+struct CtlTEXT {
+    unsigned id;          // its string in the language modules (text_ids.h)
+    const char* name;     // the identifier's name, for the tests' reports
+    const char* english;  // as VOLAX.ENU holds it
+};
+
+extern const CtlTEXT kCtlTexts[];
+extern const unsigned kCtlTextCount;
