@@ -9,6 +9,7 @@
 #include "jobmanager/win32/pipe_server.h"
 #include "jobmanager/win32/service_calls.h"
 #include "jobmanager/win32/settings.h"
+#include "jobmanager/win32/spool_cleanup.h"
 #include "jobmanager/win32/spool_writer.h"
 
 #include <string>
@@ -59,15 +60,44 @@ HANDLE TakeMutex() {
     return NULL;
 }
 
+// The machine-wide folders a SpoolFolder of REG_EXPAND_SZ may name (%PUBLIC%, %ProgramData%,
+// %ALLUSERSPROFILE%), where the service's environment lacks them (Wine's services have none of
+// them): from the system's list of profiles, as every session has them.
+void TakeMachineFolders() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
+        return;
+    const struct {
+        const char* variable;
+        const char* value;
+    } folders[] = {{"PUBLIC", "Public"}, {"ProgramData", "ProgramData"}, {"ALLUSERSPROFILE", "ProgramData"}};
+    for (const auto& f : folders) {
+        char present[8];
+        if (ServiceCalls()->GetEnvironmentVariableA(f.variable, present, sizeof present) != 0) continue;
+        char stored[MAX_PATH] = "", expanded[MAX_PATH] = "";
+        DWORD type = 0, size = sizeof stored - 1;
+        if (RegQueryValueExA(key, f.value, NULL, &type, (BYTE*)stored, &size) != ERROR_SUCCESS ||
+            (type != REG_SZ && type != REG_EXPAND_SZ))
+            continue;
+        stored[size < sizeof stored ? size : sizeof stored - 1] = 0;
+        DWORD n = ExpandEnvironmentStringsA(stored, expanded, sizeof expanded);
+        if (n > 0 && n <= sizeof expanded) ServiceCalls()->SetEnvironmentVariableA(f.variable, expanded);
+    }
+    RegCloseKey(key);
+}
+
 // The service's work between SERVICE_START_PENDING and SERVICE_STOPPED: the exit code.
 DWORD Serve() {
     HANDLE single = TakeMutex();
     if (!single) return ERROR_SERVICE_ALREADY_RUNNING;
+    TakeMachineFolders();
     Settings settings = LoadSettings(false);
     SetTrace(settings.trace);
     for (const std::string& problem : settings.problems) ManagerLog("settings: " + problem);
     DWORD code = NO_ERROR;
-    if (!MakeFolders(settings.spoolFolder)) {
+    // As the windowed job manager makes it: marked as made by runhaven, for the uninstaller.
+    if (!MakeSpoolFolder(settings.spoolFolder)) {
         code = GetLastError();
         ManagerLog("the service ended: the spool folder " + settings.spoolFolder + " cannot be created (error " +
                    std::to_string(code) + ")");
@@ -144,7 +174,8 @@ bool JobServiceRunning() {
     SC_HANDLE manager = calls->OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
     SC_HANDLE service = manager ? calls->OpenServiceA(manager, JOB_SERVICE_NAME, SERVICE_QUERY_STATUS) : NULL;
     SERVICE_STATUS state = {};
-    bool running = service && calls->QueryServiceStatus(service, &state) && state.dwCurrentState != SERVICE_STOPPED;
+    bool running = service && calls->QueryServiceStatus(service, &state) &&
+                   (state.dwCurrentState == SERVICE_RUNNING || state.dwCurrentState == SERVICE_START_PENDING);
     if (service) calls->CloseServiceHandle(service);
     if (manager) calls->CloseServiceHandle(manager);
     return running;

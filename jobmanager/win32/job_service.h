@@ -13,7 +13,7 @@ namespace runhaven {
 // 0, or 1 (logged) when the process was not started as a service or the system lacks services.
 int RunJobService();
 
-// Whether the service runs (or is starting or stopping) on this system; false on the Windows 9x
+// Whether the service runs (or is starting) on this system; false on the Windows 9x
 // family and where it is not installed.
 bool JobServiceRunning();
 

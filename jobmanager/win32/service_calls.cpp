@@ -33,6 +33,8 @@ bool Load(ServiceCALLS* c) {
     LATE(k, ResetEvent);
     LATE(k, WaitForMultipleObjects);
     LATE(k, GetCurrentThread);
+    LATE(k, GetEnvironmentVariableA);
+    LATE(k, SetEnvironmentVariableA);
     LATE(a, StartServiceCtrlDispatcherA);
     LATE(a, RegisterServiceCtrlHandlerA);
     LATE(a, SetServiceStatus);

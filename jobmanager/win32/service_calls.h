@@ -20,6 +20,8 @@ struct ServiceCALLS {
     decltype(&::ResetEvent) ResetEvent;
     decltype(&::WaitForMultipleObjects) WaitForMultipleObjects;
     decltype(&::GetCurrentThread) GetCurrentThread;
+    decltype(&::GetEnvironmentVariableA) GetEnvironmentVariableA;
+    decltype(&::SetEnvironmentVariableA) SetEnvironmentVariableA;
     // ADVAPI32: the service control manager
     decltype(&::StartServiceCtrlDispatcherA) StartServiceCtrlDispatcherA;
     decltype(&::RegisterServiceCtrlHandlerA) RegisterServiceCtrlHandlerA;
