@@ -1,6 +1,7 @@
 #include "uninstall_guard.h"
 
 #include "commands.h"
+#include "job_service.h"
 #include "monitor_code.h"
 #include "report.h"
 
@@ -69,7 +70,8 @@ bool FindPortUses(const std::string& root, PortUseDATA* uses) {
     }
     std::string why;
     if (SpoolFolder(root, &uses->spoolFolder, &why)) {
-        bool running = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL;
+        // The job manager's window, or its service on the NT family.
+        bool running = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL || JobServiceState() == "running";
         for (const jobmanager::JobRecord& r : runhaven::LoadPendingRecords(uses->spoolFolder)) {
             if (PortAmong(r.names.port.c_str(), ports).empty()) continue;
             std::string job = r.file + " (port " + r.names.port + ")";
