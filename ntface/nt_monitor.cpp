@@ -3,12 +3,13 @@
 
 #include "core/face_rules.h"
 #include "core/monitor_key.h"
+#include "core/record_sizes.h"
 #include "core/trace.h"
 #include "transport/spooler_entries.h"
 #include "ntface/failure_log.h"
 #include "transport/port_job.h"
 
-static_assert(MONITOR2_SIZE_WIN2K == 4 + 18 * 4, "the Windows 2000 MONITOR2: a size word and 18 entries");
+static_assert(MONITOR2_SIZE_WIN2K == SIZE_MONITOR2_WIN2K, "the Windows 2000 MONITOR2: a size word and 18 entries");
 
 // The handle the spooler gives back with every monitor-wide call. The monitor keeps no state of
 // its own between calls (the spooler may unload it after each one), so it stands for nothing.
