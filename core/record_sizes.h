@@ -12,8 +12,7 @@
 #define SIZE_PORT_INFO_1 8          // one pointer
 #define SIZE_PORT_INFO_2 32         // three pointers and two 32-bit words
 #define SIZE_MONITOR_9X (13 * 8)    // the Windows 9x MONITOR table: thirteen pointers
-#define SIZE_MONITOR2_WIN2K (4 + 18 * 8)  // a size word and eighteen entries, counted without the
-                                          // padding after the word, as the system counts it
+#define SIZE_MONITOR2_WIN2K (8 + 18 * 8)  // a size word (padded to 8) and eighteen entries
 #define SIZE_CHECK_LIST_ITEM 24     // a pointer and three 32-bit integers, padded to 8
 #define SIZE_PORT_DIALOG_CONFIG 80  // six pointers and four 32-bit integers, each padded to 8
 #else
