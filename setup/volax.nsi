@@ -119,7 +119,14 @@ FunctionEnd
 !insertmacro END_JOB_MANAGER ""
 !insertmacro END_JOB_MANAGER "un."
 
+; On 64-bit Windows: the 64-bit build, the 64-bit registry view and program folder.
+!include "${ROOT}\setup\win64.nsh"
+
 ; ---- the installer ----
+
+Function .onInit
+  Call Select64BitView
+FunctionEnd
 
 Section "${PRODUCT}"
   SetOutPath "$INSTDIR"
@@ -149,6 +156,7 @@ Section "${PRODUCT}"
   File "${BIN}\volaxmon.dll"
   File "${BIN}\volaxnt.dll"
   File "${BIN}\volaxui.dll"
+  Call Install64BitFiles
   SetOutPath "$INSTDIR\docs"
   File "/oname=README.md" "${ROOT}\README.md"
   File "${ROOT}\docs\install.md"
@@ -271,6 +279,7 @@ Function un.ScanJobs
 FunctionEnd
 
 Function un.onInit
+  Call un.Select64BitView
   StrCpy $Purge 0
   ${GetParameters} $0
   ClearErrors
@@ -359,6 +368,7 @@ Section "Uninstall"
   Delete "$INSTDIR\volaxmon.dll"
   Delete "$INSTDIR\volaxnt.dll"
   Delete "$INSTDIR\volaxui.dll"
+  Call un.Remove64BitFiles
   Delete "$INSTDIR\docs\README.md"
   Delete "$INSTDIR\docs\install.md"
   RMDir "$INSTDIR\docs"
