@@ -49,7 +49,12 @@ no_face_left() {
 }
 
 echo "== 64-bit Windows: the setup installs both widths; programs of both widths print"
-if [ ! -e "$bin64/spooler_probe.exe" ]; then
+# The cases before may have left the RAW server stopped: it starts again, on a port free now.
+tests/wine/real_servers stop "$servers" raw >/dev/null 2>&1
+if ! tests/wine/real_servers raw "$servers" >/dev/null; then
+    failed=$((failed + 1))
+    echo "FAIL RAW server: $(cat "$servers/done")"
+elif ! raw_port=$(cat "$servers/raw.port") || [ ! -e "$bin64/spooler_probe.exe" ]; then
     failed=$((failed + 1))
     echo "FAIL $bin64/spooler_probe.exe was not built"
 elif ! begin_prefix win64; then
