@@ -52,6 +52,7 @@ enum ValueTag : uint8_t {
 // Operations this job manager sends.
 enum Operation : uint16_t {
     kPrintJob = 0x0002,
+    kCancelJob = 0x0008,
     kGetJobAttributes = 0x0009,
     kGetPrinterAttributes = 0x000B,
 };

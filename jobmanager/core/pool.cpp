@@ -15,10 +15,13 @@ std::string Lower(const std::string& text) {
     return out;
 }
 
-// Whether a GetTickCount time has come (modulo 2^32: a time in the past is "negative").
-bool Reached(DWORD at, DWORD now) {
-    DWORD left = at - now;
-    return left == 0 || left >= 0x80000000UL;
+bool Reached(Ticks at, Ticks now) { return now >= at; }
+
+// Milliseconds from `now` to `at`, 0 when past, at most INFINITE - 1.
+DWORD Left(Ticks at, Ticks now) {
+    if (at <= now) return 0;
+    Ticks left = at - now;
+    return left >= INFINITE ? INFINITE - 1 : (DWORD)left;
 }
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
@@ -74,12 +77,18 @@ const Pool::Member* Pool::Find(const std::string& name) const {
 
 void Pool::Know(const std::string& member) { Known(member); }
 
-bool Pool::Available(const Member& m, DWORD now) const {
+Pool::Job* Pool::FindJob(const std::string& file) {
+    for (Job& job : jobs_)
+        if (job.record.file == file) return &job;
+    return nullptr;
+}
+
+bool Pool::Available(const Member& m, Ticks now) const {
     if (m.status.paused || m.status.state == MemberState::kPrinting) return false;
     return m.status.state != MemberState::kDown || Reached(m.retryAt, now);
 }
 
-bool Pool::AllDown(const PortPLAN& plan, DWORD now) const {
+bool Pool::AllDown(const PortPLAN& plan, Ticks now) const {
     for (const std::string& name : plan.members) {
         const Member* m = Find(name);
         if (!m || m->status.paused) continue;
@@ -88,20 +97,37 @@ bool Pool::AllDown(const PortPLAN& plan, DWORD now) const {
     return true;
 }
 
-DWORD Pool::Until(const PortPLAN& plan, DWORD now) const {
+DWORD Pool::Until(const std::vector<std::string>& members, Ticks now) const {
     DWORD wait = INFINITE;
-    for (const std::string& name : plan.members) {
+    for (const std::string& name : members) {
         const Member* m = Find(name);
         if (!m || m->status.paused || m->status.state != MemberState::kDown) continue;
-        DWORD left = Reached(m->retryAt, now) ? 0 : m->retryAt - now;
+        DWORD left = Left(m->retryAt, now);
         if (left < wait) wait = left;
     }
     return wait;
 }
 
-std::string Pool::Choose(const Job& job, const PortPLAN& plan, DWORD now, bool* blocked) const {
+const std::string* Pool::HeldBy(const Job& job, const PortPLAN& plan) const {
+    if (plan.policy == Policy::kCopies) return nullptr;
+    for (const RemoteID& remote : job.record.remotes)
+        for (const std::string& name : plan.members)
+            if (remote.id != 0 && Lower(name) == Lower(remote.member)) return &name;
+    return nullptr;
+}
+
+std::string Pool::Choose(const Job& job, const PortPLAN& plan, Ticks now, bool* blocked, DWORD* until) const {
     *blocked = false;
+    *until = INFINITE;
     const std::vector<std::string>& list = plan.members;
+    if (const std::string* held = HeldBy(job, plan)) {
+        // The printer has the job: it alone answers for it. Later jobs of the port go on.
+        if (!job.active.empty()) return "";
+        const Member* m = Find(*held);
+        if (m && Available(*m, now)) return *held;
+        *until = Until(std::vector<std::string>(1, *held), now);
+        return "";
+    }
     switch (plan.policy) {
     case Policy::kCopies:
         // Each member that has not taken its copy, as soon as it is free; the others go on.
@@ -141,7 +167,7 @@ std::string Pool::Choose(const Job& job, const PortPLAN& plan, DWORD now, bool* 
     }
 }
 
-void Pool::Add(const JobRecord& record, DWORD now) {
+void Pool::Add(const JobRecord& record, Ticks now) {
     for (Job& job : jobs_)
         if (job.record.file == record.file) {
             if (job.active.empty()) job.record = record;
@@ -166,12 +192,19 @@ void Pool::Start(Job& job, Member& member, unsigned long long wall, Policy polic
     ++active_;
 }
 
-bool Pool::Next(DWORD now, unsigned long long wall, const Plans& plans, ASSIGNMENT* out, DWORD* wait) {
+bool Pool::Next(Ticks now, unsigned long long wall, const Plans& plans, ASSIGNMENT* out, DWORD* wait) {
     *wait = INFINITE;
-    std::map<std::string, PortPLAN> cache;  // one reading of each port's plan per dispatch
+    return NextOf(true, now, wall, plans, out, wait) || NextOf(false, now, wall, plans, out, wait);
+}
+
+// One pass over the queue: with `held`, only the jobs a printer holds under its own id (their
+// member is printing them already: its wait for them goes on first); else all of them.
+bool Pool::NextOf(bool held, Ticks now, unsigned long long wall, const Plans& plans, ASSIGNMENT* out, DWORD* wait) {
+    std::map<std::string, PortPLAN> cache;  // one reading of each port's plan per pass
     std::set<std::string> blockedPorts;
     for (Job& job : jobs_) {
-        if (job.cancel) continue;
+        if (job.cancel || job.record.state == JobState::kFailed) continue;
+        if (held && job.record.remotes.empty()) continue;
         std::string port = Lower(job.record.names.port);
         if (blockedPorts.count(port)) continue;
         auto found = cache.find(port);
@@ -180,10 +213,11 @@ bool Pool::Next(DWORD now, unsigned long long wall, const Plans& plans, ASSIGNME
             for (const std::string& name : found->second.members) Known(name);
         }
         const PortPLAN& plan = found->second;
+        if (held && !HeldBy(job, plan)) continue;
         if (plan.members.empty()) {
             if (!job.active.empty()) continue;
             if (job.waiting && !Reached(job.due, now)) {
-                DWORD left = job.due - now;
+                DWORD left = Left(job.due, now);
                 if (left < *wait) *wait = left;
                 blockedPorts.insert(port);
                 continue;
@@ -198,11 +232,13 @@ bool Pool::Next(DWORD now, unsigned long long wall, const Plans& plans, ASSIGNME
         }
         job.waiting = false;  // the port has destinations again: no pause to sit out
         bool blocked = false;
-        std::string member = Choose(job, plan, now, &blocked);
+        DWORD until = INFINITE;
+        std::string member = Choose(job, plan, now, &blocked, &until);
+        if (until < *wait) *wait = until;
         if (member.empty()) {
             if (blocked) {
                 blockedPorts.insert(port);
-                DWORD left = Until(plan, now);
+                DWORD left = Until(plan.members, now);
                 if (left < *wait) *wait = left;
             }
             continue;
@@ -215,7 +251,7 @@ bool Pool::Next(DWORD now, unsigned long long wall, const Plans& plans, ASSIGNME
     return false;
 }
 
-bool Pool::FailRound(Job& job, DWORD now) {
+bool Pool::FailRound(Job& job) {
     ++job.record.rounds;
     if (job.record.rounds >= retry_.limit) {
         job.record.state = JobState::kFailed;
@@ -224,7 +260,7 @@ bool Pool::FailRound(Job& job, DWORD now) {
     return false;
 }
 
-std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome, const std::string& reason, DWORD now,
+std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome, const std::string& reason, Ticks now,
                                     unsigned long long wall, const Plans& plans) {
     std::vector<JobRecord> changed;
     auto it = jobs_.begin();
@@ -245,31 +281,34 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         m->status.since = wall;
         if (outcome != Outcome::kStopped) ++r.attempts;
     }
+    if (outcome != Outcome::kBusy) job.busy = false;
     bool leaves = false;
     std::vector<Job*> roundOver;  // jobs whose round failed with this delivery
     switch (outcome) {
     case Outcome::kDelivered:
+    case Outcome::kUnconfirmed:
         if (m) {
             m->failures = 0;
             m->status.error.clear();
             ++m->status.jobs;
             m->status.bytes += r.size;
         }
-        r.tried.push_back(delivery.member + " delivered" + (reason.empty() ? "" : " (" + reason + ")"));
+        AddTried(&r, delivery.member + " delivered" + (reason.empty() ? "" : " (" + reason + ")"));
         if (!reason.empty()) r.error = reason;  // a note on a delivery that counts
         else r.error.clear();
+        if (outcome == Outcome::kUnconfirmed) job.unconfirmed = true;
         if (plan.policy == Policy::kCopies) {
             if (!Contains(r.copies, delivery.member)) r.copies.push_back(delivery.member);
             bool all = true;
             for (const std::string& name : plan.members) all = all && Contains(r.copies, name);
             if (all && job.active.empty()) {
-                r.state = JobState::kDelivered;
+                r.state = job.unconfirmed ? JobState::kUnconfirmed : JobState::kDelivered;
                 r.deliveredTo.clear();
                 for (const std::string& c : r.copies) r.deliveredTo += (r.deliveredTo.empty() ? "" : ",") + c;
                 leaves = true;
             }
         } else {
-            r.state = JobState::kDelivered;
+            r.state = job.unconfirmed ? JobState::kUnconfirmed : JobState::kDelivered;
             r.deliveredTo = delivery.member;
             leaves = true;
         }
@@ -280,7 +319,7 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             m->status.state = MemberState::kDown;
             m->status.error = reason;
             m->retryAt = now + PauseAfterRounds(retry_, m->failures);
-            r.tried.push_back(delivery.member + " failed: " + reason);
+            AddTried(&r, delivery.member + " failed: " + reason);
             r.error = delivery.member + ": " + reason;
         } else {
             r.error = reason;
@@ -289,10 +328,14 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             job.waiting = true;
             job.due = now + PauseAfterRounds(retry_, r.rounds + 1);
             roundOver.push_back(&job);
+        } else if (job.copies) {
+            // Each member retries its own copy: each failure is a round of that copy.
+            roundOver.push_back(&job);
         } else if (AllDown(plan, now)) {
             // Every member of the port is down: a round is over for each of its waiting jobs.
             for (Job& other : jobs_)
-                if (Lower(other.record.names.port) == Lower(r.names.port) && other.active.empty() && !other.cancel)
+                if (Lower(other.record.names.port) == Lower(r.names.port) && other.active.empty() && !other.cancel &&
+                    other.record.state != JobState::kFailed)
                     roundOver.push_back(&other);
         }
         break;
@@ -301,11 +344,19 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             m->status.state = MemberState::kDown;
             m->status.error = "busy: " + reason;
             m->retryAt = now + retry_.firstPause;
-            r.tried.push_back(delivery.member + " busy: " + reason);
+            AddTried(&r, delivery.member + " busy: " + reason);
+        }
+        if (!job.busy) {
+            job.busy = true;
+            job.busySince = now;
+        } else if (now - job.busySince >= retry_.busyLimit) {
+            r.state = JobState::kFailed;
+            r.error = delivery.member + ": busy with other jobs for more than " + std::to_string(retry_.busyLimit / 60000) +
+                      " minutes (BusyLimit): " + reason;
         }
         break;
     case Outcome::kCancelled:
-        if (m) r.tried.push_back(delivery.member + " cancelled");
+        if (m) AddTried(&r, delivery.member + " cancelled");
         job.cancel = true;
         break;
     case Outcome::kStopped:
@@ -323,33 +374,48 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
     }
     changed.push_back(r);
     for (Job* other : roundOver) {
-        // A job that waited says why: the failure that ended the round of its port.
+        // A job that waited says why: the failure that ended the round of its port. It reaches
+        // its record when the job's state next changes (here, when it fails).
         if (other != &job) other->record.error = r.error;
-        if (FailRound(*other, now)) other->record.member.clear();
-        if (other != &job) changed.push_back(other->record);
-        else changed[0] = other->record;
+        if (FailRound(*other)) other->record.member.clear();
+        if (other == &job) changed[0] = other->record;
+        else if (other->record.state == JobState::kFailed) changed.push_back(other->record);
     }
     if (leaves) jobs_.erase(it);
     jobs_.remove_if([](const Job& j) { return j.record.state == JobState::kFailed && j.active.empty(); });
     return changed;
 }
 
-JobRecord Pool::Sent(const std::string& file, const std::string& member) {
-    for (Job& job : jobs_) {
-        if (job.record.file != file || !Contains(job.active, member)) continue;
-        if (!job.copies) {
-            JobRecord saved = job.record;
-            saved.state = JobState::kDelivered;
-            saved.deliveredTo = member;
-            saved.member.clear();
-            ++saved.attempts;
-            saved.tried.push_back(member + " delivered (all bytes sent; the printer's close not seen yet)");
-            return saved;
-        }
-        if (!Contains(job.record.copies, member)) job.record.copies.push_back(member);
-        return job.record;
+JobRecord Pool::SetRemote(const std::string& file, const std::string& member, unsigned id, const std::string& state) {
+    Job* job = FindJob(file);
+    if (!job) return JobRecord();
+    SetRemoteAt(&job->record, member, id, state);
+    return job->record;
+}
+
+JobRecord Pool::StreamEnded(const std::string& file, const std::string& member) {
+    Job* job = FindJob(file);
+    if (!job || !Contains(job->active, member)) return JobRecord();
+    if (!job->copies) {
+        JobRecord saved = job->record;
+        saved.state = JobState::kDelivered;
+        saved.deliveredTo = member;
+        saved.member.clear();
+        ++saved.attempts;
+        AddTried(&saved, member + " delivered (all bytes sent; the printer's close not seen yet)");
+        return saved;
     }
-    return JobRecord();
+    if (!Contains(job->record.copies, member)) job->record.copies.push_back(member);
+    return job->record;
+}
+
+bool Pool::Record(const std::string& file, JobRecord* record) const {
+    for (const Job& job : jobs_)
+        if (job.record.file == file) {
+            *record = job.record;
+            return true;
+        }
+    return false;
 }
 
 bool Pool::SetPaused(const std::string& member, bool paused, unsigned long long wall) {
@@ -375,10 +441,11 @@ Pool::CancelResult Pool::Cancel(const std::string& file, JobRecord* record) {
     return CancelResult::kNotQueued;
 }
 
-bool Pool::Retry(const std::string& file, DWORD now, const Plans& plans) {
+bool Pool::Retry(const std::string& file, Ticks now, const Plans& plans) {
     for (Job& job : jobs_) {
         if (job.record.file != file || job.cancel) continue;
         job.record.rounds = 0;
+        job.busy = false;
         job.due = now;
         for (const std::string& name : plans(job.record.names.port).members) {
             Member* m = Find(name);

@@ -43,15 +43,18 @@ jobmanager::Policy PortPolicy(const std::string& port) {
 
 DeliveryWorker::DeliveryWorker(const Settings& settings) : settings_(settings), pool_(settings.retry) {
     InitializeCriticalSection(&lock_);
+    InitializeCriticalSection(&saveLock_);
     wake_ = CreateEventA(NULL, FALSE, FALSE, NULL);
     janitorWake_ = CreateEventA(NULL, FALSE, FALSE, NULL);
 }
 
 DeliveryWorker::~DeliveryWorker() {
-    Stop();
-    if (stuck_) return;  // a thread still runs: what it uses stays (the process is ending)
+    // A worker whose thread did not end is not to be destroyed (Stop said so); should it be,
+    // the lock and the events stay, so that the thread finds them until the process ends.
+    if (!Stop()) return;
     if (wake_) CloseHandle(wake_);
     if (janitorWake_) CloseHandle(janitorWake_);
+    DeleteCriticalSection(&saveLock_);
     DeleteCriticalSection(&lock_);
 }
 
@@ -80,13 +83,12 @@ bool DeliveryWorker::Start() {
     // fresh copy.
     std::string state = PathOf(jobmanager::kPoolStateFile);
     if (ReadTextFile(state, &saved) || ReadTextFile(state + ".new", &saved)) pool_.Restore(jobmanager::ParsePoolState(saved));
-    DWORD now = GetTickCount();
+    jobmanager::Ticks now = Now();
     // In the order of their numbers: the jobs that waited go before any job that comes now.
+    // A job an IPP printer took before runhaven ended goes only to that printer, which goes
+    // on with the wait for the same job rather than printing it again.
     for (JobRecord record : LoadPendingRecords(settings_.spoolFolder)) {
         if (record.state == JobState::kQueued || record.state == JobState::kPrinting) {
-            // A job an IPP printer took before runhaven ended: its search starts at that
-            // printer, which goes on with the wait for the same job rather than printing it again.
-            if (record.ippJob != 0 && !record.ippJobAt.empty()) record.destination = record.ippJobAt;
             pool_.Add(record, now);
         }
         // Delivered while the printer's close was awaited, and ended there: the data may go.
@@ -100,23 +102,24 @@ bool DeliveryWorker::Start() {
     return true;
 }
 
-void DeliveryWorker::Stop() {
-    if (!thread_) return;
+bool DeliveryWorker::Stop() {
+    if (stopped_) return !stuck_;
+    stopped_ = true;
+    if (!thread_) return true;
     InterlockedExchange(&stop_, 1);
     SetEvent(wake_);
     SetEvent(janitorWake_);
     EnterCriticalSection(&lock_);
     for (Delivery& d : deliveries_) {
-        InterlockedCompareExchange(&d.cancel, 2, 0);
+        InterlockedCompareExchange(&d.cancel, kRunhavenEnding, 0);
         NetStream::Abort(&d.socket);  // a server that keeps the delivery waiting does not hold us up
     }
     LeaveCriticalSection(&lock_);
     // A connect or a read gives up within its time-out; a stuck device write is not waited for.
-    DWORD deadline = GetTickCount() + settings_.connectTimeout + 5000;
-    auto waitFor = [deadline](HANDLE thread) {
-        DWORD left = deadline - GetTickCount();
-        if (left >= 0x80000000UL) left = 0;
-        return WaitForSingleObject(thread, left) == WAIT_OBJECT_0;
+    DWORD started = GetTickCount(), limit = settings_.connectTimeout + 5000;
+    auto waitFor = [started, limit](HANDLE thread) {
+        DWORD spent = GetTickCount() - started;
+        return WaitForSingleObject(thread, spent < limit ? limit - spent : 0) == WAIT_OBJECT_0;
     };
     bool ended = waitFor(thread_);
     // Not under the lock: a delivery takes it to record a stream it ended. The list itself
@@ -124,25 +127,29 @@ void DeliveryWorker::Stop() {
     if (ended)
         for (Delivery& d : deliveries_)
             if (!waitFor(d.thread)) ended = false;
-    EnterCriticalSection(&lock_);
-    if (ended) Reap(true);
-    LeaveCriticalSection(&lock_);
+    if (ended) {
+        EnterCriticalSection(&lock_);
+        Reap(true);
+        LeaveCriticalSection(&lock_);
+        SaveLater();
+    }
     if (janitor_ && !waitFor(janitor_)) ended = false;
     if (!ended) {
         stuck_ = true;
         ManagerLog("a delivery did not end in time; its job stays queued for the next start");
-        return;
+        return false;
     }
     CloseHandle(thread_);
     if (janitor_) CloseHandle(janitor_);
     thread_ = janitor_ = NULL;
+    return true;
 }
 
 void DeliveryWorker::Add(const JobRecord& record, bool saved) {
     if (!saved) Log(record.file + " RECORD NOT WRITTEN (spool folder full?): delivered only while runhaven.exe runs\r\n");
     Trace("job " + record.file + " from port " + record.names.port + ", " + std::to_string(record.size) + " bytes");
     EnterCriticalSection(&lock_);
-    pool_.Add(record, GetTickCount());
+    pool_.Add(record, Now());
     if (watcher_) changes_.push_back(record);
     Notify();
     LeaveCriticalSection(&lock_);
@@ -191,19 +198,17 @@ void DeliveryWorker::Send(Delivery& d) {
     options.confirmTimeout = d.confirmTimeout;
     options.remote = &d.remote;
     options.remoteChanged = [this, &d]() {
-        // The record says which job the printer has before runhaven waits for it.
-        JobRecord r = d.assignment.record;
-        r.ippJobAt = d.remote.destination;
-        r.ippJob = d.remote.id;
-        r.ippState = d.remote.state;
+        // The record says which job the printer has before runhaven waits for it, merged into
+        // the job's live record (another member may hold a copy under its own id).
         EnterCriticalSection(&lock_);
-        SaveRecord(r);
+        JobRecord r = pool_.SetRemote(d.assignment.record.file, d.assignment.member, d.remote.id, d.remote.state);
+        if (!r.file.empty()) SaveRecord(r);
         LeaveCriticalSection(&lock_);
     };
     options.streamEnded = [this, &d]() {
         // Recorded before the wait for the close: a kill from here on does not send it again.
         EnterCriticalSection(&lock_);
-        JobRecord sent = pool_.Sent(d.assignment.record.file, d.assignment.member);
+        JobRecord sent = pool_.StreamEnded(d.assignment.record.file, d.assignment.member);
         if (!sent.file.empty()) SaveRecord(sent);
         LeaveCriticalSection(&lock_);
     };
@@ -231,15 +236,18 @@ void DeliveryWorker::Dispatch() {
         SetTrace(fresh.trace);
         pool_.SetRetry(settings_.retry);
         Reap(false);
-        // Lists and policies are read at each dispatch, so a pass runs at least every second.
+        // Lists and policies are read at each dispatch, so a pass runs at least every second
+        // (and the clock is read far more often than every 49 days).
         DWORD wait = 1000;
-        if (!stop_) Launch(GetTickCount(), &wait);
+        if (!stop_) Launch(&wait);
         LeaveCriticalSection(&lock_);
+        SaveLater();
         WaitForSingleObject(wake_, wait);
     }
 }
 
-void DeliveryWorker::Launch(DWORD now, DWORD* wait) {
+void DeliveryWorker::Launch(DWORD* wait) {
+    jobmanager::Ticks now = Now();
     while (!stop_ && pool_.Active() < Limit()) {
         jobmanager::ASSIGNMENT a;
         DWORD until = INFINITE;
@@ -261,9 +269,12 @@ void DeliveryWorker::Launch(DWORD now, DWORD* wait) {
         d.connectTimeout = settings_.connectTimeout;
         d.ioTimeout = settings_.ioTimeout;
         d.confirmTimeout = settings_.confirmTimeout;
-        d.remote.destination = a.record.ippJobAt;
-        d.remote.id = a.record.ippJob;
-        d.remote.state = a.record.ippState;
+        // The job this member holds under its own id, if any: the delivery goes on waiting for it.
+        if (const jobmanager::RemoteID* held = jobmanager::RemoteAt(a.record, a.member)) {
+            d.remote.destination = jobmanager::ResolveDestination(a.member).name;
+            d.remote.id = held->id;
+            d.remote.state = held->state;
+        }
         d.thread = CreateThread(NULL, 0, DeliveryThread, &d, 0, NULL);
         if (!d.thread) {
             deliveries_.pop_back();
@@ -290,59 +301,91 @@ void DeliveryWorker::Reap(bool all) {
         if (result == SendResult::kDelivered) {
             outcome = Outcome::kDelivered;
             reason = d.note;
-        } else if (d.cancel == 1) {
+        } else if (d.cancel == kCancelledByUser) {
             outcome = Outcome::kCancelled;
-        } else if (d.cancel == 2) {
+        } else if (d.cancel == kRunhavenEnding) {
             outcome = Outcome::kStopped;
         } else {
             outcome = result == SendResult::kBusy ? Outcome::kBusy : Outcome::kFailed;
         }
-        Finished(d.assignment, outcome, reason, &d.remote);
+        // The printer took the job but did not say it printed: not sent again, and its data
+        // stays for a retry by hand.
+        if (outcome == Outcome::kDelivered && d.remote.id != 0 && !d.remote.confirmed) outcome = Outcome::kUnconfirmed;
+        if (d.remote.id != 0)  // its last state, merged into the live record
+            pool_.SetRemote(d.assignment.record.file, d.assignment.member, d.remote.id, d.remote.state);
+        Finished(d.assignment, outcome, reason);
         it = deliveries_.erase(it);
     }
 }
 
-void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, const std::string& reason,
-                              const RemoteJOB* remote) {
-    std::vector<JobRecord> changed = pool_.Finish(a, outcome, reason, GetTickCount(), WallClock(), Plans());
+void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, const std::string& reason) {
+    std::vector<JobRecord> changed = pool_.Finish(a, outcome, reason, Now(), WallClock(), Plans());
     if (changed.empty()) return;
-    if (remote && (remote->id != 0 || !remote->state.empty())) {
-        JobRecord& r = changed[0];
-        r.ippJobAt = remote->destination;
-        r.ippJob = remote->id;
-        r.ippState = remote->state;
-        // The printer took the job but did not say it printed: not sent again, and its data
-        // stays for a retry by hand.
-        if (r.state == JobState::kDelivered && remote->id != 0 && !remote->confirmed) r.state = JobState::kUnconfirmed;
-    }
     if (!a.member.empty() && (outcome == Outcome::kFailed || outcome == Outcome::kBusy))
         Log(jobmanager::FormatAttemptLine(a.record.file, changed[0].attempts, a.member,
                                           (outcome == Outcome::kBusy ? "busy: " : "") + reason));
-    for (const JobRecord& r : changed) {
-        // The record first: once it says delivered, the data may go.
-        bool saved = SaveRecord(r);
-        switch (r.state) {
-        case JobState::kDelivered:
-            if (!settings_.keepDelivered && saved) DeleteFileA(PathOf(r.file).c_str());
-            Log(jobmanager::FormatDeliveryLine(r));
-            if (++sinceCleanup_ >= 50) {
-                sinceCleanup_ = 0;
-                SetEvent(janitorWake_);
-            }
-            break;
-        case JobState::kCancelled:
-            if (saved) DeleteFileA(PathOf(r.file).c_str());
-            Log(jobmanager::FormatDeliveryLine(r));
-            break;
-        case JobState::kFailed:
-        case JobState::kUnconfirmed:
-            Log(jobmanager::FormatDeliveryLine(r));
-            break;
-        default:
-            break;
-        }
-    }
+    // The record first: once it says delivered, the data may go. The other jobs that failed
+    // with this one are written after the lock is left.
+    Settled(changed[0], SaveRecord(changed[0]));
+    laterSaves_.insert(laterSaves_.end(), changed.begin() + 1, changed.end());
     SaveState();
+}
+
+void DeliveryWorker::Settled(const JobRecord& r, bool saved) {
+    switch (r.state) {
+    case JobState::kDelivered:
+        if (!settings_.keepDelivered && saved) DeleteFileA(PathOf(r.file).c_str());
+        Log(jobmanager::FormatDeliveryLine(r));
+        if (++sinceCleanup_ >= 50) {
+            sinceCleanup_ = 0;
+            SetEvent(janitorWake_);
+        }
+        break;
+    case JobState::kCancelled:
+        if (saved) DeleteFileA(PathOf(r.file).c_str());
+        Log(jobmanager::FormatDeliveryLine(r));
+        break;
+    case JobState::kFailed:
+    case JobState::kUnconfirmed:
+        Log(jobmanager::FormatDeliveryLine(r));
+        break;
+    default:
+        break;
+    }
+}
+
+void DeliveryWorker::SaveLater() {
+    for (;;) {
+        EnterCriticalSection(&saveLock_);
+        EnterCriticalSection(&lock_);
+        bool any = !laterSaves_.empty();
+        JobRecord r;
+        if (any) {
+            r = laterSaves_.front();
+            laterSaves_.erase(laterSaves_.begin());
+        }
+        LeaveCriticalSection(&lock_);
+        if (any) {
+            bool saved = SaveJobRecord(settings_.spoolFolder, r);
+            EnterCriticalSection(&lock_);
+            if (watcher_) changes_.push_back(r);
+            Notify();
+            Settled(r, saved);
+            LeaveCriticalSection(&lock_);
+        }
+        LeaveCriticalSection(&saveLock_);
+        if (!any) return;
+    }
+}
+
+bool DeliveryWorker::UnqueuedRecord(unsigned number, JobRecord* record) {
+    std::string file = JobName(number) + ".prn";
+    for (auto it = laterSaves_.begin(); it != laterSaves_.end(); ++it)
+        if (it->file == file) {
+            *record = *it;  // newer than the one on disk
+            return true;
+        }
+    return LoadJobRecord(settings_.spoolFolder, number, record);
 }
 
 void DeliveryWorker::SaveState() {
@@ -354,6 +397,9 @@ void DeliveryWorker::SaveState() {
 }
 
 bool DeliveryWorker::SaveRecord(const JobRecord& record) {
+    // A copy still waiting to be written is older than this one.
+    for (auto it = laterSaves_.begin(); it != laterSaves_.end();)
+        it = it->file == record.file ? laterSaves_.erase(it) : it + 1;
     bool saved = SaveJobRecord(settings_.spoolFolder, record);
     if (watcher_) changes_.push_back(record);
     Notify();
@@ -407,23 +453,24 @@ DWORD DeliveryWorker::Pause(const std::string& destination, bool paused) {
 DWORD DeliveryWorker::Retry(unsigned number) {
     std::string file = JobName(number) + ".prn";
     DWORD answer = CONTROL_DONE;
+    EnterCriticalSection(&saveLock_);
     EnterCriticalSection(&lock_);
-    if (!pool_.Retry(file, GetTickCount(), Plans())) {
+    if (!pool_.Retry(file, Now(), Plans())) {
         JobRecord r;
-        if (!LoadJobRecord(settings_.spoolFolder, number, &r)) {
+        if (!UnqueuedRecord(number, &r)) {
             answer = CONTROL_NO_JOB;
         } else if (r.state != JobState::kFailed && r.state != JobState::kUnconfirmed) {
             answer = CONTROL_NOT_NOW;
         } else {
             r.state = JobState::kQueued;
             r.rounds = 0;
-            r.ippJobAt.clear();  // sent again, as a new job
-            r.ippJob = 0;
-            if (SaveRecord(r)) pool_.Add(r, GetTickCount());
+            r.remotes.clear();  // sent again, as a new job
+            if (SaveRecord(r)) pool_.Add(r, Now());
             else answer = CONTROL_NOT_NOW;
         }
     }
     LeaveCriticalSection(&lock_);
+    LeaveCriticalSection(&saveLock_);
     Trace("retry " + file + ": " + std::to_string(answer));
     SetEvent(wake_);
     return answer;
@@ -432,6 +479,7 @@ DWORD DeliveryWorker::Retry(unsigned number) {
 DWORD DeliveryWorker::Cancel(unsigned number) {
     std::string file = JobName(number) + ".prn";
     DWORD answer = CONTROL_DONE;
+    EnterCriticalSection(&saveLock_);
     EnterCriticalSection(&lock_);
     JobRecord r;
     switch (pool_.Cancel(file, &r)) {
@@ -443,12 +491,12 @@ DWORD DeliveryWorker::Cancel(unsigned number) {
         // Its deliveries stop at their next piece; the job ends cancelled when they have.
         for (Delivery& d : deliveries_)
             if (d.assignment.record.file == file) {
-                InterlockedCompareExchange(&d.cancel, 1, 0);
+                InterlockedCompareExchange(&d.cancel, kCancelledByUser, 0);
                 NetStream::Abort(&d.socket);
             }
         break;
     default:
-        if (!LoadJobRecord(settings_.spoolFolder, number, &r)) {
+        if (!UnqueuedRecord(number, &r)) {
             answer = CONTROL_NO_JOB;
         } else if (r.state != JobState::kFailed && r.state != JobState::kQueued && r.state != JobState::kUnconfirmed) {
             answer = CONTROL_NOT_NOW;
@@ -461,6 +509,7 @@ DWORD DeliveryWorker::Cancel(unsigned number) {
         break;
     }
     LeaveCriticalSection(&lock_);
+    LeaveCriticalSection(&saveLock_);
     Trace("cancel " + file + ": " + std::to_string(answer));
     SetEvent(wake_);
     return answer;

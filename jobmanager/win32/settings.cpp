@@ -90,6 +90,7 @@ Settings LoadSettingsFor(bool faults, const std::string& programFolder) {
         ReadString(key, SETTING_MONITOR_ROOT, &s.monitorRoot, p);
         ReadDword(key, SETTING_RETRY_PAUSE, &s.retry.firstPause, p);
         ReadDword(key, SETTING_RETRY_PAUSE_MAX, &s.retry.maxPause, p);
+        ReadDword(key, SETTING_BUSY_LIMIT, &s.retry.busyLimit, p);
         DWORD limit = s.retry.limit, keep = 0, trace = 0;
         if (ReadDword(key, SETTING_RETRY_LIMIT, &limit, p)) s.retry.limit = limit ? (unsigned)limit : 1;
         if (ReadDword(key, SETTING_KEEP_DELIVERED, &keep, p)) s.keepDelivered = keep != 0;

@@ -26,7 +26,8 @@ struct Settings {
     jobmanager::FaultRates faults;
     // Delivery (REG_DWORD values): "RetryPause" ms after a member's first failure (and a job's
     // first round with every member down), doubling up to "RetryPauseMax" ms; "RetryLimit"
-    // such rounds, after which a job is marked failed; "KeepDelivered" 1 keeps a delivered
+    // such rounds, after which a job is marked failed; "BusyLimit" ms a job may be answered
+    // busy in a row before it is marked failed; "KeepDelivered" 1 keeps a delivered
     // job's data file; "ConnectTimeout" and "IoTimeout" in ms for network destinations;
     // "MaxDeliveries" at once (0: one per destination), at most kMostDeliveries;
     // "ConfirmTimeout" ms an IPP printer may keep a job before it reports it completed (then

@@ -14,7 +14,8 @@
 // - A job the printer keeps processing past ConfirmTimeout: "unconfirmed", not sent again,
 //   shown by volaxctl jobs.
 // - runhaven killed while it waits for a job: started again, it waits for the same job id, and
-//   the printer holds the job once.
+//   the printer holds the job once; with two IPP printers and an older job whose turn is the
+//   printer holding it, still only that printer gets it.
 #include "print_job.h"
 #include "program_runner.h"
 #include "real_servers.h"
@@ -85,6 +86,10 @@ static jobmanager::JobRecord RecordOf(const Job& job) {
     return jobmanager::JobRecord();
 }
 
+// The printer's job id and state of the first printer holding the job (0 and "" when none).
+static unsigned IppId(const jobmanager::JobRecord& r) { return r.remotes.empty() ? 0 : r.remotes[0].id; }
+static std::string IppState(const jobmanager::JobRecord& r) { return r.remotes.empty() ? "" : r.remotes[0].state; }
+
 static bool WaitForState(const std::vector<const Job*>& jobs, jobmanager::JobState state, int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
         size_t done = 0;
@@ -95,7 +100,7 @@ static bool WaitForState(const std::vector<const Job*>& jobs, jobmanager::JobSta
     for (const Job* job : jobs) {
         jobmanager::JobRecord r = RecordOf(*job);
         printf("  %s: state=%s attempts=%u ipp_state=%s error=%s\n", job->document.c_str(),
-               jobmanager::JobStateText(r.state), r.attempts, r.ippState.c_str(), r.error.c_str());
+               jobmanager::JobStateText(r.state), r.attempts, IppState(r).c_str(), r.error.c_str());
     }
     return false;
 }
@@ -172,16 +177,16 @@ static void CheckPrinterConfirms() {
     for (const Job& j : jobs) {
         jobmanager::JobRecord r = RecordOf(j);
         CHECK(Has(r.error, "the printer reported it printed"));
-        CHECK(Has(r.ippState, "completed"));
-        CHECK(r.ippJob != 0);
+        CHECK(Has(IppState(r), "completed"));
+        CHECK(IppId(r) != 0);
         CHECK_STREQ(r.deliveredTo.c_str(), "IPPOK");
         // ippeveprinter keeps it as <job-id>-<job-name in lower case>.<ext of the type it found>
         // (beside an empty .prn, its print command's output).
-        std::vector<std::string> kept = spool::FileNames(servers->IppKept("ok"), (std::to_string(r.ippJob) + "-*.ps").c_str());
+        std::vector<std::string> kept = spool::FileNames(servers->IppKept("ok"), (std::to_string(IppId(r)) + "-*.ps").c_str());
         CHECK_EQ(kept.size(), 1u);
         std::string data;
         CHECK(!kept.empty() && spool::ReadWhole(servers->IppKept("ok") + "\\" + kept[0], &data));
-        CHECK(!kept.empty() && lstrcmpiA(kept[0].c_str(), (std::to_string(r.ippJob) + "-" + j.document + ".ps").c_str()) == 0);
+        CHECK(!kept.empty() && lstrcmpiA(kept[0].c_str(), (std::to_string(IppId(r)) + "-" + j.document + ".ps").c_str()) == 0);
         CHECK_STREQ(Digest(data).c_str(), Digest(j.data).c_str());
         printf("  ippeveprinter kept %-22s %7u bytes, sha256 %s\n", kept.empty() ? "-" : kept[0].c_str(),
                (unsigned)data.size(), Digest(data).c_str());
@@ -236,7 +241,7 @@ static void CheckPassedOver(size_t* rawSeen) {
         CHECK(r.tried.size() == 2);
         CHECK(!r.tried.empty() && Has(r.tried[0], std::string(cases[i].first) + " failed: "));
         CHECK(!r.tried.empty() && Has(r.tried[0], cases[i].why));
-        CHECK(r.ippJob == 0);
+        CHECK(IppId(r) == 0);
         printf("  %s: %s\n", jobs[i].document.c_str(), Joined(r.tried).c_str());
         total += jobs[i].data.size();
         datas.push_back(&jobs[i].data);
@@ -264,8 +269,8 @@ static void CheckUnconfirmed() {
     CHECK(WaitForState({&j}, jobmanager::JobState::kUnconfirmed, 60));
     jobmanager::JobRecord r = RecordOf(j);
     CHECK(Has(r.error, "not confirmed printed"));
-    CHECK(Has(r.ippState, "processing-stopped"));
-    CHECK(r.ippJob != 0);
+    CHECK(Has(IppState(r), "processing-stopped"));
+    CHECK(IppId(r) != 0);
     CHECK_EQ(r.attempts, 1u);
     RunRESULT jobs = Volaxctl("jobs \"" + spoolFolder + "\"");
     CHECK(Has(jobs.output, "unconfirmed"));
@@ -289,7 +294,7 @@ static void CheckRestartWhileWaiting() {
     CHECK(Print(j));
     unsigned id = 0;
     for (int i = 0; i < 400 && id == 0; ++i) {
-        id = RecordOf(j).ippJob;
+        id = IppId(RecordOf(j));
         if (!id) Sleep(25);
     }
     CHECK(id != 0);
@@ -298,14 +303,61 @@ static void CheckRestartWhileWaiting() {
     if (p) CloseHandle(p);
     jobmanager::JobRecord before = RecordOf(j);
     CHECK(before.state == jobmanager::JobState::kPrinting);
-    CHECK_EQ(before.ippJob, id);
+    CHECK_EQ(IppId(before), id);
     CHECK(Volaxctl("manager start").exitCode == 0);
     CHECK(WaitForState({&j}, jobmanager::JobState::kDelivered, 60));
     jobmanager::JobRecord after = RecordOf(j);
-    CHECK_EQ(after.ippJob, id);
+    CHECK_EQ(IppId(after), id);
     CHECK(Has(after.error, "the printer reported it printed"));
     CHECK_EQ(spool::FileNames(servers->IppKept("slow"), "*-slowprint.ps").size(), 1u);
     printf("  job %u at IPPSLOW: waited for across the restart; the printer holds it once\n", id);
+}
+
+// runhaven killed while IPPSLOW prints a job of a port of two IPP printers, and an older job
+// queued with its turn at IPPSLOW: started again, the held job waits for IPPSLOW (which goes on
+// with the same job id) and is not sent to IPPOK; the older job prints once too.
+static void CheckRestartWithTwoPrinters() {
+    SetDestinations("VOLAX8", {"IPPSLOW", "IPPOK"});
+    spool::StopJobManager(kClass);
+    SetDword(kSettings, SETTING_FIRST_JOB_NUMBER, 500);
+    Job held = MakeJob("VOLAX8", "HeldBySlow", 20000);
+    CHECK(Print(held));
+    unsigned id = 0;
+    jobmanager::JobRecord r;
+    for (int i = 0; i < 400 && id == 0; ++i) {
+        r = RecordOf(held);
+        id = IppId(r);
+        if (!id) Sleep(25);
+    }
+    CHECK(id != 0 && !r.remotes.empty() && r.remotes[0].member == "IPPSLOW");
+    HANDLE p = JobManagerProcess();
+    CHECK(p && TerminateProcess(p, 9) && WaitForSingleObject(p, 10000) == WAIT_OBJECT_0);
+    if (p) CloseHandle(p);
+    // An older job, queued, whose turn is the printer that holds the other.
+    Job older = MakeJob("VOLAX8", "OlderForSlow", 3000);
+    jobmanager::JobRecord o;
+    o.file = "job-00499.prn";
+    o.names.port = "VOLAX8";
+    o.names.document = older.document;
+    o.size = older.data.size();
+    o.destination = "IPPSLOW";
+    o.sha256 = Digest(older.data);
+    std::string text = jobmanager::FormatJobRecord(o);
+    CHECK(spool::WriteWhole(spoolFolder + "\\job-00499.prn", older.data));
+    CHECK(spool::WriteWhole(spoolFolder + "\\job-00499.txt", text));
+    CHECK(Volaxctl("manager start").exitCode == 0);
+    CHECK(WaitForState({&held, &older}, jobmanager::JobState::kDelivered, 60));
+    jobmanager::JobRecord after = RecordOf(held);
+    CHECK_STREQ(after.deliveredTo.c_str(), "IPPSLOW");
+    CHECK_EQ(IppId(after), id);
+    CHECK_EQ(spool::FileNames(servers->IppKept("slow"), "*-heldbyslow.ps").size(), 1u);
+    CHECK_EQ(spool::FileNames(servers->IppKept("ok"), "*-heldbyslow.ps").size(), 0u);
+    size_t olderCopies = spool::FileNames(servers->IppKept("slow"), "*-olderforslow.ps").size() +
+                         spool::FileNames(servers->IppKept("ok"), "*-olderforslow.ps").size();
+    CHECK_EQ(olderCopies, 1u);
+    printf("  job %u at IPPSLOW: kept there across the restart, the older job printed at %s\n", id,
+           RecordOf(older).deliveredTo.c_str());
+    SetDword(kSettings, SETTING_FIRST_JOB_NUMBER, 1);
 }
 
 int main() {
@@ -347,6 +399,7 @@ int main() {
                 CheckPassedOver(&rawSeen);
                 CheckUnconfirmed();
                 CheckRestartWhileWaiting();
+                CheckRestartWithTwoPrinters();
             }
             CHECK(spool::StopJobManager(kClass));
             if (dll) FreeLibrary(dll);
@@ -354,7 +407,7 @@ int main() {
             for (const char* name : {"IPPOK", "IPPABORT", "IPPSLOW", "CUPSBOTH", "CUPSREJ", "CUPSSTOP", "CUPSSTUCK"})
                 Volaxctl(std::string("destination delete ") + name);
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, raw.c_str());
-            for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7"})
+            for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7", "VOLAX8"})
                 RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);

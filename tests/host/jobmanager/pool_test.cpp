@@ -7,6 +7,7 @@
 #include "jobmanager/core/job_record.h"
 #include "jobmanager/core/pool.h"
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -58,7 +59,7 @@ protected:
     Pool pool;
     std::map<std::string, PortPLAN> plans;
     std::map<std::string, ASSIGNMENT> started;
-    DWORD now = 0xFFFFFF00u;  // the tick count wraps while the tests run
+    Ticks now = 0xFFFFFF00u;  // past 2^32 while the tests run
     DWORD wait = 0;
 };
 
@@ -150,24 +151,28 @@ TEST_F(PoolTest, WithEveryMemberDownJobsWaitTheirRoundsInOrderAndFailAtTheLimit)
     Add("b", "P", "A");
     EXPECT_EQ(Next(), "a>A");
     std::vector<JobRecord> changed = End("a>A", Outcome::kFailed, "refused");
-    ASSERT_EQ(changed.size(), 2u) << "the round is over for every waiting job of the port";
+    ASSERT_EQ(changed.size(), 1u) << "only the job whose state changed is to be saved";
     EXPECT_EQ(changed[0].file, "a");
     EXPECT_EQ(changed[0].rounds, 1u);
     EXPECT_EQ(changed[0].error, "A: refused");
-    EXPECT_EQ(changed[1].file, "b");
-    EXPECT_EQ(changed[1].rounds, 1u);
-    EXPECT_EQ(changed[1].error, "A: refused") << "a job that waited says why";
-    EXPECT_EQ(changed[1].attempts, 0u) << "it spent no time-out on a member known to be down";
+    JobRecord b;
+    ASSERT_TRUE(pool.Record("b", &b));
+    EXPECT_EQ(b.rounds, 1u) << "the round is over for every waiting job of the port";
+    EXPECT_EQ(b.error, "A: refused") << "a job that waited says why";
+    EXPECT_EQ(b.attempts, 0u) << "it spent no time-out on a member known to be down";
     EXPECT_EQ(Next(), "");
     EXPECT_EQ(wait, 100u);
     now += 100;
-    EXPECT_EQ(Next(), "a>A") << "due across the wrap of the tick count, the older job first";
+    EXPECT_EQ(Next(), "a>A") << "the older job first";
     End("a>A", Outcome::kFailed, "refused");
     now += 200;
     EXPECT_EQ(Next(), "a>A");
     changed = End("a>A", Outcome::kFailed, "refused");
+    ASSERT_EQ(changed.size(), 2u) << "both failed: both records change";
     EXPECT_EQ(changed[0].state, JobState::kFailed) << "the third failed round reaches the limit";
+    EXPECT_EQ(changed[1].file, "b");
     EXPECT_EQ(changed[1].state, JobState::kFailed);
+    EXPECT_EQ(changed[1].rounds, 3u);
     EXPECT_EQ(pool.Size(), 0u);
 }
 
@@ -293,17 +298,17 @@ TEST_F(PoolTest, AStreamThatWentOutWholeIsRecordedAsDeliveredBeforeTheClose) {
     Add("j", "P", "A");
     Add("c", "C", "A");
     EXPECT_EQ(Next(), "j>A");
-    JobRecord saved = pool.Sent("j", "A");
+    JobRecord saved = pool.StreamEnded("j", "A");
     EXPECT_EQ(saved.state, JobState::kDelivered) << "what a restart finds: not to be sent again";
     EXPECT_EQ(saved.deliveredTo, "A");
-    EXPECT_TRUE(pool.Sent("j", "B").file.empty()) << "no delivery of j to B";
+    EXPECT_TRUE(pool.StreamEnded("j", "B").file.empty()) << "no delivery of j to B";
     std::vector<JobRecord> changed = End("j>A", Outcome::kDelivered, "the close was not seen");
     EXPECT_EQ(changed[0].state, JobState::kDelivered);
     EXPECT_EQ(changed[0].error, "the close was not seen");
 
     EXPECT_EQ(Next(), "c>A");
     EXPECT_EQ(Next(), "c>B");
-    saved = pool.Sent("c", "B");
+    saved = pool.StreamEnded("c", "B");
     EXPECT_EQ(saved.state, JobState::kPrinting) << "a copy is not the whole job";
     EXPECT_EQ(saved.copies, std::vector<std::string>{"B"});
     End("c>B", Outcome::kDelivered);
@@ -323,6 +328,183 @@ TEST_F(PoolTest, RestoredStateKeepsPausesAndCounts) {
     Add("j", "P", "A");
     EXPECT_EQ(Next(), "");
     EXPECT_EQ(Member("A").jobs, 7u);
+}
+
+// A job a printer took under its own id (IPP) is that printer's until it answers for it: a
+// second printer would print it again.
+TEST_F(PoolTest, AJobAPrinterHoldsGoesOnlyToThatPrinterOrWaitsForIt) {
+    plans["P"].members = {"IPP-A", "IPP-B"};
+    // As a restart finds them: job 10 queued with its turn at A, job 11 printing at A as its
+    // job 42, its turn at B.
+    Add("j10", "P", "IPP-A");
+    Add("j11", "P", "IPP-B");
+    pool.SetRemote("j11", "ipp-a", 42, "processing");
+    EXPECT_EQ(Next(), "j11>IPP-A") << "A is printing job 11: the wait for it goes on first";
+    EXPECT_EQ(started["j11>IPP-A"].record.remotes.size(), 1u) << "the delivery is told which job to wait for";
+    EXPECT_EQ(Next(), "j10>IPP-B");
+    End("j11>IPP-A", Outcome::kStopped);
+    End("j10>IPP-B", Outcome::kStopped);
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // how A stands
+        DWORD wait;                  // for A
+    } cases[] = {
+        {"A busy with another job", [this] { Add("j9", "P", "IPP-A"); ASSERT_EQ(Next(), "j9>IPP-A"); }, INFINITE},
+        {"A paused", [this] { pool.Know("IPP-A"); pool.SetPaused("IPP-A", true, 0); }, INFINITE},
+        {"A down", [this] { Add("j9", "P", "IPP-A"); ASSERT_EQ(Next(), "j9>IPP-A"); End("j9>IPP-A", Outcome::kFailed, "refused"); }, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pool = Pool(retry);
+        started.clear();
+        c.make();
+        Add("j11", "P", "IPP-B");
+        pool.SetRemote("j11", "IPP-A", 42, "processing");
+        Add("j12", "P", "IPP-A");
+        std::string next = Next();
+        EXPECT_TRUE(next == "j12>IPP-B" || next == "j9>IPP-B") << next << ": later jobs go on to B";
+        EXPECT_EQ(Next(), "") << "job 11 waits for A";
+        EXPECT_EQ(wait, c.wait);
+    }
+    // The printer answered for it (aborted, cancelled, no longer known): the job is free again.
+    pool = Pool(retry);
+    Add("j11", "P", "IPP-B");
+    pool.SetRemote("j11", "IPP-A", 42, "processing");
+    EXPECT_FALSE(pool.SetRemote("j11", "IPP-A", 0, "").file.empty());
+    EXPECT_EQ(Next(), "j11>IPP-B") << "no printer holds it: its turn again";
+}
+
+TEST_F(PoolTest, EachPrintersJobIdIsMergedIntoTheLiveRecord) {
+    plans["P"].members = {"IPP-A", "IPP-B"};
+    plans["P"].policy = Policy::kCopies;
+    Add("j", "P", "IPP-A");
+    EXPECT_EQ(Next(), "j>IPP-A");
+    EXPECT_EQ(Next(), "j>IPP-B");
+    EXPECT_EQ(pool.SetRemote("j", "IPP-A", 7, "pending").remotes.size(), 1u);
+    std::vector<JobRecord> changed = End("j>IPP-A", Outcome::kDelivered);
+    EXPECT_EQ(changed[0].copies, std::vector<std::string>{"IPP-A"});
+    // What B's sender saves once its printer took the job keeps A's copy and A's id.
+    JobRecord saved = pool.SetRemote("j", "IPP-B", 9, "pending");
+    EXPECT_EQ(saved.copies, std::vector<std::string>{"IPP-A"});
+    ASSERT_NE(RemoteAt(saved, "IPP-A"), nullptr);
+    EXPECT_EQ(RemoteAt(saved, "IPP-A")->id, 7u);
+    ASSERT_NE(RemoteAt(saved, "IPP-B"), nullptr);
+    EXPECT_EQ(RemoteAt(saved, "IPP-B")->id, 9u);
+    changed = End("j>IPP-B", Outcome::kUnconfirmed, "still processing");
+    EXPECT_EQ(changed[0].state, JobState::kUnconfirmed) << "one copy not confirmed: the job says so";
+    EXPECT_EQ(changed[0].remotes.size(), 2u);
+    EXPECT_TRUE(pool.SetRemote("gone", "IPP-A", 1, "").file.empty());
+
+    // After a restart each copy goes on at its own printer.
+    pool = Pool(retry);
+    started.clear();
+    Add("k", "P", "IPP-A");
+    pool.SetRemote("k", "IPP-A", 7, "processing");
+    pool.SetRemote("k", "IPP-B", 9, "processing");
+    EXPECT_EQ(Next(), "k>IPP-A");
+    EXPECT_EQ(Next(), "k>IPP-B");
+}
+
+TEST_F(PoolTest, AJobLeftUnconfirmedLeavesTheQueueAndIsNotSentAgain) {
+    plans["P"].members = {"IPP-A", "IPP-B"};
+    Add("j", "P", "IPP-A");
+    EXPECT_EQ(Next(), "j>IPP-A");
+    pool.SetRemote("j", "IPP-A", 5, "processing");
+    std::vector<JobRecord> changed = End("j>IPP-A", Outcome::kUnconfirmed, "not confirmed");
+    EXPECT_EQ(changed[0].state, JobState::kUnconfirmed);
+    EXPECT_EQ(changed[0].deliveredTo, "IPP-A");
+    EXPECT_EQ(pool.Size(), 0u);
+    EXPECT_EQ(Next(), "");
+}
+
+// Times do not wrap: GetTickCount's wrap after 49.7 days made a member that failed once and
+// then had nothing to do for 25 to 50 days look down for weeks more.
+TEST_F(PoolTest, AMemberThatFailedLongAgoIsTriedAtOnce) {
+    plans["P"].members = {"A", "B"};
+    for (Ticks idle : {Ticks(25) * 86400000, Ticks(30) * 86400000, Ticks(50) * 86400000, Ticks(400) * 86400000}) {
+        SCOPED_TRACE(idle);
+        pool = Pool(retry);
+        started.clear();
+        Add("j1", "P", "A");
+        EXPECT_EQ(Next(), "j1>A");
+        End("j1>A", Outcome::kFailed, "no answer");
+        EXPECT_EQ(Next(), "j1>B");
+        End("j1>B", Outcome::kDelivered);
+        now += idle;
+        Add("j2", "P", "A");
+        EXPECT_EQ(Next(), "j2>A");
+        End("j2>A", Outcome::kDelivered);
+    }
+}
+
+TEST(TickClockTest, ReadingsGrowAcrossTheWrap) {
+    TickClock clock;
+    EXPECT_EQ(clock.Extend(0xFFFFFFF0u), 0xFFFFFFF0ull);
+    EXPECT_EQ(clock.Extend(0xFFFFFFFFu), 0xFFFFFFFFull);
+    EXPECT_EQ(clock.Extend(0x10u), 0x100000010ull);
+    EXPECT_EQ(clock.Extend(0x10u), 0x100000010ull) << "the same reading twice is no wrap";
+    EXPECT_EQ(clock.Extend(0x0Fu), 0x20000000Full) << "a reading lower than the last: one more wrap";
+}
+
+// A record does not grow with the attempts: a member answering busy for days once grew one
+// past what runhaven reads back, and its job vanished.
+TEST_F(PoolTest, ABusyMemberFailsTheJobAtTheBusyLimitAndTheRecordKeepsItsLastAttempts) {
+    retry.busyLimit = 3600000;
+    pool.SetRetry(retry);
+    plans["P"].members = {"A"};
+    Add("j", "P", "A");
+    std::vector<JobRecord> changed;
+    for (int i = 0; i < 36; ++i) {
+        ASSERT_EQ(Next(), "j>A") << i;
+        changed = End("j>A", Outcome::kBusy, "printing another job");
+        ASSERT_EQ(changed[0].state, JobState::kQueued) << i;
+        now += 100000;
+    }
+    EXPECT_EQ(changed[0].rounds, 0u);
+    EXPECT_EQ(changed[0].attempts, 36u) << "every attempt counted";
+    EXPECT_EQ(changed[0].tried.size(), kTriedKept) << "the last ones kept";
+    ASSERT_EQ(Next(), "j>A");
+    changed = End("j>A", Outcome::kBusy, "printing another job");
+    EXPECT_EQ(changed[0].state, JobState::kFailed) << "busy an hour in a row";
+    EXPECT_EQ(changed[0].error, "A: busy with other jobs for more than 60 minutes (BusyLimit): printing another job");
+    EXPECT_EQ(pool.Size(), 0u);
+
+    // Any other answer in between starts the count again.
+    Add("k", "P", "A");
+    now += 100;
+    ASSERT_EQ(Next(), "k>A");
+    End("k>A", Outcome::kBusy, "x");
+    now += 3000000;
+    ASSERT_EQ(Next(), "k>A");
+    End("k>A", Outcome::kFailed, "refused");
+    now += 3000000;
+    ASSERT_EQ(Next(), "k>A");
+    End("k>A", Outcome::kBusy, "x");
+    now += 3000000;
+    ASSERT_EQ(Next(), "k>A");
+    EXPECT_EQ(End("k>A", Outcome::kBusy, "x")[0].state, JobState::kQueued);
+}
+
+TEST_F(PoolTest, UnderCopiesAMemberThatKeepsFailingFailsTheJobAtTheLimit) {
+    plans["P"].members = {"Printer", "Archive"};
+    plans["P"].policy = Policy::kCopies;
+    Add("j", "P", "Printer");
+    EXPECT_EQ(Next(), "j>Printer");
+    EXPECT_EQ(Next(), "j>Archive");
+    End("j>Printer", Outcome::kDelivered);
+    std::vector<JobRecord> changed;
+    for (unsigned i = 1; i <= retry.limit; ++i) {
+        if (i > 1) {
+            now += 1000;
+            ASSERT_EQ(Next(), "j>Archive") << i;
+        }
+        changed = End("j>Archive", Outcome::kFailed, "disk full");
+    }
+    EXPECT_EQ(changed[0].state, JobState::kFailed);
+    EXPECT_EQ(changed[0].rounds, retry.limit);
+    EXPECT_EQ(changed[0].copies, std::vector<std::string>{"Printer"}) << "the copy that was taken stays recorded";
+    EXPECT_EQ(pool.Size(), 0u);
 }
 
 TEST(PoolTexts, PolicyAndStateTextsReadBack) {
@@ -355,6 +537,11 @@ TEST(PoolTexts, ARecordKeepsEveryAttemptAndAnUnknownStateReadsAsQueued) {
     EXPECT_EQ(back.member, "B");
     EXPECT_EQ(back.tried, r.tried);
     EXPECT_EQ(back.copies, r.copies);
+    std::string grown = "file=job-1.prn\r\n";
+    for (int i = 0; i < 20000; ++i) grown += "tried=A busy: " + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(ParseJobRecord(grown, &back));
+    ASSERT_EQ(back.tried.size(), kTriedKept) << "a record an earlier version grew keeps its last attempts";
+    EXPECT_EQ(back.tried.back(), "A busy: 19999");
     ASSERT_TRUE(ParseJobRecord("file=job-1.prn\r\nstate=held\r\n", &back));
     EXPECT_EQ(back.state, JobState::kQueued);
     EXPECT_EQ(FormatAttemptLine("job-1.prn", 2, "A", "refused"), "job-1.prn attempt 2 on A failed: refused\r\n");
