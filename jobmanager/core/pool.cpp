@@ -156,11 +156,25 @@ std::string Pool::Choose(const Job& job, const PortPLAN& plan, Ticks now, bool* 
                 start = i;
                 break;
             }
+        // The member expected to finish the job first, from its turn on; a busy one expected
+        // first makes the job (and the port's later jobs, which keep their order) wait for it.
+        const std::string* best = nullptr;
+        bool bestBusy = false;
+        double bestFinish = 0;
         for (size_t i = 0; i < list.size(); ++i) {
             const std::string& name = list[(start + i) % list.size()];
             const Member* m = Find(name);
-            if (m && Available(*m, now)) return name;
+            if (!m || m->status.paused) continue;
+            if (m->status.state == MemberState::kDown && !Reached(m->retryAt, now)) continue;
+            double finish = ExpectedFinish(*m, job.record.size, now);
+            if (finish < 0) continue;  // busy and never measured: not waited for
+            if (!best || finish < bestFinish) {
+                best = &name;
+                bestFinish = finish;
+                bestBusy = m->status.state == MemberState::kPrinting;
+            }
         }
+        if (best && !bestBusy) return *best;
         *blocked = true;
         return "";
     }
@@ -181,7 +195,21 @@ void Pool::Add(const JobRecord& record, Ticks now) {
     jobs_.push_back(job);
 }
 
-void Pool::Start(Job& job, Member& member, unsigned long long wall, Policy policy) {
+double Pool::ExpectedFinish(const Member& m, unsigned long long size, Ticks now) const {
+    bool busy = m.status.state == MemberState::kPrinting;
+    if (m.spent <= 0) return busy ? -1 : 0;
+    double rate = m.bytes / m.spent;  // bytes per ms
+    double left = 0;
+    if (busy) {
+        left = (double)m.printing / rate - (double)(now - m.startedAt);
+        if (left < 0) left = 0;
+    }
+    return left + (double)size / rate;
+}
+
+void Pool::Start(Job& job, Member& member, Ticks now, unsigned long long wall, Policy policy) {
+    member.startedAt = now;
+    member.printing = job.record.size;
     job.copies = policy == Policy::kCopies;
     job.active.push_back(member.status.name);
     job.record.state = JobState::kPrinting;
@@ -243,7 +271,7 @@ bool Pool::NextOf(bool held, Ticks now, unsigned long long wall, const Plans& pl
             }
             continue;
         }
-        Start(job, Known(member), wall, plan.policy);
+        Start(job, Known(member), now, wall, plan.policy);
         out->record = job.record;
         out->member = member;
         return true;
@@ -288,6 +316,10 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
     case Outcome::kDelivered:
     case Outcome::kUnconfirmed:
         if (m) {
+            // Its rate: this delivery counts as much as all before it together.
+            double spent = now > m->startedAt ? (double)(now - m->startedAt) : 1.0;
+            m->bytes = m->bytes / 2 + (double)r.size;
+            m->spent = m->spent / 2 + spent;
             m->failures = 0;
             m->status.error.clear();
             ++m->status.jobs;

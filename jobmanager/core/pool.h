@@ -1,8 +1,12 @@
 // The printer pool: which job goes to which destination ("member") and when. Every member is
 // one printer whichever ports list it: at most one delivery to it at a time, and all of them
 // busy at once when there are jobs for them. A job is dispatched when a member can take it;
-// its round-robin turn (the record's `destination`) is where the search starts, and it takes
-// the first member there that is idle and healthy. A job a printer holds under an id of its
+// its round-robin turn (the record's `destination`) is where the search starts, and among the
+// healthy members it takes the one expected to finish it first: from each member's measured
+// rate (bytes per millisecond of its recent deliveries) and what it still has to print. An
+// idle member that was never measured is tried; when a busy member is expected to finish
+// first, the job waits for it (so a slow printer is not given a job a fast one would finish
+// sooner). Members expected to finish at the same time take jobs in the round robin. A job a printer holds under an id of its
 // own (IPP) goes only to that member, or waits for it, until the printer answered for it: it
 // is never sent to a second printer while the first may still print it. A member whose attempt failed is down and
 // passed over until its pause has passed (the pause doubles with each failure in a row, from
@@ -137,6 +141,11 @@ private:
         unsigned failures = 0;  // in a row
         Ticks retryAt = 0;      // down: when it may be tried again
         unsigned order = 0;
+        // Its recent deliveries, each older one counting half as much: their bytes and their
+        // milliseconds. Unmeasured while `spent` is 0.
+        double bytes = 0, spent = 0;
+        Ticks startedAt = 0;              // printing: when the delivery started
+        unsigned long long printing = 0;  // printing: the bytes of that job
     };
     struct Job {
         JobRecord record;
@@ -164,7 +173,10 @@ private:
     // Milliseconds until a down member of `members` may be tried; INFINITE when none.
     DWORD Until(const std::vector<std::string>& members, Ticks now) const;
     bool AllDown(const PortPLAN& plan, Ticks now) const;
-    void Start(Job& job, Member& member, unsigned long long wall, Policy policy);
+    void Start(Job& job, Member& member, Ticks now, unsigned long long wall, Policy policy);
+    // When `m` is expected to have printed `size` more bytes, in ms from `now`: 0 for an idle
+    // member never measured; a negative value for a busy one never measured (unknown).
+    double ExpectedFinish(const Member& m, unsigned long long size, Ticks now) const;
     // Counts a failed round against `job`; true when it reached the limit (the job is failed).
     bool FailRound(Job& job);
     bool NextOf(bool held, Ticks now, unsigned long long wall, const Plans& plans, ASSIGNMENT* out, DWORD* wait);

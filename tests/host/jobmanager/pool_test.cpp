@@ -330,6 +330,47 @@ TEST_F(PoolTest, RestoredStateKeepsPausesAndCounts) {
     EXPECT_EQ(Member("A").jobs, 7u);
 }
 
+// With a slow and a fast printer the job goes to the one expected to finish it first, also
+// when that one is busy and the slow one idle: the slow one gets only what it finishes sooner.
+TEST_F(PoolTest, AJobGoesToTheMemberExpectedToFinishItFirst) {
+    plans["P"].members = {"Slow", "Fast", "New"};
+    pool.Know("New");
+    ASSERT_TRUE(pool.SetPaused("New", true, 0));
+    // One delivery each measures them: Slow 1 byte/ms, Fast 10.
+    Add("m1", "P", "Slow", 1000);
+    Add("m2", "P", "Fast", 1000);
+    EXPECT_EQ(Next(), "m1>Slow");
+    EXPECT_EQ(Next(), "m2>Fast");
+    now += 100;
+    End("m2>Fast", Outcome::kDelivered);
+    now += 900;
+    End("m1>Slow", Outcome::kDelivered);
+
+    Add("j1", "P", "Slow", 1000);
+    Add("j2", "P", "Slow", 1000);
+    Add("j3", "P", "Slow", 200);
+    EXPECT_EQ(Next(), "j1>Fast") << "its turn is Slow, but Fast finishes it in a tenth of the time";
+    now += 20;
+    EXPECT_EQ(Next(), "") << "Fast, 80 ms from done, finishes j2 at 180 ms; Slow would need 1000";
+    EXPECT_EQ(wait, INFINITE) << "the end of Fast's delivery wakes the dispatcher";
+    now += 80;
+    End("j1>Fast", Outcome::kDelivered);
+    EXPECT_EQ(Next(), "j2>Fast");
+    EXPECT_EQ(Next(), "") << "j3 (20 ms at Fast, after 100 ms left) waits for Fast too";
+    now += 50;
+    Add("big", "Q", "Slow", 100000);
+    plans["Q"].members = {"Slow", "Fast"};
+    EXPECT_EQ(Next(), "") << "a big job of another port waits for Fast too: 10 s there, 100 s at Slow";
+    now += 50;
+    End("j2>Fast", Outcome::kDelivered);
+    EXPECT_EQ(Next(), "j3>Fast");
+
+    // A member never measured is tried: it may be the fastest.
+    ASSERT_TRUE(pool.SetPaused("New", false, 0));
+    Add("j4", "P", "Slow", 1000);
+    EXPECT_EQ(Next(), "j4>New");
+}
+
 // A job a printer took under its own id (IPP) is that printer's until it answers for it: a
 // second printer would print it again.
 TEST_F(PoolTest, AJobAPrinterHoldsGoesOnlyToThatPrinterOrWaitsForIt) {
