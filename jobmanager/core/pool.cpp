@@ -473,16 +473,18 @@ Pool::CancelResult Pool::Cancel(const std::string& file, JobRecord* record) {
     return CancelResult::kNotQueued;
 }
 
-bool Pool::Retry(const std::string& file, Ticks now, const Plans& plans) {
+bool Pool::Retry(const std::string& file, Ticks now, const Plans& plans, JobRecord* record) {
     for (Job& job : jobs_) {
         if (job.record.file != file || job.cancel) continue;
         job.record.rounds = 0;
+        job.record.error.clear();
         job.busy = false;
         job.due = now;
         for (const std::string& name : plans(job.record.names.port).members) {
             Member* m = Find(name);
             if (m && m->status.state == MemberState::kDown) m->retryAt = now;
         }
+        *record = job.record;
         return true;
     }
     return false;
@@ -499,7 +501,10 @@ std::vector<MemberSTATUS> Pool::Members() const {
     for (const auto& entry : members_) order.push_back(&entry.second);
     std::sort(order.begin(), order.end(), [](const Member* a, const Member* b) { return a->order < b->order; });
     std::vector<MemberSTATUS> out;
-    for (const Member* m : order) out.push_back(m->status);
+    for (const Member* m : order) {
+        out.push_back(m->status);
+        out.back().rate = m->spent > 0 ? (unsigned long long)(m->bytes * 1000.0 / m->spent) : 0;
+    }
     return out;
 }
 
@@ -510,6 +515,11 @@ void Pool::Restore(const std::vector<MemberSTATUS>& saved) {
         m.status.jobs = s.jobs;
         m.status.bytes = s.bytes;
         m.status.since = s.since;
+        if (s.rate) {
+            // Counts as one second of printing: the next delivery weighs as much.
+            m.bytes = (double)s.rate;
+            m.spent = 1000;
+        }
     }
 }
 

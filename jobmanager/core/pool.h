@@ -123,14 +123,15 @@ public:
     // A queued job leaves the queue (kCancelled, `*record` updated); a job being delivered is
     // marked, its deliveries are to be stopped by the caller, and it ends cancelled at Finish.
     CancelResult Cancel(const std::string& file, JobRecord* record);
-    // A queued job is due at once, its rounds start again, and the down members of its port
-    // are tried at once. false when the job is not queued.
-    bool Retry(const std::string& file, Ticks now, const Plans& plans);
+    // A queued job is due at once, its rounds start again (its last error goes with them), and
+    // the down members of its port are tried at once; `*record` is its record to save. false
+    // when the job is not queued.
+    bool Retry(const std::string& file, Ticks now, const Plans& plans, JobRecord* record);
     bool Queued(const std::string& file) const;
 
     // The members' state, in the order they became known.
     std::vector<MemberSTATUS> Members() const;
-    // Takes the paused flags and the counts of a state written earlier.
+    // Takes the paused flags, the counts and the rates of a state written earlier.
     void Restore(const std::vector<MemberSTATUS>& saved);
     size_t Size() const { return jobs_.size(); }
     size_t Active() const { return active_; }

@@ -87,12 +87,18 @@ bool DeliveryWorker::Start() {
     // In the order of their numbers: the jobs that waited go before any job that comes now.
     // A job an IPP printer took before runhaven ended goes only to that printer, which goes
     // on with the wait for the same job rather than printing it again.
-    for (JobRecord record : LoadPendingRecords(settings_.spoolFolder)) {
+    std::vector<std::string> unreadable;
+    for (JobRecord record : LoadPendingRecords(settings_.spoolFolder, &unreadable)) {
         if (record.state == JobState::kQueued || record.state == JobState::kPrinting) {
             pool_.Add(record, now);
         }
         // Delivered while the printer's close was awaited, and ended there: the data may go.
         else if (record.state == JobState::kDelivered && !settings_.keepDelivered) DeleteFileA(PathOf(record.file).c_str());
+    }
+    for (const std::string& name : unreadable) {
+        std::string line = name + " cannot be read (damaged or too big): its job is not delivered; its data file is kept";
+        ManagerLog(line);
+        Log(line + "\r\n");
     }
     SaveState();
     thread_ = CreateThread(NULL, 0, DispatchThread, this, 0, NULL);
@@ -455,8 +461,10 @@ DWORD DeliveryWorker::Retry(unsigned number) {
     DWORD answer = CONTROL_DONE;
     EnterCriticalSection(&saveLock_);
     EnterCriticalSection(&lock_);
-    if (!pool_.Retry(file, Now(), Plans())) {
-        JobRecord r;
+    JobRecord r;
+    if (pool_.Retry(file, Now(), Plans(), &r)) {
+        SaveRecord(r);  // without the error of the rounds it starts again
+    } else {
         if (!UnqueuedRecord(number, &r)) {
             answer = CONTROL_NO_JOB;
         } else if (r.state != JobState::kFailed && r.state != JobState::kUnconfirmed) {
@@ -464,6 +472,7 @@ DWORD DeliveryWorker::Retry(unsigned number) {
         } else {
             r.state = JobState::kQueued;
             r.rounds = 0;
+            r.error.clear();    // the failure it was retried for is over
             r.remotes.clear();  // sent again, as a new job
             if (SaveRecord(r)) pool_.Add(r, Now());
             else answer = CONTROL_NOT_NOW;

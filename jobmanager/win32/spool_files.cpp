@@ -139,12 +139,25 @@ bool LoadJobRecord(const std::string& folder, unsigned number, jobmanager::JobRe
     return ReadRecord(folder, number, record);
 }
 
-std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder) {
+namespace {
+
+// A record that is there but did not read: named in `unreadable`. A data file without a
+// record (a job whose EndJob never came) is not one.
+void NoteUnreadable(const std::string& folder, unsigned number, std::vector<std::string>* unreadable) {
+    std::string name = JobName(number) + ".txt";
+    if (unreadable && GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES)
+        unreadable->push_back(name);
+}
+
+}  // namespace
+
+std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder, std::vector<std::string>* unreadable) {
     TakeBackHalfReplaced(folder);
     std::vector<jobmanager::JobRecord> records;
     for (const FoundFILE& data : JobFiles(folder, ".prn")) {
         jobmanager::JobRecord record;
         if (ReadRecord(folder, data.number, &record)) records.push_back(record);
+        else NoteUnreadable(folder, data.number, unreadable);
     }
     return records;
 }
@@ -166,12 +179,13 @@ bool ReadRecordFile(const std::string& folder, const FoundFILE& f, RecordFILE* r
 
 }  // namespace
 
-std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder) {
+std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder, std::vector<std::string>* unreadable) {
     std::vector<jobmanager::JobRecord> records;
     TakeBackHalfReplaced(folder);
     for (const FoundFILE& file : JobFiles(folder, ".txt")) {
         jobmanager::JobRecord record;
         if (ReadRecord(folder, file.number, &record)) records.push_back(record);
+        else NoteUnreadable(folder, file.number, unreadable);
     }
     return records;
 }

@@ -8,6 +8,8 @@
 //     job alone;
 //   - 20 jobs of 512 KiB on two members and one that never answers, against the same jobs on
 //     the two alone;
+//   - 8 jobs of 512 KiB on a slow member (256 KiB/s) and a fast one (8 MiB/s), each measured
+//     by one job before, against the fast one alone;
 //   - EndJob answered (the whole job printed through the monitor, the slowest of 20) while
 //     5,000 jobs are queued for a printer that never answers and retried every 100 ms,
 //     against the same with none queued;
@@ -164,6 +166,26 @@ static void OneDead() {
     double a = PrintAll(withDead, members);
     double b = PrintAll(without, members);
     Row("Pool, 20 jobs, 1 of 3 dead, over 2 alone", a, b);
+}
+
+static void SlowAndFast() {
+    std::string slow = "S1", fast = "F1";
+    for (const std::string& name : {slow, fast}) {
+        std::string key = std::string(MANAGER_KEY "\\" CATEGORY_RAW "\\") + name;
+        SetString(key, DEST_VALUE_ADDRESS, "127.0.0.1");
+        SetDword(key, DEST_VALUE_PORT, sinkPorts[name]);
+    }
+    SetDestinations("VOLAXG", {slow, fast});
+    SetDestinations("VOLAXH", {fast});
+    SetDestinations("VOLAXI", {slow});
+    // One job each first, as a pool in use has printed before: the rates are measured.
+    if (PrintAll({MakeJob("VOLAXH", 256 << 10)}, {fast}) < 0 || PrintAll({MakeJob("VOLAXI", 64 << 10)}, {slow}) < 0) return;
+    std::vector<Job> both, alone;
+    for (int i = 0; i < 8; ++i) both.push_back(MakeJob("VOLAXG", 512 << 10));
+    for (int i = 0; i < 8; ++i) alone.push_back(MakeJob("VOLAXH", 512 << 10));
+    double a = PrintAll(both, {slow, fast});
+    double b = PrintAll(alone, {fast});
+    Row("Pool, 8 x 512 KiB, slow + fast member, over the fast member alone", a, b);
 }
 
 static double StartTime(const std::string& folder);
@@ -359,6 +381,8 @@ int main() {
     std::vector<std::string> names = {"A2-1", "A2-2", "A4-1", "A4-2", "A4-3", "A4-4", "B1", "B2", "C1", "C2"};
     for (const std::string& name : names) sinkPorts[name] = servers.Start(name, "sink " + std::to_string(kRate));
     sinkPorts["CDEAD"] = servers.Start("CDEAD", "dead");
+    sinkPorts["S1"] = servers.Start("S1", "sink " + std::to_string(256 << 10));
+    sinkPorts["F1"] = servers.Start("F1", "sink " + std::to_string(8 << 20));
     for (const auto& sink : sinkPorts)
         if (!sink.second) {
             printf("pool bench: the sink %s did not start\n", sink.first.c_str());
@@ -379,6 +403,7 @@ int main() {
     AllAtOnce(4);
     SmallBehindBig();
     OneDead();
+    SlowAndFast();
     EndJobBehindADeadQueue(folder);
     ManyRecords(folder);
     WindowOnManyRecords(folder);

@@ -3,7 +3,8 @@
 // stalls mid-job: the members print at the same time; a dead member costs one time-out and is
 // passed over; a stalled job goes whole to the next member; pause, resume, cancel and retry
 // through volaxctl; a restart with jobs in flight on three members delivers every job, none
-// whole twice; job numbers start past 99999 (set by FirstJobNumber).
+// whole twice; job numbers start past 99999 (set by FirstJobNumber); a record that cannot be
+// read is reported, its data kept.
 #include "print_job.h"
 #include "program_runner.h"
 #include "registry_values.h"
@@ -338,6 +339,35 @@ static void CheckCloseNotSeen() {
           INVALID_FILE_ATTRIBUTES);  // its data went at the restart
 }
 
+// A record runhaven cannot read (here one grown past what it reads, as an earlier version
+// let records grow): said at the start in runhaven.log and delivery.log, and by volaxctl jobs;
+// its data file is kept.
+static void CheckUnreadableRecord() {
+    CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
+    std::string grown = "file=job-99999.prn\r\nport=VOLAX1\r\nsize=3\r\nstate=queued\r\n";
+    while (grown.size() < (1u << 20) + 100) grown += "tried=S1 busy: server-error-busy\r\n";
+    std::string record = spoolFolder + "\\job-99999.txt", data = spoolFolder + "\\job-99999.prn";
+    CHECK(spool::WriteWhole(record, grown));
+    CHECK(spool::WriteWhole(data, "abc"));
+    CHECK(StartJobManager());
+    std::string log, deliveries;
+    for (int i = 0; i < 100; ++i) {
+        spool::ReadWhole(bin + "runhaven.log", &log);
+        if (log.find("job-99999.txt cannot be read") != std::string::npos) break;
+        Sleep(50);
+    }
+    CHECK(log.find("job-99999.txt cannot be read (damaged or too big): its job is not delivered; its data file is kept") !=
+          std::string::npos);
+    CHECK(spool::ReadWhole(spoolFolder + "\\delivery.log", &deliveries) &&
+          deliveries.find("job-99999.txt cannot be read") != std::string::npos);
+    RunRESULT jobs = Volaxctl("jobs \"" + spoolFolder + "\"");
+    CHECK(OutputHas(jobs, ", 1 records unreadable"));
+    CHECK(OutputHas(jobs, "job-99999.txt cannot be read (damaged or too big)"));
+    CHECK(GetFileAttributesA(data.c_str()) != INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(record.c_str());
+    DeleteFileA(data.c_str());
+}
+
 // runhaven proves what it is to an installer and touches nothing; it says in runhaven.log why
 // it ended or could not start, and which settings it could not use.
 static void CheckWhyItEnded() {
@@ -405,6 +435,7 @@ int main() {
             CheckSteering();
             CheckRestartWithJobsInFlight();
             CheckCloseNotSeen();
+            CheckUnreadableRecord();
         }
         CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
         CHECK(!FindWindowA(kClass, NULL));

@@ -286,9 +286,14 @@ TEST_F(PoolTest, CancelAndRetry) {
     EXPECT_EQ(Next(), "j3>A");
     End("j3>A", Outcome::kFailed, "refused");
     EXPECT_EQ(Next(), "");
-    EXPECT_TRUE(pool.Retry("j3", now, Plans()));
+    JobRecord retried;
+    EXPECT_TRUE(pool.Retry("j3", now, Plans(), &retried));
+    EXPECT_EQ(retried.file, "j3");
+    EXPECT_EQ(retried.error, "") << "the old error does not stay with the job retried";
+    EXPECT_EQ(retried.rounds, 0u);
+    EXPECT_EQ(retried.tried, std::vector<std::string>{"A failed: refused"}) << "what it went through stays";
     EXPECT_EQ(Next(), "j3>A") << "retry tries the down member at once";
-    EXPECT_FALSE(pool.Retry("gone", now, Plans()));
+    EXPECT_FALSE(pool.Retry("gone", now, Plans(), &retried));
 }
 
 TEST_F(PoolTest, AStreamThatWentOutWholeIsRecordedAsDeliveredBeforeTheClose) {
@@ -328,6 +333,22 @@ TEST_F(PoolTest, RestoredStateKeepsPausesAndCounts) {
     Add("j", "P", "A");
     EXPECT_EQ(Next(), "");
     EXPECT_EQ(Member("A").jobs, 7u);
+
+    // The rates measured before a restart choose as they did.
+    MemberSTATUS slow, fast;
+    slow.name = "Slow";
+    slow.rate = 1000;
+    fast.name = "Fast";
+    fast.rate = 100000;
+    std::vector<MemberSTATUS> back = ParsePoolState(FormatPoolState({slow, fast}));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].rate, 100000u);
+    pool = Pool(retry);
+    pool.Restore(back);
+    plans["Q"].members = {"Slow", "Fast"};
+    Add("k", "Q", "Slow", 10000);
+    EXPECT_EQ(Next(), "k>Fast");
+    EXPECT_EQ(Member("Fast").rate, 100000u);
 }
 
 // With a slow and a fast printer the job goes to the one expected to finish it first, also
