@@ -1,5 +1,7 @@
 #include "jobmanager/core/job_record.h"
 
+#include "jobmanager/core/names.h"
+
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -84,13 +86,6 @@ std::string UnescapeText(const std::string& text) {
 }
 
 static unsigned long long Number(const std::string& text) { return strtoull(text.c_str(), NULL, 10); }
-
-static bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i])) return false;
-    return true;
-}
 
 const RemoteID* RemoteAt(const JobRecord& record, const std::string& member) {
     for (const RemoteID& remote : record.remotes)

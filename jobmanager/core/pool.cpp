@@ -1,5 +1,7 @@
 #include "jobmanager/core/pool.h"
 
+#include "jobmanager/core/names.h"
+
 #include <ctype.h>
 
 #include <algorithm>
@@ -8,12 +10,6 @@
 namespace jobmanager {
 
 namespace {
-
-std::string Lower(const std::string& text) {
-    std::string out;
-    for (char c : text) out += (char)tolower((unsigned char)c);
-    return out;
-}
 
 bool Reached(Ticks at, Ticks now) { return now >= at; }
 
@@ -26,7 +22,7 @@ DWORD Left(Ticks at, Ticks now) {
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
     for (const std::string& n : names)
-        if (Lower(n) == Lower(name)) return true;
+        if (SameName(n, name)) return true;
     return false;
 }
 
@@ -313,8 +309,8 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
     bool leaves = false;
     std::vector<Job*> roundOver;  // jobs whose round failed with this delivery
     switch (outcome) {
-    case Outcome::kDelivered:
-    case Outcome::kUnconfirmed:
+    case Outcome::kTaken:
+    case Outcome::kTakenUnconfirmed:
         if (m) {
             // Its rate: this delivery counts as much as all before it together.
             double spent = now > m->startedAt ? (double)(now - m->startedAt) : 1.0;
@@ -328,7 +324,7 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         AddTried(&r, delivery.member + " delivered" + (reason.empty() ? "" : " (" + reason + ")"));
         if (!reason.empty()) r.error = reason;  // a note on a delivery that counts
         else r.error.clear();
-        if (outcome == Outcome::kUnconfirmed) job.unconfirmed = true;
+        if (outcome == Outcome::kTakenUnconfirmed) job.unconfirmed = true;
         if (plan.policy == Policy::kCopies) {
             if (!Contains(r.copies, delivery.member)) r.copies.push_back(delivery.member);
             bool all = true;

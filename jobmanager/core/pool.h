@@ -44,7 +44,7 @@ namespace jobmanager {
 struct RetrySETTINGS {
     DWORD firstPause = 10000;  // after the first failure of a member, or round of a job
     DWORD maxPause = 600000;   // the longest pause
-    unsigned limit = 20;       // failed rounds after which a job fails
+    DWORD limit = 20;          // failed rounds after which a job fails
     DWORD busyLimit = 86400000;  // ms a job is answered busy, in a row, before it fails
 };
 
@@ -66,8 +66,8 @@ struct PortPLAN {
 
 // How a delivery ended.
 enum class Outcome {
-    kDelivered,  // the member took the job
-    kUnconfirmed,  // the member took the job under an id and did not say it printed: not sent again
+    kTaken,             // the member took the job
+    kTakenUnconfirmed,  // it took it under an id of its own, and did not say it printed: not sent again
     kFailed,     // refused, timed out, or an error from the server: the member is down
     kBusy,       // the member cannot take a job now, but is not broken
     kCancelled,  // the administrator cancelled the job

@@ -52,8 +52,8 @@ std::string Reasons(const ipp::Message& m, const char* name) {
     return reasons == "none" ? std::string() : reasons;
 }
 
-// Sleeps `ms` in short steps; false when runhaven is ending.
-bool Pause(DWORD ms, volatile LONG* cancel) {
+// Sleeps `ms` in short steps; false when the delivery is to stop (cancelled, or runhaven ending).
+bool SleepUnlessStopped(DWORD ms, volatile LONG* cancel) {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {
         if (cancel && *cancel) return false;
@@ -171,7 +171,7 @@ private:
         DWORD start = GetTickCount(), interval = kFirstPoll;
         std::string lastProblem;
         for (;;) {
-            if (!Pause(interval, options_.cancel)) {
+            if (!SleepUnlessStopped(interval, options_.cancel)) {
                 if (*options_.cancel != kCancelledByUser) {
                     *error = "runhaven.exe is ending";  // the printer keeps it: waited for at the next start
                     return SendResult::kFailed;

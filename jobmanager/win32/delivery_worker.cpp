@@ -10,38 +10,18 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 namespace runhaven {
 
 using jobmanager::JobRecord;
 using jobmanager::JobState;
 using jobmanager::Outcome;
 
-namespace {
+unsigned long long DeliveryWorker::WallClock() { return (unsigned long long)time(NULL); }
 
-unsigned long long WallClock() { return (unsigned long long)time(NULL); }
-
-// The policy stored for the port in the job manager's own key; round robin when none is.
-jobmanager::Policy PortPolicy(const std::string& port) {
-    jobmanager::Policy policy = jobmanager::Policy::kRoundRobin;
-    if (port.empty() || port.find('\\') != std::string::npos) return policy;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(MANAGER_PORTS_KEY "\\") + port).c_str(), 0, KEY_READ, &key) !=
-        ERROR_SUCCESS)
-        return policy;
-    char text[64];
-    DWORD type = 0, size = sizeof text - 1;
-    if (RegQueryValueExA(key, MANAGER_PORT_VALUE_POLICY, NULL, &type, (BYTE*)text, &size) == ERROR_SUCCESS && type == REG_SZ) {
-        text[size] = 0;
-        if (!jobmanager::ParsePolicy(text, &policy))
-            Trace("the port " + port + " has the unknown policy \"" + jobmanager::EscapeText(text) + "\"; round robin is used");
-    }
-    RegCloseKey(key);
-    return policy;
-}
-
-}  // namespace
-
-DeliveryWorker::DeliveryWorker(const Settings& settings) : settings_(settings), pool_(settings.retry) {
+DeliveryWorker::DeliveryWorker(const Settings& settings)
+    : settings_(settings), pool_(settings.retry), lastProblems_(settings.problems) {  // logged at the start
     InitializeCriticalSection(&lock_);
     InitializeCriticalSection(&saveLock_);
     wake_ = CreateEventA(NULL, FALSE, FALSE, NULL);
@@ -56,23 +36,6 @@ DeliveryWorker::~DeliveryWorker() {
     if (janitorWake_) CloseHandle(janitorWake_);
     DeleteCriticalSection(&saveLock_);
     DeleteCriticalSection(&lock_);
-}
-
-jobmanager::PortPLAN DeliveryWorker::Plan(const std::string& port) const {
-    jobmanager::PortPLAN plan;
-    plan.members = jobmanager::ReadDestinationList(settings_.monitorRoot, port);
-    plan.policy = PortPolicy(port);
-    return plan;
-}
-
-jobmanager::Pool::Plans DeliveryWorker::Plans() const {
-    return [this](const std::string& port) { return Plan(port); };
-}
-
-DWORD DeliveryWorker::Limit() const {
-    if (settings_.maxDeliveries) return settings_.maxDeliveries;
-    size_t members = pool_.Members().size();
-    return members == 0 ? 1 : members > kMostDeliveries ? kMostDeliveries : (DWORD)members;
 }
 
 void DeliveryWorker::Log(const std::string& line) { WriteTextFile(PathOf("delivery.log"), line, true); }
@@ -227,19 +190,12 @@ void DeliveryWorker::Dispatch() {
         // the fault values stay as they were at the start.
         Settings fresh = LoadSettings();
         EnterCriticalSection(&lock_);
-        std::string problems;
-        for (const std::string& p : fresh.problems) problems += p + "; ";
-        if (problems != lastProblems_ && !problems.empty()) ManagerLog("settings: " + problems);
-        lastProblems_ = problems;
-        settings_.retry = fresh.retry;
-        settings_.keepDelivered = fresh.keepDelivered;
-        settings_.connectTimeout = fresh.connectTimeout;
-        settings_.ioTimeout = fresh.ioTimeout;
-        settings_.maxDeliveries = fresh.maxDeliveries;
-        settings_.confirmTimeout = fresh.confirmTimeout;
-        settings_.keepRecords = fresh.keepRecords;
-        settings_.keepDays = fresh.keepDays;
-        SetTrace(fresh.trace);
+        // A problem is logged once, when it appears (those of the start were logged then).
+        for (const std::string& p : fresh.problems)
+            if (std::find(lastProblems_.begin(), lastProblems_.end(), p) == lastProblems_.end()) ManagerLog("settings: " + p);
+        lastProblems_ = fresh.problems;
+        TakeReloaded(&settings_, fresh);
+        SetTrace(settings_.trace != 0);
         pool_.SetRetry(settings_.retry);
         Reap(false);
         // Lists and policies are read at each dispatch, so a pass runs at least every second
@@ -262,7 +218,7 @@ void DeliveryWorker::Launch(DWORD* wait) {
             break;
         }
         if (a.member.empty()) {
-            Finished(a, Outcome::kFailed, "the port " + a.record.names.port + " has no destinations");
+            EndDelivery(a, Outcome::kFailed, "the port " + a.record.names.port + " has no destinations");
             continue;
         }
         // The record says where the job is going before a byte goes there.
@@ -284,7 +240,7 @@ void DeliveryWorker::Launch(DWORD* wait) {
         d.thread = CreateThread(NULL, 0, DeliveryThread, &d, 0, NULL);
         if (!d.thread) {
             deliveries_.pop_back();
-            Finished(a, Outcome::kStopped, "");
+            EndDelivery(a, Outcome::kStopped, "");
             ManagerLog("no thread for a delivery (error " + std::to_string(GetLastError()) + ")");
             break;
         }
@@ -305,7 +261,7 @@ void DeliveryWorker::Reap(bool all) {
         std::string reason = d.error;
         SendResult result = (SendResult)d.result;
         if (result == SendResult::kDelivered) {
-            outcome = Outcome::kDelivered;
+            outcome = Outcome::kTaken;
             reason = d.note;
         } else if (d.cancel == kCancelledByUser) {
             outcome = Outcome::kCancelled;
@@ -316,212 +272,12 @@ void DeliveryWorker::Reap(bool all) {
         }
         // The printer took the job but did not say it printed: not sent again, and its data
         // stays for a retry by hand.
-        if (outcome == Outcome::kDelivered && d.remote.id != 0 && !d.remote.confirmed) outcome = Outcome::kUnconfirmed;
+        if (outcome == Outcome::kTaken && d.remote.id != 0 && !d.remote.confirmed) outcome = Outcome::kTakenUnconfirmed;
         if (d.remote.id != 0)  // its last state, merged into the live record
             pool_.SetRemote(d.assignment.record.file, d.assignment.member, d.remote.id, d.remote.state);
-        Finished(d.assignment, outcome, reason);
+        EndDelivery(d.assignment, outcome, reason);
         it = deliveries_.erase(it);
     }
-}
-
-void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, const std::string& reason) {
-    std::vector<JobRecord> changed = pool_.Finish(a, outcome, reason, Now(), WallClock(), Plans());
-    if (changed.empty()) return;
-    if (!a.member.empty() && (outcome == Outcome::kFailed || outcome == Outcome::kBusy))
-        Log(jobmanager::FormatAttemptLine(a.record.file, changed[0].attempts, a.member,
-                                          (outcome == Outcome::kBusy ? "busy: " : "") + reason));
-    // The record first: once it says delivered, the data may go. The other jobs that failed
-    // with this one are written after the lock is left.
-    Settled(changed[0], SaveRecord(changed[0]));
-    laterSaves_.insert(laterSaves_.end(), changed.begin() + 1, changed.end());
-    SaveState();
-}
-
-void DeliveryWorker::Settled(const JobRecord& r, bool saved) {
-    switch (r.state) {
-    case JobState::kDelivered:
-        if (!settings_.keepDelivered && saved) DeleteFileA(PathOf(r.file).c_str());
-        Log(jobmanager::FormatDeliveryLine(r));
-        if (++sinceCleanup_ >= 50) {
-            sinceCleanup_ = 0;
-            SetEvent(janitorWake_);
-        }
-        break;
-    case JobState::kCancelled:
-        if (saved) DeleteFileA(PathOf(r.file).c_str());
-        Log(jobmanager::FormatDeliveryLine(r));
-        break;
-    case JobState::kFailed:
-    case JobState::kUnconfirmed:
-        Log(jobmanager::FormatDeliveryLine(r));
-        break;
-    default:
-        break;
-    }
-}
-
-void DeliveryWorker::SaveLater() {
-    for (;;) {
-        EnterCriticalSection(&saveLock_);
-        EnterCriticalSection(&lock_);
-        bool any = !laterSaves_.empty();
-        JobRecord r;
-        if (any) {
-            r = laterSaves_.front();
-            laterSaves_.erase(laterSaves_.begin());
-        }
-        LeaveCriticalSection(&lock_);
-        if (any) {
-            bool saved = SaveJobRecord(settings_.spoolFolder, r);
-            EnterCriticalSection(&lock_);
-            if (watcher_) changes_.push_back(r);
-            Notify();
-            Settled(r, saved);
-            LeaveCriticalSection(&lock_);
-        }
-        LeaveCriticalSection(&saveLock_);
-        if (!any) return;
-    }
-}
-
-bool DeliveryWorker::UnqueuedRecord(unsigned number, JobRecord* record) {
-    std::string file = JobName(number) + ".prn";
-    for (auto it = laterSaves_.begin(); it != laterSaves_.end(); ++it)
-        if (it->file == file) {
-            *record = *it;  // newer than the one on disk
-            return true;
-        }
-    return LoadJobRecord(settings_.spoolFolder, number, record);
-}
-
-void DeliveryWorker::SaveState() {
-    // Written only when its text changed: a job that fails before reaching a member (its port
-    // has no destinations) or a dispatch that starts nothing leaves the members as they were.
-    std::string state = jobmanager::FormatPoolState(pool_.Members());
-    if (state != savedState_ && ReplaceTextFile(PathOf(jobmanager::kPoolStateFile), state)) savedState_ = state;
-    Notify();
-}
-
-bool DeliveryWorker::SaveRecord(const JobRecord& record) {
-    // A copy still waiting to be written is older than this one.
-    for (auto it = laterSaves_.begin(); it != laterSaves_.end();)
-        it = it->file == record.file ? laterSaves_.erase(it) : it + 1;
-    bool saved = SaveJobRecord(settings_.spoolFolder, record);
-    if (watcher_) changes_.push_back(record);
-    Notify();
-    return saved;
-}
-
-void DeliveryWorker::Notify() {
-    if (watcher_ && !notified_) notified_ = PostMessageA(watcher_, watchMessage_, 0, 0) != FALSE;
-}
-
-void DeliveryWorker::Watch(HWND window, UINT message) {
-    EnterCriticalSection(&lock_);
-    watcher_ = window;
-    watchMessage_ = message;
-    notified_ = false;
-    changes_.clear();
-    LeaveCriticalSection(&lock_);
-}
-
-std::vector<JobRecord> DeliveryWorker::TakeChanges() {
-    EnterCriticalSection(&lock_);
-    std::vector<JobRecord> taken;
-    taken.swap(changes_);
-    notified_ = false;
-    LeaveCriticalSection(&lock_);
-    return taken;
-}
-
-std::vector<jobmanager::MemberSTATUS> DeliveryWorker::Members() {
-    EnterCriticalSection(&lock_);
-    std::vector<jobmanager::MemberSTATUS> members = pool_.Members();
-    LeaveCriticalSection(&lock_);
-    return members;
-}
-
-DWORD DeliveryWorker::Pause(const std::string& destination, bool paused) {
-    EnterCriticalSection(&lock_);
-    jobmanager::DestinationDATA d = jobmanager::ResolveDestination(destination);
-    bool known = pool_.SetPaused(destination, paused, WallClock());
-    if (!known && d.kind != jobmanager::DestinationKind::kPrinterPort) {
-        pool_.Know(d.name);
-        known = pool_.SetPaused(d.name, paused, WallClock());
-    }
-    if (known) SaveState();
-    LeaveCriticalSection(&lock_);
-    Trace(std::string(paused ? "pause " : "resume ") + destination + (known ? "" : ": no such destination"));
-    SetEvent(wake_);
-    return known ? CONTROL_DONE : CONTROL_NO_DESTINATION;
-}
-
-DWORD DeliveryWorker::Retry(unsigned number) {
-    std::string file = JobName(number) + ".prn";
-    DWORD answer = CONTROL_DONE;
-    EnterCriticalSection(&saveLock_);
-    EnterCriticalSection(&lock_);
-    JobRecord r;
-    if (pool_.Retry(file, Now(), Plans(), &r)) {
-        SaveRecord(r);  // without the error of the rounds it starts again
-    } else {
-        if (!UnqueuedRecord(number, &r)) {
-            answer = CONTROL_NO_JOB;
-        } else if (r.state != JobState::kFailed && r.state != JobState::kUnconfirmed) {
-            answer = CONTROL_NOT_NOW;
-        } else {
-            r.state = JobState::kQueued;
-            r.rounds = 0;
-            r.error.clear();    // the failure it was retried for is over
-            r.remotes.clear();  // sent again, as a new job
-            if (SaveRecord(r)) pool_.Add(r, Now());
-            else answer = CONTROL_NOT_NOW;
-        }
-    }
-    LeaveCriticalSection(&lock_);
-    LeaveCriticalSection(&saveLock_);
-    Trace("retry " + file + ": " + std::to_string(answer));
-    SetEvent(wake_);
-    return answer;
-}
-
-DWORD DeliveryWorker::Cancel(unsigned number) {
-    std::string file = JobName(number) + ".prn";
-    DWORD answer = CONTROL_DONE;
-    EnterCriticalSection(&saveLock_);
-    EnterCriticalSection(&lock_);
-    JobRecord r;
-    switch (pool_.Cancel(file, &r)) {
-    case jobmanager::Pool::CancelResult::kCancelled:
-        if (SaveRecord(r)) DeleteFileA(PathOf(file).c_str());
-        Log(jobmanager::FormatDeliveryLine(r));
-        break;
-    case jobmanager::Pool::CancelResult::kStopping:
-        // Its deliveries stop at their next piece; the job ends cancelled when they have.
-        for (Delivery& d : deliveries_)
-            if (d.assignment.record.file == file) {
-                InterlockedCompareExchange(&d.cancel, kCancelledByUser, 0);
-                NetStream::Abort(&d.socket);
-            }
-        break;
-    default:
-        if (!UnqueuedRecord(number, &r)) {
-            answer = CONTROL_NO_JOB;
-        } else if (r.state != JobState::kFailed && r.state != JobState::kQueued && r.state != JobState::kUnconfirmed) {
-            answer = CONTROL_NOT_NOW;
-        } else {
-            r.state = JobState::kCancelled;
-            r.member.clear();
-            if (SaveRecord(r)) DeleteFileA(PathOf(file).c_str());
-            Log(jobmanager::FormatDeliveryLine(r));
-        }
-        break;
-    }
-    LeaveCriticalSection(&lock_);
-    LeaveCriticalSection(&saveLock_);
-    Trace("cancel " + file + ": " + std::to_string(answer));
-    SetEvent(wake_);
-    return answer;
 }
 
 }  // namespace runhaven

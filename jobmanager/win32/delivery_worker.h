@@ -1,4 +1,5 @@
-// The deliveries of runhaven.exe. The window thread commits each job (data file and record)
+// The deliveries of runhaven.exe (this file and worker_plans.cpp, worker_records.cpp,
+// worker_steering.cpp). The window thread commits each job (data file and record)
 // and hands it over; a dispatcher thread gives each job to a member of its port's pool as
 // one comes free (jobmanager/core/pool.h) and starts one thread per delivery, so the window
 // keeps answering the monitor at once and every printer of the pool prints at the same time.
@@ -19,6 +20,7 @@
 #include <windows.h>
 
 #include <list>
+#include <set>
 #include <vector>
 #include <string>
 
@@ -81,7 +83,7 @@ private:
     void Reap(bool all);
     void Launch(DWORD* wait);
     // Ends a delivery in the pool and saves what changed (under the lock).
-    void Finished(const jobmanager::ASSIGNMENT& a, jobmanager::Outcome outcome, const std::string& reason);
+    void EndDelivery(const jobmanager::ASSIGNMENT& a, jobmanager::Outcome outcome, const std::string& reason);
     void SaveState();
     // Writes laterSaves_ (not under lock_).
     void SaveLater();
@@ -94,6 +96,10 @@ private:
     bool SaveRecord(const jobmanager::JobRecord& record);
     void Notify();
     jobmanager::PortPLAN Plan(const std::string& port) const;
+    // The policy stored for the port in the job manager's own key; round robin when none is
+    // (one that cannot be used is said once in the log).
+    jobmanager::Policy PortPolicy(const std::string& port) const;
+    static unsigned long long WallClock();
     jobmanager::Pool::Plans Plans() const;
     DWORD Limit() const;
     void Log(const std::string& line);
@@ -126,7 +132,8 @@ private:
     bool stopped_ = false;        // Stop ran: it runs once
     bool stuck_ = false;          // a thread did not end: the lock and the deliveries stay
     unsigned sinceCleanup_ = 0;   // deliveries since the janitor last ran
-    std::string lastProblems_;
+    std::vector<std::string> lastProblems_;  // the settings' problems as last logged
+    mutable std::set<std::string> reportedPolicies_;  // the ports' policies that could not be used, as logged
     std::string savedState_;  // the pool's state as last written to the spool folder
     HWND watcher_ = NULL;
     UINT watchMessage_ = 0;

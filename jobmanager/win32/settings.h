@@ -33,7 +33,7 @@ struct Settings {
     // "ConfirmTimeout" ms an IPP printer may keep a job before it reports it completed (then
     // the job is reported unconfirmed, left with the printer and not sent again).
     jobmanager::RetrySETTINGS retry;
-    bool keepDelivered = false;
+    DWORD keepDelivered = 0;
     DWORD connectTimeout = 10000;
     DWORD ioTimeout = 60000;
     DWORD maxDeliveries = 0;
@@ -43,11 +43,15 @@ struct Settings {
     DWORD keepRecords = 1000;
     DWORD keepDays = 30;
     DWORD firstJobNumber = 1;  // "FirstJobNumber": no new job gets a lower number
-    bool trace = false;        // "Trace" 1: every event of runhaven in its log
-    // Values that are set but could not be used (a string where a number belongs, ...), each
-    // as a sentence for runhaven's log.
+    DWORD trace = 0;           // "Trace" 1: every event of runhaven in its log
+    // Values that are set but could not be used as they are (a word where a number belongs, a
+    // number out of its range, ...), each as a sentence for runhaven's log that says what is
+    // used instead.
     std::vector<std::string> problems;
 };
+// The ranges and defaults are in one table (settings.cpp), which also says which settings
+// apply while runhaven runs: TakeReloaded copies those from `fresh`.
+void TakeReloaded(Settings* settings, const Settings& fresh);
 
 const DWORD kMostDeliveries = 16;
 

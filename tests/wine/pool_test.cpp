@@ -4,7 +4,7 @@
 // passed over; a stalled job goes whole to the next member; pause, resume, cancel and retry
 // through volaxctl; a restart with jobs in flight on three members delivers every job, none
 // whole twice; job numbers start past 99999 (set by FirstJobNumber); a record that cannot be
-// read is reported, its data kept.
+// read is reported, its data kept; settings that cannot be used are said once each.
 #include "print_job.h"
 #include "program_runner.h"
 #include "registry_values.h"
@@ -368,6 +368,49 @@ static void CheckUnreadableRecord() {
     DeleteFileA(data.c_str());
 }
 
+static size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Settings out of range, a word for a number and a policy runhaven does not know: each said
+// once in runhaven.log, with the value used instead, however many dispatches read them again.
+static void CheckSettingsOutOfRange() {
+    CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
+    std::string log = bin + "runhaven.log", before;
+    spool::ReadWhole(log, &before);
+    std::string policyKey = std::string(kManager) + "\\Ports\\VOLAX7";
+    SetDword(kSettings, SETTING_MAX_DELIVERIES, 0xFFFFFFFFu);
+    SetString(kSettings, SETTING_IO_TIMEOUT, "fast");
+    SetString(policyKey, MANAGER_PORT_VALUE_POLICY, "bogus");
+    SetDestinations("VOLAX7", {"S1", "S2"});
+    CHECK(StartJobManager());
+    std::vector<Job> jobs = {MakeJob("VOLAX7", "Bogus policy 1", 1000), MakeJob("VOLAX7", "Bogus policy 2", 1000)};
+    for (const Job& j : jobs) CHECK(PrintJob(table, j, "Pool test", 1 << 20));
+    CHECK(WaitDelivered({&jobs[0], &jobs[1]}, 30));
+    Sleep(2500);  // more dispatches, each reading the settings and the port's policy again
+    std::string after;
+    CHECK(spool::ReadWhole(log, &after) && after.size() >= before.size());
+    std::string added = after.substr(before.size() <= after.size() ? before.size() : 0);
+    struct Said {
+        const char* text;
+    } said[] = {
+        {"settings: the setting MaxDeliveries is 4294967295, more than 16; 16 is used"},
+        {"settings: the setting IoTimeout is \"fast\", not a number; 60000 (its default) is used"},
+        {"settings: the port VOLAX7's Policy is \"bogus\", none of round robin, failover, copies; round robin is used"},
+    };
+    for (const Said& s : said) {
+        size_t n = Count(added, s.text);
+        if (n != 1) printf("  said %u times: %s\n", (unsigned)n, s.text);
+        CHECK_EQ(n, 1u);
+    }
+    CHECK_EQ(Count(added, "; \r\n") + Count(added, "; \n"), 0u);
+    DeleteValue(kSettings, SETTING_MAX_DELIVERIES);
+    SetDword(kSettings, SETTING_IO_TIMEOUT, 2000);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, policyKey.c_str());
+}
+
 // runhaven proves what it is to an installer and touches nothing; it says in runhaven.log why
 // it ended or could not start, and which settings it could not use.
 static void CheckWhyItEnded() {
@@ -436,6 +479,7 @@ int main() {
             CheckRestartWithJobsInFlight();
             CheckCloseNotSeen();
             CheckUnreadableRecord();
+            CheckSettingsOutOfRange();
         }
         CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
         CHECK(!FindWindowA(kClass, NULL));
@@ -443,7 +487,7 @@ int main() {
         if (dll) FreeLibrary(dll);
         for (const char* name : {"S1", "S2", "S3", "DEAD", "STALL", "LATE"})
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kManager) + "\\" CATEGORY_RAW "\\" + name).c_str());
-        for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6"})
+        for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7"})
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);

@@ -77,7 +77,7 @@ TEST_F(PoolTest, EveryMemberPrintsAtOnceAndAJobTakesTheFirstFreeOneFromItsTurn) 
     EXPECT_EQ(pool.Active(), 3u);
     EXPECT_EQ(Member("B").state, MemberState::kPrinting);
     EXPECT_EQ(Member("B").job, "j2");
-    End("j2>B", Outcome::kDelivered);
+    End("j2>B", Outcome::kTaken);
     EXPECT_EQ(Next(), "j4>B") << "its turn is A, which is busy: the free member takes it";
 }
 
@@ -107,7 +107,7 @@ TEST_F(PoolTest, AMemberSharedByTwoPortsTakesOneDeliveryAtATime) {
     Add("j2", "P2", "a");
     EXPECT_EQ(Next(), "j1>A");
     EXPECT_EQ(Next(), "");
-    End("j1>A", Outcome::kDelivered);
+    End("j1>A", Outcome::kTaken);
     EXPECT_EQ(Next(), "j2>a");
 }
 
@@ -135,7 +135,7 @@ TEST_F(PoolTest, AFailedMemberIsPassedOverUntilItsPauseThatDoubles) {
     EXPECT_EQ(wait, 1u) << "the second pause is twice the first";
     now += 1;
     EXPECT_EQ(Next(), "j2>A");
-    changed = End("j2>A", Outcome::kDelivered);
+    changed = End("j2>A", Outcome::kTaken);
     EXPECT_EQ(changed[0].state, JobState::kDelivered);
     EXPECT_EQ(changed[0].attempts, 2u);
     EXPECT_EQ(changed[0].tried, (std::vector<std::string>{"A failed: no answer", "A delivered"}));
@@ -211,10 +211,10 @@ TEST_F(PoolTest, FailoverKeepsToTheFirstHealthyMember) {
     End("j1>A", Outcome::kFailed, "refused");
     EXPECT_EQ(Next(), "j1>B") << "A is down: the next one";
     EXPECT_EQ(Next(), "");
-    End("j1>B", Outcome::kDelivered);
+    End("j1>B", Outcome::kTaken);
     now += 100;
     EXPECT_EQ(Next(), "j2>A") << "back to the first once it may be tried";
-    End("j2>A", Outcome::kDelivered);
+    End("j2>A", Outcome::kTaken);
     ASSERT_TRUE(pool.SetPaused("A", true, 3000));
     Add("j3", "P", "A");
     EXPECT_EQ(Next(), "j3>B") << "A paused: the next one";
@@ -226,13 +226,13 @@ TEST_F(PoolTest, CopiesGoToEveryMemberAndAFailedOneRetriesOnItsOwn) {
     Add("j", "P", "Printer");
     EXPECT_EQ(Next(), "j>Printer");
     EXPECT_EQ(Next(), "j>Archive");
-    std::vector<JobRecord> changed = End("j>Printer", Outcome::kDelivered);
+    std::vector<JobRecord> changed = End("j>Printer", Outcome::kTaken);
     EXPECT_EQ(changed[0].state, JobState::kPrinting) << "the archive copy is still being sent";
     End("j>Archive", Outcome::kFailed, "disk full");
     EXPECT_EQ(Next(), "");
     now += 100;
     EXPECT_EQ(Next(), "j>Archive") << "only the member that failed gets the job again";
-    changed = End("j>Archive", Outcome::kDelivered);
+    changed = End("j>Archive", Outcome::kTaken);
     EXPECT_EQ(changed[0].state, JobState::kDelivered);
     EXPECT_EQ(changed[0].copies, (std::vector<std::string>{"Printer", "Archive"}));
     EXPECT_EQ(Member("Printer").jobs, 1u);
@@ -246,7 +246,7 @@ TEST_F(PoolTest, APausedMemberFinishesItsJobAndTakesNoNewOneUntilResumed) {
     ASSERT_TRUE(pool.SetPaused("A", true, 3000));
     EXPECT_FALSE(pool.SetPaused("nobody", true, 3000));
     EXPECT_EQ(Member("A").state, MemberState::kPrinting);
-    End("j1>A", Outcome::kDelivered);
+    End("j1>A", Outcome::kTaken);
     EXPECT_TRUE(Member("A").paused);
     Add("j2", "P", "A");
     Add("j3", "P", "B");
@@ -307,7 +307,7 @@ TEST_F(PoolTest, AStreamThatWentOutWholeIsRecordedAsDeliveredBeforeTheClose) {
     EXPECT_EQ(saved.state, JobState::kDelivered) << "what a restart finds: not to be sent again";
     EXPECT_EQ(saved.deliveredTo, "A");
     EXPECT_TRUE(pool.StreamEnded("j", "B").file.empty()) << "no delivery of j to B";
-    std::vector<JobRecord> changed = End("j>A", Outcome::kDelivered, "the close was not seen");
+    std::vector<JobRecord> changed = End("j>A", Outcome::kTaken, "the close was not seen");
     EXPECT_EQ(changed[0].state, JobState::kDelivered);
     EXPECT_EQ(changed[0].error, "the close was not seen");
 
@@ -316,8 +316,8 @@ TEST_F(PoolTest, AStreamThatWentOutWholeIsRecordedAsDeliveredBeforeTheClose) {
     saved = pool.StreamEnded("c", "B");
     EXPECT_EQ(saved.state, JobState::kPrinting) << "a copy is not the whole job";
     EXPECT_EQ(saved.copies, std::vector<std::string>{"B"});
-    End("c>B", Outcome::kDelivered);
-    changed = End("c>A", Outcome::kDelivered);
+    End("c>B", Outcome::kTaken);
+    changed = End("c>A", Outcome::kTaken);
     EXPECT_EQ(changed[0].state, JobState::kDelivered);
     EXPECT_EQ(changed[0].copies, (std::vector<std::string>{"B", "A"})) << "each member once";
 }
@@ -363,9 +363,9 @@ TEST_F(PoolTest, AJobGoesToTheMemberExpectedToFinishItFirst) {
     EXPECT_EQ(Next(), "m1>Slow");
     EXPECT_EQ(Next(), "m2>Fast");
     now += 100;
-    End("m2>Fast", Outcome::kDelivered);
+    End("m2>Fast", Outcome::kTaken);
     now += 900;
-    End("m1>Slow", Outcome::kDelivered);
+    End("m1>Slow", Outcome::kTaken);
 
     Add("j1", "P", "Slow", 1000);
     Add("j2", "P", "Slow", 1000);
@@ -375,7 +375,7 @@ TEST_F(PoolTest, AJobGoesToTheMemberExpectedToFinishItFirst) {
     EXPECT_EQ(Next(), "") << "Fast, 80 ms from done, finishes j2 at 180 ms; Slow would need 1000";
     EXPECT_EQ(wait, INFINITE) << "the end of Fast's delivery wakes the dispatcher";
     now += 80;
-    End("j1>Fast", Outcome::kDelivered);
+    End("j1>Fast", Outcome::kTaken);
     EXPECT_EQ(Next(), "j2>Fast");
     EXPECT_EQ(Next(), "") << "j3 (20 ms at Fast, after 100 ms left) waits for Fast too";
     now += 50;
@@ -383,7 +383,7 @@ TEST_F(PoolTest, AJobGoesToTheMemberExpectedToFinishItFirst) {
     plans["Q"].members = {"Slow", "Fast"};
     EXPECT_EQ(Next(), "") << "a big job of another port waits for Fast too: 10 s there, 100 s at Slow";
     now += 50;
-    End("j2>Fast", Outcome::kDelivered);
+    End("j2>Fast", Outcome::kTaken);
     EXPECT_EQ(Next(), "j3>Fast");
 
     // A member never measured is tried: it may be the fastest.
@@ -444,7 +444,7 @@ TEST_F(PoolTest, EachPrintersJobIdIsMergedIntoTheLiveRecord) {
     EXPECT_EQ(Next(), "j>IPP-A");
     EXPECT_EQ(Next(), "j>IPP-B");
     EXPECT_EQ(pool.SetRemote("j", "IPP-A", 7, "pending").remotes.size(), 1u);
-    std::vector<JobRecord> changed = End("j>IPP-A", Outcome::kDelivered);
+    std::vector<JobRecord> changed = End("j>IPP-A", Outcome::kTaken);
     EXPECT_EQ(changed[0].copies, std::vector<std::string>{"IPP-A"});
     // What B's sender saves once its printer took the job keeps A's copy and A's id.
     JobRecord saved = pool.SetRemote("j", "IPP-B", 9, "pending");
@@ -453,7 +453,7 @@ TEST_F(PoolTest, EachPrintersJobIdIsMergedIntoTheLiveRecord) {
     EXPECT_EQ(RemoteAt(saved, "IPP-A")->id, 7u);
     ASSERT_NE(RemoteAt(saved, "IPP-B"), nullptr);
     EXPECT_EQ(RemoteAt(saved, "IPP-B")->id, 9u);
-    changed = End("j>IPP-B", Outcome::kUnconfirmed, "still processing");
+    changed = End("j>IPP-B", Outcome::kTakenUnconfirmed, "still processing");
     EXPECT_EQ(changed[0].state, JobState::kUnconfirmed) << "one copy not confirmed: the job says so";
     EXPECT_EQ(changed[0].remotes.size(), 2u);
     EXPECT_TRUE(pool.SetRemote("gone", "IPP-A", 1, "").file.empty());
@@ -473,7 +473,7 @@ TEST_F(PoolTest, AJobLeftUnconfirmedLeavesTheQueueAndIsNotSentAgain) {
     Add("j", "P", "IPP-A");
     EXPECT_EQ(Next(), "j>IPP-A");
     pool.SetRemote("j", "IPP-A", 5, "processing");
-    std::vector<JobRecord> changed = End("j>IPP-A", Outcome::kUnconfirmed, "not confirmed");
+    std::vector<JobRecord> changed = End("j>IPP-A", Outcome::kTakenUnconfirmed, "not confirmed");
     EXPECT_EQ(changed[0].state, JobState::kUnconfirmed);
     EXPECT_EQ(changed[0].deliveredTo, "IPP-A");
     EXPECT_EQ(pool.Size(), 0u);
@@ -492,11 +492,11 @@ TEST_F(PoolTest, AMemberThatFailedLongAgoIsTriedAtOnce) {
         EXPECT_EQ(Next(), "j1>A");
         End("j1>A", Outcome::kFailed, "no answer");
         EXPECT_EQ(Next(), "j1>B");
-        End("j1>B", Outcome::kDelivered);
+        End("j1>B", Outcome::kTaken);
         now += idle;
         Add("j2", "P", "A");
         EXPECT_EQ(Next(), "j2>A");
-        End("j2>A", Outcome::kDelivered);
+        End("j2>A", Outcome::kTaken);
     }
 }
 
@@ -554,7 +554,7 @@ TEST_F(PoolTest, UnderCopiesAMemberThatKeepsFailingFailsTheJobAtTheLimit) {
     Add("j", "P", "Printer");
     EXPECT_EQ(Next(), "j>Printer");
     EXPECT_EQ(Next(), "j>Archive");
-    End("j>Printer", Outcome::kDelivered);
+    End("j>Printer", Outcome::kTaken);
     std::vector<JobRecord> changed;
     for (unsigned i = 1; i <= retry.limit; ++i) {
         if (i > 1) {
