@@ -384,7 +384,7 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         }
         break;
     case Outcome::kCancelled:
-        if (m) AddTried(&r, delivery.member + " cancelled");
+        if (m) AddTried(&r, delivery.member + " cancelled" + (reason.empty() ? "" : " (" + reason + ")"));
         job.cancel = true;
         break;
     case Outcome::kStopped:

@@ -96,7 +96,8 @@ public:
     // printing them. false when none can start, with `*wait` the milliseconds until a pause
     // ends (INFINITE when only a delivery's end or a new job can change that).
     bool Next(Ticks now, unsigned long long wall, const Plans& plans, ASSIGNMENT* out, DWORD* wait);
-    // A delivery ended. Returns the records to save, the job's own first, then those of the
+    // A delivery ended; `reason` says why it failed, or for one taken or cancelled a note
+    // worth keeping (the attempt's `tried` line holds it). Returns the records to save, the job's own first, then those of the
     // port's other jobs that failed with it (the others that only waited change in memory); a
     // record whose state is final, failed or unconfirmed has left the queue.
     std::vector<JobRecord> Finish(const ASSIGNMENT& delivery, Outcome outcome, const std::string& reason, Ticks now,

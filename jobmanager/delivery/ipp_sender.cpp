@@ -146,8 +146,8 @@ private:
     }
 
     // Cancel-Job for a job the administrator cancelled, on a connection of its own that no
-    // cancel cuts short (bounded by the time-outs). Returns what the printer said, for the
-    // record; the printer holds the job no more unless it refused.
+    // cancel cuts short (bounded by the time-outs). Returns what became of it, for the
+    // record; the printer holds the job no more unless it refused or did not answer.
     std::string CancelAtPrinter(unsigned id) {
         DeliveryOPTIONS own = options_;
         own.cancel = NULL;
@@ -157,11 +157,11 @@ private:
         request.AddInteger(ipp::kOperationGroup, ipp::kInteger, "job-id", (int32_t)id);
         ipp::Message answer;
         std::string problem;
-        if (!client.Call(request, &answer, &problem)) return "; Cancel-Job for job " + std::to_string(id) + " failed: " + problem;
+        if (!client.Call(request, &answer, &problem)) return "Cancel-Job for job " + std::to_string(id) + " failed: " + problem;
         if (answer.code >= 0x0100 && answer.code != ipp::kClientErrorNotFound)
-            return "; " + d_.uri + " refused Cancel-Job for job " + std::to_string(id) + ": " + IppStatusText(answer);
+            return d_.uri + " refused Cancel-Job for job " + std::to_string(id) + ": " + IppStatusText(answer);
         Forget();
-        return "; job " + std::to_string(id) + " cancelled at " + d_.uri;
+        return "job " + std::to_string(id) + " cancelled at " + d_.uri;
     }
 
     // Polls the job until it ends or confirmTimeout passes. A poll that fails (the printer
@@ -176,7 +176,8 @@ private:
                     *error = "runhaven.exe is ending";  // the printer keeps it: waited for at the next start
                     return SendResult::kFailed;
                 }
-                *error = "cancelled" + CancelAtPrinter(id);
+                *error = "the job was cancelled";
+                *note = CancelAtPrinter(id);
                 return SendResult::kFailed;
             }
             interval = interval * 2 < kLongestPoll ? interval * 2 : kLongestPoll;

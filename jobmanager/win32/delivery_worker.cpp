@@ -265,6 +265,7 @@ void DeliveryWorker::Reap(bool all) {
             reason = d.note;
         } else if (d.cancel == kCancelledByUser) {
             outcome = Outcome::kCancelled;
+            reason = d.note;  // what became of a job a printer held (IPP: Cancel-Job)
         } else if (d.cancel == kRunhavenEnding) {
             outcome = Outcome::kStopped;
         } else {

@@ -16,7 +16,7 @@ void DeliveryWorker::EndDelivery(const jobmanager::ASSIGNMENT& a, Outcome outcom
     if (changed.empty()) return;
     if (!a.member.empty() && (outcome == Outcome::kFailed || outcome == Outcome::kBusy))
         Log(jobmanager::FormatAttemptLine(a.record.file, changed[0].attempts, a.member,
-                                             (outcome == Outcome::kBusy ? "busy: " : "") + reason));
+                                          (outcome == Outcome::kBusy ? "busy: " : "") + reason));
     // The record first: once it says delivered, the data may go. The other jobs that failed
     // with this one are written after the lock is left.
     Settled(changed[0], SaveRecord(changed[0]));
@@ -63,8 +63,8 @@ void DeliveryWorker::SaveLater() {
             EnterCriticalSection(&lock_);
             if (watcher_) changes_.push_back(r);
             Notify();
-            Settled(r, saved);
             LeaveCriticalSection(&lock_);
+            Settled(r, saved);  // a job that failed with another: its line in delivery.log
         }
         LeaveCriticalSection(&saveLock_);
         if (!any) return;

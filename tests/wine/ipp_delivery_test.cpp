@@ -16,6 +16,7 @@
 // - runhaven killed while it waits for a job: started again, it waits for the same job id, and
 //   the printer holds the job once; with two IPP printers and an older job whose turn is the
 //   printer holding it, still only that printer gets it.
+// - A job cancelled while the printer holds it is cancelled at the printer (Cancel-Job).
 #include "print_job.h"
 #include "program_runner.h"
 #include "real_servers.h"
@@ -280,6 +281,46 @@ static void CheckUnconfirmed() {
     SetDword(kSettings, SETTING_CONFIRM_TIMEOUT, 120000);
 }
 
+// The jobs CUPS's queue `queue` has not finished, as lpstat lists them ("stuck-5 ...").
+static std::string CupsUnfinished(const char* queue) {
+    std::string line = "/usr/bin/lpstat -h 127.0.0.1:" + std::to_string(servers->CupsPort()) + " -o " + queue;
+    RunRESULT r = RunWithPipe("lpstat", [&](HANDLE out, PROCESS_INFORMATION* process) {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = out;
+        startup.hStdError = out;
+        return CreateProcessA(NULL, &line[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, process);
+    });
+    return r.output;
+}
+
+// A job cancelled while runhaven waits for the printer's answer is cancelled at the printer
+// too (Cancel-Job): the queue no longer holds it.
+static void CheckCancelReachesThePrinter() {
+    SetDestinations("VOLAX9", {"CUPSSTUCK"});
+    Job j = MakeJob("VOLAX9", "CancelledAtThePrinter", 4000);
+    CHECK(Print(j));
+    unsigned id = 0;
+    for (int i = 0; i < 400 && id == 0; ++i) {
+        id = IppId(RecordOf(j));
+        if (!id) Sleep(25);
+    }
+    CHECK(id != 0);
+    std::string held = "stuck-" + std::to_string(id) + " ";
+    CHECK(Has(CupsUnfinished("stuck"), held));
+    jobmanager::JobRecord r = RecordOf(j);
+    CHECK(Volaxctl("jobs cancel " + std::to_string(strtoul(r.file.c_str() + 4, NULL, 10))).exitCode == 0);
+    CHECK(WaitForState({&j}, jobmanager::JobState::kCancelled, 30));
+    r = RecordOf(j);
+    CHECK(!r.tried.empty() && Has(r.tried.back(), "CUPSSTUCK cancelled (job " + std::to_string(id) + " cancelled at "));
+    CHECK(r.remotes.empty());
+    std::string unfinished = CupsUnfinished("stuck");
+    CHECK(unfinished.find(held) == std::string::npos);
+    if (unfinished.find(held) != std::string::npos) printf("  lpstat: %s\n", unfinished.c_str());
+}
+
 static HANDLE JobManagerProcess() {
     HWND w = FindWindowA(kClass, NULL);
     DWORD pid = 0;
@@ -398,6 +439,7 @@ int main() {
                 CheckCupsClass();
                 CheckPassedOver(&rawSeen);
                 CheckUnconfirmed();
+                CheckCancelReachesThePrinter();
                 CheckRestartWhileWaiting();
                 CheckRestartWithTwoPrinters();
             }
@@ -407,7 +449,7 @@ int main() {
             for (const char* name : {"IPPOK", "IPPABORT", "IPPSLOW", "CUPSBOTH", "CUPSREJ", "CUPSSTOP", "CUPSSTUCK"})
                 Volaxctl(std::string("destination delete ") + name);
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, raw.c_str());
-            for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7", "VOLAX8"})
+            for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7", "VOLAX8", "VOLAX9"})
                 RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);

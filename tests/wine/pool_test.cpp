@@ -4,7 +4,8 @@
 // passed over; a stalled job goes whole to the next member; pause, resume, cancel and retry
 // through volaxctl; a restart with jobs in flight on three members delivers every job, none
 // whole twice; job numbers start past 99999 (set by FirstJobNumber); a record that cannot be
-// read is reported, its data kept; settings that cannot be used are said once each.
+// read is reported, its data kept; settings that cannot be used are said once each; a
+// delivery stuck in a write is waited for once at the end.
 #include "print_job.h"
 #include "program_runner.h"
 #include "registry_values.h"
@@ -411,6 +412,47 @@ static void CheckSettingsOutOfRange() {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, policyKey.c_str());
 }
 
+// A delivery stuck in a device write that never returns (a pipe nobody reads): runhaven's end
+// waits for it once (ConnectTimeout + 5 s), says so once, and the process ends cleanly.
+static void CheckStuckDeliveryStopsOnce() {
+    std::string pipeName = "\\\\.\\pipe\\volax-stuck-" + std::to_string(GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, NULL);
+    CHECK(pipe != INVALID_HANDLE_VALUE);
+    std::string key = std::string(kManager) + "\\" CATEGORY_DEVICE "\\STUCK";
+    SetString(key, DEST_VALUE_DEVICE, pipeName);
+    SetDestinations("VOLAX8", {"STUCK"});
+    Job job = MakeJob("VOLAX8", "Stuck in a write", 4 << 20);
+    CHECK(PrintJob(table, job, "Pool test", 1 << 20));
+    bool printing = false;
+    for (int i = 0; i < 200 && !printing; ++i) {
+        for (const std::string& line : PoolStates()) printing = printing || line == "job=" + Records()[job.document]["file"];
+        if (!printing) Sleep(20);
+    }
+    CHECK(printing);
+    Sleep(500);  // its writes fill the pipe and block
+    std::string log = bin + "runhaven.log", before, after;
+    spool::ReadWhole(log, &before);
+    HWND w = FindWindowA(kClass, NULL);
+    DWORD pid = 0;
+    if (w) GetWindowThreadProcessId(w, &pid);
+    HANDLE process = pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid) : NULL;
+    CHECK(process != NULL);
+    CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
+    DWORD code = 1;
+    CHECK(process && WaitForSingleObject(process, 30000) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code));
+    CHECK_EQ(code, 0u);
+    if (process) CloseHandle(process);
+    CHECK(spool::ReadWhole(log, &after) && after.size() >= before.size());
+    CHECK_EQ(Count(after.substr(before.size() <= after.size() ? before.size() : 0), "a delivery did not end in time"), 1u);
+    CloseHandle(pipe);
+    // The job stays queued for the next start, to a destination that is gone: it goes too.
+    std::string file = Records()[job.document]["file"];
+    DeleteFileA((spoolFolder + "\\" + file).c_str());
+    DeleteFileA((spoolFolder + "\\" + file.substr(0, file.size() - 4) + ".txt").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    CHECK(StartJobManager());
+}
+
 // runhaven proves what it is to an installer and touches nothing; it says in runhaven.log why
 // it ended or could not start, and which settings it could not use.
 static void CheckWhyItEnded() {
@@ -480,6 +522,7 @@ int main() {
             CheckCloseNotSeen();
             CheckUnreadableRecord();
             CheckSettingsOutOfRange();
+            CheckStuckDeliveryStopsOnce();
         }
         CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
         CHECK(!FindWindowA(kClass, NULL));
@@ -487,7 +530,7 @@ int main() {
         if (dll) FreeLibrary(dll);
         for (const char* name : {"S1", "S2", "S3", "DEAD", "STALL", "LATE"})
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kManager) + "\\" CATEGORY_RAW "\\" + name).c_str());
-        for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7"})
+        for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7", "VOLAX8"})
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);

@@ -277,8 +277,10 @@ TEST_F(PoolTest, CancelAndRetry) {
     EXPECT_EQ(r.state, JobState::kCancelled);
     EXPECT_EQ(pool.Cancel("j1", &r), Pool::CancelResult::kStopping) << "being sent: its delivery is to stop";
     EXPECT_EQ(pool.Cancel("nothing", &r), Pool::CancelResult::kNotQueued);
-    std::vector<JobRecord> changed = End("j1>A", Outcome::kCancelled);
+    std::vector<JobRecord> changed = End("j1>A", Outcome::kCancelled, "job 5 cancelled at ipp://printer/ipp");
     EXPECT_EQ(changed[0].state, JobState::kCancelled) << "a cancelled job is not tried again";
+    EXPECT_EQ(changed[0].tried, std::vector<std::string>{"A cancelled (job 5 cancelled at ipp://printer/ipp)"})
+        << "what became of it at the printer";
     EXPECT_EQ(Member("A").state, MemberState::kIdle) << "a stopped delivery says nothing against its member";
     EXPECT_EQ(pool.Size(), 0u);
 
