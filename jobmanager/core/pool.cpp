@@ -311,11 +311,13 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
     switch (outcome) {
     case Outcome::kTaken:
     case Outcome::kTakenUnconfirmed:
-        if (m) {
+        if (m && r.size >= kMeasuredSize) {
             // Its rate: this delivery counts as much as all before it together.
             double spent = now > m->startedAt ? (double)(now - m->startedAt) : 1.0;
             m->bytes = m->bytes / 2 + (double)r.size;
             m->spent = m->spent / 2 + spent;
+        }
+        if (m) {
             m->failures = 0;
             m->status.error.clear();
             ++m->status.jobs;

@@ -52,6 +52,10 @@ struct RetrySETTINGS {
 // times, at most maxPause.
 DWORD PauseAfterRounds(const RetrySETTINGS& retry, unsigned rounds);
 
+// Only jobs this big measure a member's rate: the time of a smaller one is mostly the
+// connection's, and would make a fast printer look slow.
+const unsigned long long kMeasuredSize = 64 * 1024;
+
 enum class Policy { kRoundRobin, kFailover, kCopies };
 // "round robin", "failover", "copies".
 const char* PolicyText(Policy policy);

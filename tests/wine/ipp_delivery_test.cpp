@@ -281,19 +281,24 @@ static void CheckUnconfirmed() {
     SetDword(kSettings, SETTING_CONFIRM_TIMEOUT, 120000);
 }
 
-// The jobs CUPS's queue `queue` has not finished, as lpstat lists them ("stuck-5 ...").
+// The jobs CUPS's queue `queue` has not finished, as lpstat lists them ("stuck-5 ..."). Run
+// from the Unix side into a file, which the test reads when the command said it is done.
 static std::string CupsUnfinished(const char* queue) {
-    std::string line = "/usr/bin/lpstat -h 127.0.0.1:" + std::to_string(servers->CupsPort()) + " -o " + queue;
-    RunRESULT r = RunWithPipe("lpstat", [&](HANDLE out, PROCESS_INFORMATION* process) {
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = out;
-        startup.hStdError = out;
-        return CreateProcessA(NULL, &line[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, process);
-    });
-    return r.output;
+    static int run = 0;
+    std::string name = "lpstat-" + std::to_string(++run);
+    std::string out = RealServers::UnixPath(servers->Folder() + "\\" + name);
+    std::string line = "/bin/sh -c \"/usr/bin/lpstat -h 127.0.0.1:" + std::to_string(servers->CupsPort()) + " -o " + queue +
+                       " > '" + out + ".out' 2>&1; echo done > '" + out + ".done'\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return "lpstat did not start";
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+    std::string done = servers->Folder() + "\\" + name + ".done", text;
+    for (int i = 0; i < 200 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+    spool::ReadWhole(servers->Folder() + "\\" + name + ".out", &text);
+    return text;
 }
 
 // A job cancelled while runhaven waits for the printer's answer is cancelled at the printer
@@ -359,6 +364,8 @@ static void CheckRestartWhileWaiting() {
 // with the same job id) and is not sent to IPPOK; the older job prints once too.
 static void CheckRestartWithTwoPrinters() {
     SetDestinations("VOLAX8", {"IPPSLOW", "IPPOK"});
+    // IPPOK, the faster, paused while the job goes to IPPSLOW; back before the restart's jobs go.
+    CHECK(Volaxctl("destination pause IPPOK").exitCode == 0);
     spool::StopJobManager(kClass);
     SetDword(kSettings, SETTING_FIRST_JOB_NUMBER, 500);
     Job held = MakeJob("VOLAX8", "HeldBySlow", 20000);
@@ -387,6 +394,7 @@ static void CheckRestartWithTwoPrinters() {
     CHECK(spool::WriteWhole(spoolFolder + "\\job-00499.prn", older.data));
     CHECK(spool::WriteWhole(spoolFolder + "\\job-00499.txt", text));
     CHECK(Volaxctl("manager start").exitCode == 0);
+    CHECK(Volaxctl("destination resume IPPOK").exitCode == 0);
     CHECK(WaitForState({&held, &older}, jobmanager::JobState::kDelivered, 60));
     jobmanager::JobRecord after = RecordOf(held);
     CHECK_STREQ(after.deliveredTo.c_str(), "IPPSLOW");

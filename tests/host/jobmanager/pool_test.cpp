@@ -359,19 +359,25 @@ TEST_F(PoolTest, AJobGoesToTheMemberExpectedToFinishItFirst) {
     plans["P"].members = {"Slow", "Fast", "New"};
     pool.Know("New");
     ASSERT_TRUE(pool.SetPaused("New", true, 0));
-    // One delivery each measures them: Slow 1 byte/ms, Fast 10.
-    Add("m1", "P", "Slow", 1000);
-    Add("m2", "P", "Fast", 1000);
+    // One delivery each measures them: Slow 100 bytes/ms, Fast 1000; a small job measures nothing.
+    Add("m1", "P", "Slow", 100000);
+    Add("m2", "P", "Fast", 100000);
+    Add("m3", "P", "Slow", 1000);
     EXPECT_EQ(Next(), "m1>Slow");
     EXPECT_EQ(Next(), "m2>Fast");
     now += 100;
     End("m2>Fast", Outcome::kTaken);
+    EXPECT_EQ(Next(), "m3>Fast");
     now += 900;
     End("m1>Slow", Outcome::kTaken);
+    now += 1000;  // a small job's time is mostly its connection's
+    End("m3>Fast", Outcome::kTaken);
+    EXPECT_EQ(Member("Fast").rate, 1000000u) << "bytes per second";
+    EXPECT_EQ(Member("Slow").rate, 100000u);
 
-    Add("j1", "P", "Slow", 1000);
-    Add("j2", "P", "Slow", 1000);
-    Add("j3", "P", "Slow", 200);
+    Add("j1", "P", "Slow", 100000);
+    Add("j2", "P", "Slow", 100000);
+    Add("j3", "P", "Slow", 20000);
     EXPECT_EQ(Next(), "j1>Fast") << "its turn is Slow, but Fast finishes it in a tenth of the time";
     now += 20;
     EXPECT_EQ(Next(), "") << "Fast, 80 ms from done, finishes j2 at 180 ms; Slow would need 1000";
@@ -381,7 +387,7 @@ TEST_F(PoolTest, AJobGoesToTheMemberExpectedToFinishItFirst) {
     EXPECT_EQ(Next(), "j2>Fast");
     EXPECT_EQ(Next(), "") << "j3 (20 ms at Fast, after 100 ms left) waits for Fast too";
     now += 50;
-    Add("big", "Q", "Slow", 100000);
+    Add("big", "Q", "Slow", 10000000);
     plans["Q"].members = {"Slow", "Fast"};
     EXPECT_EQ(Next(), "") << "a big job of another port waits for Fast too: 10 s there, 100 s at Slow";
     now += 50;
@@ -390,7 +396,7 @@ TEST_F(PoolTest, AJobGoesToTheMemberExpectedToFinishItFirst) {
 
     // A member never measured is tried: it may be the fastest.
     ASSERT_TRUE(pool.SetPaused("New", false, 0));
-    Add("j4", "P", "Slow", 1000);
+    Add("j4", "P", "Slow", 100000);
     EXPECT_EQ(Next(), "j4>New");
 }
 
