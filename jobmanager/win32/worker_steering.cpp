@@ -12,7 +12,6 @@ namespace runhaven {
 
 using jobmanager::JobRecord;
 using jobmanager::JobState;
-using jobmanager::Outcome;
 
 DWORD DeliveryWorker::Pause(const std::string& destination, bool paused) {
     EnterCriticalSection(&lock_);

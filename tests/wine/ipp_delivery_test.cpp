@@ -281,28 +281,34 @@ static void CheckUnconfirmed() {
     SetDword(kSettings, SETTING_CONFIRM_TIMEOUT, 120000);
 }
 
-// The jobs CUPS's queue `queue` has not finished, as lpstat lists them ("stuck-5 ..."). Run
-// from the Unix side into a file, which the test reads when the command said it is done.
-static std::string CupsUnfinished(const char* queue) {
+// The state of job `id` at CUPS's queue `queue`, as ipptool reads it (Get-Job-Attributes).
+// Run from the Unix side into a file, which the test reads when the command said it is done.
+static std::string CupsJobState(const char* queue, unsigned id) {
     static int run = 0;
-    std::string name = "lpstat-" + std::to_string(++run);
-    std::string out = RealServers::UnixPath(servers->Folder() + "\\" + name);
-    std::string line = "/bin/sh -c \"/usr/bin/lpstat -h 127.0.0.1:" + std::to_string(servers->CupsPort()) + " -o " + queue +
-                       " > '" + out + ".out' 2>&1; echo done > '" + out + ".done'\"";
+    std::string name = "job-state-" + std::to_string(++run);
+    std::string base = servers->Folder() + "\\" + name, unix = RealServers::UnixPath(base);
+    std::string test = "{\n NAME \"job state\"\n OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+                       " ATTR charset attributes-charset utf-8\n ATTR naturalLanguage attributes-natural-language en\n"
+                       " ATTR uri printer-uri $uri\n ATTR integer job-id " + std::to_string(id) + "\n"
+                       " ATTR name requesting-user-name volaxtest\n ATTR keyword requested-attributes job-state\n"
+                       " DISPLAY job-state\n}\n";
+    if (!spool::WriteWhole(base + ".test", test)) return "the ipptool test file was not written";
+    std::string line = "/bin/sh -c \"/usr/bin/ipptool ipp://127.0.0.1:" + std::to_string(servers->CupsPort()) +
+                       "/printers/" + queue + " '" + unix + ".test' > '" + unix + ".out' 2>&1; echo done > '" + unix + ".done'\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return "lpstat did not start";
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return "ipptool did not start";
     if (process.hProcess) CloseHandle(process.hProcess);
     if (process.hThread) CloseHandle(process.hThread);
-    std::string done = servers->Folder() + "\\" + name + ".done", text;
+    std::string done = base + ".done", text;
     for (int i = 0; i < 200 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
-    spool::ReadWhole(servers->Folder() + "\\" + name + ".out", &text);
+    spool::ReadWhole(base + ".out", &text);
     return text;
 }
 
 // A job cancelled while runhaven waits for the printer's answer is cancelled at the printer
-// too (Cancel-Job): the queue no longer holds it.
+// too (Cancel-Job): the printer says the job is canceled.
 static void CheckCancelReachesThePrinter() {
     SetDestinations("VOLAX9", {"CUPSSTUCK"});
     Job j = MakeJob("VOLAX9", "CancelledAtThePrinter", 4000);
@@ -313,17 +319,17 @@ static void CheckCancelReachesThePrinter() {
         if (!id) Sleep(25);
     }
     CHECK(id != 0);
-    std::string held = "stuck-" + std::to_string(id) + " ";
-    CHECK(Has(CupsUnfinished("stuck"), held));
+    std::string before = CupsJobState("stuck", id);
+    CHECK(before.find("job-state") != std::string::npos && before.find("canceled") == std::string::npos);
+    if (before.find("canceled") != std::string::npos || before.find("job-state") == std::string::npos)
+        printf("  ipptool: %s\n", before.c_str());
     jobmanager::JobRecord r = RecordOf(j);
     CHECK(Volaxctl("jobs cancel " + std::to_string(strtoul(r.file.c_str() + 4, NULL, 10))).exitCode == 0);
     CHECK(WaitForState({&j}, jobmanager::JobState::kCancelled, 30));
     r = RecordOf(j);
     CHECK(!r.tried.empty() && Has(r.tried.back(), "CUPSSTUCK cancelled (job " + std::to_string(id) + " cancelled at "));
     CHECK(r.remotes.empty());
-    std::string unfinished = CupsUnfinished("stuck");
-    CHECK(unfinished.find(held) == std::string::npos);
-    if (unfinished.find(held) != std::string::npos) printf("  lpstat: %s\n", unfinished.c_str());
+    CHECK(Has(CupsJobState("stuck", id), "canceled"));
 }
 
 static HANDLE JobManagerProcess() {
