@@ -404,12 +404,15 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
     }
     changed.push_back(r);
     for (Job* other : roundOver) {
-        // A job that waited says why: the failure that ended the round of its port. It reaches
-        // its record when the job's state next changes (here, when it fails).
+        // A job that waited says why: the failure that ended the round of its port. Its record
+        // says so from its first round on; later rounds reach it with its next change of state
+        // (here, when it fails), so that an outage does not rewrite every waiting record at
+        // every retry.
+        bool first = other->record.rounds == 0;
         if (other != &job) other->record.error = r.error;
         if (FailRound(*other)) other->record.member.clear();
         if (other == &job) changed[0] = other->record;
-        else if (other->record.state == JobState::kFailed) changed.push_back(other->record);
+        else if (first || other->record.state == JobState::kFailed) changed.push_back(other->record);
     }
     if (leaves) jobs_.erase(it);
     jobs_.remove_if([](const Job& j) { return j.record.state == JobState::kFailed && j.active.empty(); });

@@ -22,7 +22,8 @@
 // The pool holds the live record of every job it queues: the only one. Every record its
 // owner saves comes from it (Next, Finish, SetRemote, StreamEnded, Cancel), so that no save
 // writes an older copy over what another thread merged. Rounds, attempts and errors of jobs
-// that only wait change in memory and reach the disk with the job's next change of state.
+// that only wait change in memory and reach the disk with the job's next change of state (and
+// once, at its first round, to say why it waits).
 //
 // Not locked and without threads or I/O: its owner locks, delivers and saves the records.
 // Times are milliseconds that do not wrap (`now`, from a TickClock) and seconds since 1970
@@ -102,7 +103,8 @@ public:
     bool Next(Ticks now, unsigned long long wall, const Plans& plans, ASSIGNMENT* out, DWORD* wait);
     // A delivery ended; `reason` says why it failed, or for one taken or cancelled a note
     // worth keeping (the attempt's `tried` line holds it). Returns the records to save, the job's own first, then those of the
-    // port's other jobs that failed with it (the others that only waited change in memory); a
+    // port's other jobs that failed with it or whose first round it ended (they say why they
+    // wait; their later rounds change in memory); a
     // record whose state is final, failed or unconfirmed has left the queue.
     std::vector<JobRecord> Finish(const ASSIGNMENT& delivery, Outcome outcome, const std::string& reason, Ticks now,
                                   unsigned long long wall, const Plans& plans);

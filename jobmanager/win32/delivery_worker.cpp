@@ -203,7 +203,9 @@ void DeliveryWorker::Dispatch() {
         DWORD wait = 1000;
         if (!stop_) Launch(&wait);
         LeaveCriticalSection(&lock_);
-        SaveLater();
+        // A few at a time, so that an outage with thousands of jobs waiting does not hold up
+        // the dispatch of other ports' jobs.
+        if (SaveLater(64)) wait = 0;
         WaitForSingleObject(wake_, wait);
     }
 }

@@ -85,8 +85,8 @@ private:
     // Ends a delivery in the pool and saves what changed (under the lock).
     void EndDelivery(const jobmanager::ASSIGNMENT& a, jobmanager::Outcome outcome, const std::string& reason);
     void SaveState();
-    // Writes laterSaves_ (not under lock_).
-    void SaveLater();
+    // Writes up to `most` of laterSaves_ (not under lock_); true when some are left.
+    bool SaveLater(size_t most = (size_t)-1);
     // The record of a job no longer queued: the one waiting in laterSaves_, or the one on
     // disk. Under saveLock_ and lock_.
     bool UnqueuedRecord(unsigned number, jobmanager::JobRecord* record);

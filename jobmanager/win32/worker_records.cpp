@@ -47,8 +47,14 @@ void DeliveryWorker::Settled(const JobRecord& r, bool saved) {
     }
 }
 
-void DeliveryWorker::SaveLater() {
-    for (;;) {
+bool DeliveryWorker::SaveLater(size_t most) {
+    for (size_t done = 0;; ++done) {
+        if (done >= most) {
+            EnterCriticalSection(&lock_);
+            bool more = !laterSaves_.empty();
+            LeaveCriticalSection(&lock_);
+            return more;
+        }
         EnterCriticalSection(&saveLock_);
         EnterCriticalSection(&lock_);
         bool any = !laterSaves_.empty();
@@ -67,7 +73,7 @@ void DeliveryWorker::SaveLater() {
             Settled(r, saved);  // a job that failed with another: its line in delivery.log
         }
         LeaveCriticalSection(&saveLock_);
-        if (!any) return;
+        if (!any) return false;
     }
 }
 

@@ -151,20 +151,25 @@ TEST_F(PoolTest, WithEveryMemberDownJobsWaitTheirRoundsInOrderAndFailAtTheLimit)
     Add("b", "P", "A");
     EXPECT_EQ(Next(), "a>A");
     std::vector<JobRecord> changed = End("a>A", Outcome::kFailed, "refused");
-    ASSERT_EQ(changed.size(), 1u) << "only the job whose state changed is to be saved";
+    ASSERT_EQ(changed.size(), 2u) << "the round is over for every waiting job of the port";
     EXPECT_EQ(changed[0].file, "a");
     EXPECT_EQ(changed[0].rounds, 1u);
     EXPECT_EQ(changed[0].error, "A: refused");
-    JobRecord b;
-    ASSERT_TRUE(pool.Record("b", &b));
-    EXPECT_EQ(b.rounds, 1u) << "the round is over for every waiting job of the port";
-    EXPECT_EQ(b.error, "A: refused") << "a job that waited says why";
-    EXPECT_EQ(b.attempts, 0u) << "it spent no time-out on a member known to be down";
+    EXPECT_EQ(changed[1].file, "b");
+    EXPECT_EQ(changed[1].rounds, 1u);
+    EXPECT_EQ(changed[1].error, "A: refused") << "a job that waited says why, once";
+    EXPECT_EQ(changed[1].attempts, 0u) << "it spent no time-out on a member known to be down";
     EXPECT_EQ(Next(), "");
     EXPECT_EQ(wait, 100u);
     now += 100;
     EXPECT_EQ(Next(), "a>A") << "the older job first";
-    End("a>A", Outcome::kFailed, "refused");
+    changed = End("a>A", Outcome::kFailed, "no answer");
+    ASSERT_EQ(changed.size(), 1u) << "a later round of a waiting job is not written: an outage costs one write a retry";
+    EXPECT_EQ(changed[0].file, "a");
+    JobRecord b;
+    ASSERT_TRUE(pool.Record("b", &b));
+    EXPECT_EQ(b.rounds, 2u) << "counted in memory";
+    EXPECT_EQ(b.error, "A: no answer");
     now += 200;
     EXPECT_EQ(Next(), "a>A");
     changed = End("a>A", Outcome::kFailed, "refused");
@@ -174,6 +179,23 @@ TEST_F(PoolTest, WithEveryMemberDownJobsWaitTheirRoundsInOrderAndFailAtTheLimit)
     EXPECT_EQ(changed[1].state, JobState::kFailed);
     EXPECT_EQ(changed[1].rounds, 3u);
     EXPECT_EQ(pool.Size(), 0u);
+}
+
+// Thousands of jobs for a dead printer: each failed retry writes the one record it tried, not
+// every waiting one (which the thread answering the monitor once waited behind).
+TEST_F(PoolTest, EachRetryOfADeadPrinterWritesOneRecord) {
+    retry.limit = 1000;
+    pool.SetRetry(retry);
+    plans["P"].members = {"Dead"};
+    for (int i = 0; i < 5000; ++i) Add("j" + std::to_string(10000 + i), "P", "Dead");
+    size_t written = 0;
+    for (int round = 0; round < 10; ++round) {
+        std::string next = Next();
+        ASSERT_EQ(next, "j10000>Dead") << round;
+        written += End(next, Outcome::kFailed, "no answer").size();
+        now += 1000;
+    }
+    EXPECT_EQ(written, 5000u + 9u) << "the first round: every job says why it waits; then one a retry";
 }
 
 TEST_F(PoolTest, APortWithoutDestinationsWaitsItsPauseAndGoesOnceItHasOne) {
