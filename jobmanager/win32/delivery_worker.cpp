@@ -203,9 +203,9 @@ void DeliveryWorker::Dispatch() {
         DWORD wait = 1000;
         if (!stop_) Launch(&wait);
         LeaveCriticalSection(&lock_);
-        // A few at a time, so that an outage with thousands of jobs waiting does not hold up
-        // the dispatch of other ports' jobs.
-        if (SaveLater(64)) wait = 0;
+        // A few at a time, at most every 100 ms, so that the writes that an outage with
+        // thousands of jobs waiting brings hold up neither other ports' jobs nor the disk.
+        if (SaveLater(16) && wait > 100) wait = 100;
         WaitForSingleObject(wake_, wait);
     }
 }
