@@ -381,8 +381,9 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             job.busySince = now;
         } else if (now - job.busySince >= retry_.busyLimit) {
             r.state = JobState::kFailed;
-            r.error = delivery.member + ": busy with other jobs for more than " + std::to_string(retry_.busyLimit / 60000) +
-                      " minutes (BusyLimit): " + reason;
+            std::string limit = retry_.busyLimit >= 120000 ? std::to_string(retry_.busyLimit / 60000) + " minutes"
+                                                           : std::to_string(retry_.busyLimit / 1000) + " s";
+            r.error = delivery.member + ": busy with other jobs for more than " + limit + " (BusyLimit): " + reason;
         }
         break;
     case Outcome::kCancelled:

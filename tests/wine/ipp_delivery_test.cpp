@@ -17,10 +17,12 @@
 //   the printer holds the job once; with two IPP printers and an older job whose turn is the
 //   printer holding it, still only that printer gets it.
 // - A job cancelled while the printer holds it is cancelled at the printer (Cancel-Job).
+// - A printer (of the tests' own) that answers every job busy: the job fails at BusyLimit.
 #include "print_job.h"
 #include "program_runner.h"
 #include "real_servers.h"
 #include "registry_values.h"
+#include "slow_sinks.h"
 #include "spool_folder.h"
 #include "wine_check.h"
 
@@ -332,6 +334,34 @@ static void CheckCancelReachesThePrinter() {
     CHECK(Has(CupsJobState("stuck", id), "canceled"));
 }
 
+// A printer that answers every job busy (as one printing another's would): tried again after
+// each RetryPause, the job fails once BusyLimit has passed, its record saying why, with its
+// last attempts only.
+static void CheckBusyPrinter() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    SlowSinks sinks("ipp-busy-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart));
+    unsigned port = sinks.Start("BUSY", "ippbusy");
+    CHECK(port != 0);
+    if (!port) return;
+    std::string key = std::string(kManager) + "\\" CATEGORY_IPP "\\IPPBUSY";
+    SetString(key, DEST_VALUE_URI, "ipp://127.0.0.1:" + std::to_string(port) + "/ipp/print");
+    SetDword(kSettings, SETTING_BUSY_LIMIT, 4000);
+    SetDestinations("VOLAXA", {"IPPBUSY"});
+    Job j = MakeJob("VOLAXA", "AlwaysBusy", 3000);
+    CHECK(Print(j));
+    CHECK(WaitForState({&j}, jobmanager::JobState::kFailed, 30));
+    jobmanager::JobRecord r = RecordOf(j);
+    CHECK(Has(r.error, "IPPBUSY: busy with other jobs for more than 4 s (BusyLimit): "));
+    CHECK(r.attempts >= 3);
+    CHECK(r.tried.size() <= jobmanager::kTriedKept);
+    CHECK(!r.tried.empty() && Has(r.tried.back(), "IPPBUSY busy: "));
+    CHECK_EQ(r.rounds, 0u);
+    printf("  IPPBUSY: failed after %u attempts: %s\n", r.attempts, r.error.c_str());
+    DeleteValue(kSettings, SETTING_BUSY_LIMIT);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+}
+
 static HANDLE JobManagerProcess() {
     HWND w = FindWindowA(kClass, NULL);
     DWORD pid = 0;
@@ -454,6 +484,7 @@ int main() {
                 CheckPassedOver(&rawSeen);
                 CheckUnconfirmed();
                 CheckCancelReachesThePrinter();
+                CheckBusyPrinter();
                 CheckRestartWhileWaiting();
                 CheckRestartWithTwoPrinters();
             }
@@ -463,7 +494,7 @@ int main() {
             for (const char* name : {"IPPOK", "IPPABORT", "IPPSLOW", "CUPSBOTH", "CUPSREJ", "CUPSSTOP", "CUPSSTUCK"})
                 Volaxctl(std::string("destination delete ") + name);
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, raw.c_str());
-            for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7", "VOLAX8", "VOLAX9"})
+            for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7", "VOLAX8", "VOLAX9", "VOLAXA"})
                 RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);
