@@ -1,6 +1,7 @@
 #include "jobmanager/core/destinations.h"
 
 #include "core/stored_list.h"
+#include "jobmanager/core/names.h"
 
 #include <ctype.h>
 #include "core/registry_layout.h"
@@ -24,9 +25,7 @@ std::vector<std::string> ReadDestinationList(const std::string& monitorRoot, con
 
 size_t DestinationPicker::Take(const std::string& port, size_t count) {
     if (count == 0) return 0;
-    std::string key;
-    for (char c : port) key += (char)tolower((unsigned char)c);
-    size_t& next = next_[key];
+    size_t& next = next_[Lower(port)];
     size_t chosen = next % count;
     next = (chosen + 1) % count;
     return chosen;

@@ -53,8 +53,8 @@ int JobsCommand(const CommandARGS& options) {
         return kExitFailed;
     }
 
-    std::vector<std::string> refused;
-    std::vector<jobmanager::JobRecord> records = runhaven::LoadAllRecords(folder, &refused);
+    std::vector<std::string> refused, unreadable;
+    std::vector<jobmanager::JobRecord> records = runhaven::LoadAllRecords(folder, &refused, &unreadable);
 
     printf("spool folder: %s\n", folder.c_str());
     printf("%-14s %-9s %-10s %-16s %12s %8s  %s\n", "job", "state", "port", "destination", "bytes", "attempts",
@@ -80,8 +80,12 @@ int JobsCommand(const CommandARGS& options) {
            cancelled);
     // Only when there are: jobs an IPP printer kept past ConfirmTimeout.
     if (unconfirmed) printf(", %u not confirmed printed", unconfirmed);
+    if (!unreadable.empty()) printf(", %u records unreadable", (unsigned)unreadable.size());
     printf("\n");
     // Records that are no job's: runhaven leaves them alone too, so they are the administrator's.
     for (const std::string& why : refused) printf("not a job: %s\n", why.c_str());
+    for (const std::string& name : unreadable)
+        printf("%s cannot be read (damaged or too big): its job is not delivered; its data file is kept\n",
+               OneLine(name).c_str());
     return kExitDone;
 }
