@@ -284,7 +284,9 @@ void DeliveryWorker::Reap(bool all) {
         } else if (d.cancel == kRunhavenEnding) {
             outcome = Outcome::kStopped;
         } else {
-            outcome = result == SendResult::kBusy ? Outcome::kBusy : Outcome::kFailed;
+            outcome = result == SendResult::kBusy      ? Outcome::kBusy
+                      : result == SendResult::kRefused ? Outcome::kRefused
+                                                       : Outcome::kFailed;
         }
         // The printer took the job but did not say it printed: not sent again, and its data
         // stays for a retry by hand.

@@ -102,6 +102,6 @@ else
     check "silent uninstall ends" uninstall_silent
     check "no monitor in either spooler's list" eval 'monitor_not_listed && ! probe32 monitors | grep -q "^Velmora"'
     check "no NT face left in system32 or SysWOW64" no_face_left
-    check "no program folder left" test ! -e "$app"
+    check "no program folder left" eval 'test ! -e "$app" || { find "$app"; false; }'
     wine_stop
 fi

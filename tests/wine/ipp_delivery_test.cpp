@@ -284,10 +284,11 @@ static std::string MemberState(const std::string& member) {
 
 // A printer that refuses one job for what it is (ippeveprinter cannot type random bytes) has
 // not failed: the job goes to the RAW member, the printer stays up and prints the next job.
+// Under failover the printer, listed first, is asked first whatever the members' rates.
 static void CheckRefusedForItsContent(size_t* rawSeen) {
     SetDestinations("VOLAXB", {"IPPOK", "RAWT"});
-    Job noise = MakeJob("VOLAXB", "RefusedNoise", 20000, false), after = MakeJob("VOLAXB", "AfterTheNoise", 20000),
-        next = MakeJob("VOLAXB", "BackAtThePrinter", 20000);
+    SetString(MANAGER_PORTS_KEY "\\VOLAXB", MANAGER_PORT_VALUE_POLICY, "failover");
+    Job noise = MakeJob("VOLAXB", "RefusedNoise", 20000, false), next = MakeJob("VOLAXB", "BackAtThePrinter", 20000);
     CHECK(Print(noise));
     CHECK(WaitForState({&noise}, jobmanager::JobState::kDelivered, 60));
     jobmanager::JobRecord r = RecordOf(noise);
@@ -296,21 +297,19 @@ static void CheckRefusedForItsContent(size_t* rawSeen) {
     CHECK(!r.tried.empty() && Has(r.tried[0], "client-error-"));
     printf("  %s: %s\n", noise.document.c_str(), Joined(r.tried).c_str());
     CHECK(Has(MemberState("IPPOK"), "idle"));
-    // The next job's turn is RAWT; the one after it is the printer's, which takes it.
-    CHECK(Print(after));
-    CHECK(WaitForState({&after}, jobmanager::JobState::kDelivered, 60));
+    // The printer is not down: the next job goes to it, first in the list, and prints there.
     CHECK(Print(next));
     CHECK(WaitForState({&next}, jobmanager::JobState::kDelivered, 60));
     jobmanager::JobRecord n = RecordOf(next);
     CHECK_STREQ(n.deliveredTo.c_str(), "IPPOK");
     CHECK_EQ(n.tried.size(), 1u);
     std::string stream;
-    std::string both = noise.data + after.data;
-    for (int i = 0; i < 200 && (!spool::ReadWhole(servers->RawOutput(), &stream) || stream.size() < *rawSeen + both.size()); ++i)
+    for (int i = 0; i < 200 && (!spool::ReadWhole(servers->RawOutput(), &stream) || stream.size() < *rawSeen + noise.data.size()); ++i)
         Sleep(50);
-    CHECK_EQ(stream.size(), *rawSeen + both.size());
-    CHECK(stream.size() >= *rawSeen && Digest(stream.substr(*rawSeen)) == Digest(both));
+    CHECK_EQ(stream.size(), *rawSeen + noise.data.size());
+    CHECK(stream.size() >= *rawSeen && Digest(stream.substr(*rawSeen)) == Digest(noise.data));
     *rawSeen = stream.size();
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, MANAGER_PORTS_KEY "\\VOLAXB");
 }
 
 // A printer that keeps the job processing past ConfirmTimeout: unconfirmed, not sent again.

@@ -10,6 +10,8 @@
 
 #include <commctrl.h>
 
+#include <string.h>
+
 #include <string>
 
 static std::string bin;
@@ -28,8 +30,13 @@ static void ReadWindow(const char* arguments, std::string* caption, std::string*
     }
     CHECK(view != NULL);
     if (view) {
+        // The counts join the caption at the window's first refresh, a moment after it shows.
         char text[256] = "";
-        GetWindowTextA(view, text, sizeof text);
+        for (int i = 0; i < 200; ++i) {
+            GetWindowTextA(view, text, sizeof text);
+            if (strchr(text, ',')) break;
+            Sleep(50);
+        }
         *caption = text;
         // HDM_GETITEM takes a pointer: the heading is read through memory of runhaven's process.
         HWND header = (HWND)SendMessageA(GetDlgItem(view, IDC_RH_JOBS), LVM_GETHEADER, 0, 0);

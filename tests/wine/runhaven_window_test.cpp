@@ -534,8 +534,13 @@ static void CheckStartFailureInGerman() {
         return box != NULL;
     });
     CHECK(box != NULL);
+    // The box's text is read once it is there: a box just found may not have its text yet.
     char text[512] = "";
-    if (box) GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
+    if (box)
+        WaitFor(10, [&] {
+            GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
+            return strstr(text, "kann nicht starten") != NULL;
+        });
     if (!strstr(text, "kann nicht starten")) printf("  the box says: %s\n", text);
     CHECK(strstr(text, "kann nicht starten") != NULL && strstr(text, "spool") != NULL);
     if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
