@@ -206,6 +206,29 @@ const CtlTEXT kCtlTexts[] = {
     TEXT_ENTRY(IDS_CTL_HELP_GLOBALS_BOTH, "Global options: --dll PATH, --root KEY (see volaxctl --help)."),
     TEXT_ENTRY(IDS_CTL_HELP_GLOBALS_ROOT, "Global options: --root KEY (see volaxctl --help)."),
     TEXT_ENTRY(IDS_CTL_HELP_GLOBALS_NONE, "The global options --dll and --root do not apply."),
+
+    // Messages of jobs, spool and uninstall.
+    TEXT_ENTRY(IDS_CTL_NO_SPOOL_SETTING, "neither the job manager's \"SpoolFolder\" setting nor the monitor's \"ExePath\" is set"),
+    TEXT_ENTRY(IDS_CTL_JOBS_NO_FOLDER, "jobs: the spool folder %1 does not exist (no job was received yet?)"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_FOLDER, "spool folder: %1"),
+    TEXT_ENTRY(IDS_CTL_JOBS_HEADINGS, "job|state|port|destination|bytes|attempts|document / last error"),
+    TEXT_ENTRY(IDS_CTL_JOBS_COUNTS, "%1 queued, %2 printing, %3 delivered, %4 failed, %5 cancelled"),
+    TEXT_ENTRY(IDS_CTL_JOBS_UNCONFIRMED, ", %1 not confirmed printed"),
+    TEXT_ENTRY(IDS_CTL_NOT_A_JOB, "not a job: %1"),
+    TEXT_ENTRY(IDS_CTL_GIVE_JOB_MANAGER, "%1: %2; give --job-manager PATH"),
+    TEXT_ENTRY(IDS_CTL_IN_ALL, "%1, ... (%2 in all)"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_MANAGER_RUNS, "%1: the job manager is running and writes to %2; end it first ('volaxctl manager stop')"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_NOTHING, "spool folder: %1 does not exist; nothing to remove"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_REMOVED_JOBS, "removed %1 finished job(s)"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_REMOVED_ALL, "removed %1 finished job(s) and every job not delivered"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_KEPT_JOB, "kept job %1, not yet delivered"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_REMOVED_LOGS, "removed runhaven's logs and state files"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_REMOVED_FOLDER, "removed the folder %1"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_STAYS_JOBS, "the folder stays with the jobs it keeps"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_STAYS_NOT_MADE, "the folder stays: runhaven did not make it"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_STAYS_OTHERS, "the folder stays: it holds files that are not runhaven's"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_OTHERS, "not runhaven's, left as they are: %1"),
+    TEXT_ENTRY(IDS_CTL_SPOOL_NOT_REMOVED, "%1: could not remove %2 in %3"),
 };
 
 const unsigned kCtlTextCount = sizeof kCtlTexts / sizeof kCtlTexts[0];
