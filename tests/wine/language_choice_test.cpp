@@ -77,6 +77,13 @@ static void CheckVolaxctlLanguage() {
     r = RunProgram("volaxctl.exe", "jobs C:\\no-such-spool-folder");
     CHECK_EQ(r.exitCode, 1u);
     CHECK(OutputHas(r, "jobs: den Spool-Ordner C:\\no-such-spool-folder gibt es nicht"));
+
+    // uninstall (of this key, the last step here): what it keeps and how to remove it, in German.
+    r = RunProgram("volaxctl.exe", std::string("uninstall --root \"") + kRoot + "\"");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, std::string("behalten: die Ziele und Einstellungen der Auftragsverwaltung (HKEY_LOCAL_MACHINE\\") +
+                           MANAGER_KEY + ")"));
+    CHECK(OutputHas(r, "  zum Entfernen: 'volaxctl destination delete NAME' f\xFCr jedes Ziel"));
 }
 
 // The file name of the module that LoadResourceModule chose, "" when none.

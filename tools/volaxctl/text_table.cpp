@@ -229,6 +229,22 @@ const CtlTEXT kCtlTexts[] = {
     TEXT_ENTRY(IDS_CTL_SPOOL_STAYS_OTHERS, "the folder stays: it holds files that are not runhaven's"),
     TEXT_ENTRY(IDS_CTL_SPOOL_OTHERS, "not runhaven's, left as they are: %1"),
     TEXT_ENTRY(IDS_CTL_SPOOL_NOT_REMOVED, "%1: could not remove %2 in %3"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_KEPT_JOB, "kept job %1 in %2, not yet delivered"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_NO_PRINTERS, "uninstall: the spooler cannot list its printers (EnumPrinters)"),
+    TEXT_ENTRY(IDS_CTL_JOB_ON_PORT, "%1 (port %2)"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_REFUSED, "uninstall: refused: the monitor's ports are in use"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_PRINTER_ON, "  printer \"%1\" on %2"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_PRINTER_ON_JOBS, "  printer \"%1\" on %2 with %3 job(s) in its queue"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_DELIVERING, "  job %1, being delivered now"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_HOW, "volaxctl: delete those printers ('volaxctl printer delete NAME') and let the deliveries finish\n('volaxctl jobs'), or give --force to delete the printers and stop the deliveries (the jobs stay\nqueued in the spool folder)"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_REMOVED_PRINTER, "removed the printer \"%1\" (port %2)"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_REMOVED_PRINTER_JOBS, "removed the printer \"%1\" (port %2, with %3 job(s) in its queue)"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_CANNOT_DELETE_PRINTER, "uninstall: cannot delete the printer \"%1\""),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_STOPPED, "stopped the delivery of job %1; it stays queued in %2"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_KEPT, "kept: the job manager's destinations and settings (HKEY_LOCAL_MACHINE\\%1)"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_KEPT_SPOOL, "kept: the job manager's destinations and settings (HKEY_LOCAL_MACHINE\\%1) and its spool folder %2"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_TO_REMOVE, "  to remove them: 'volaxctl destination delete NAME' for each destination ('volaxctl destination\n  list'), then the key HKEY_LOCAL_MACHINE\\%1 (regedit)"),
+    TEXT_ENTRY(IDS_CTL_UNINSTALL_TO_REMOVE_SPOOL, "  to remove them: 'volaxctl destination delete NAME' for each destination ('volaxctl destination\n  list'), then the key HKEY_LOCAL_MACHINE\\%1 (regedit), and the spool folder with its jobs and logs"),
 };
 
 const unsigned kCtlTextCount = sizeof kCtlTexts / sizeof kCtlTexts[0];
