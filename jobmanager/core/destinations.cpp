@@ -8,6 +8,24 @@
 
 namespace jobmanager {
 
+StoredPolicy ReadStoredPolicy(const std::string& port, std::string* text) {
+    text->clear();
+    HKEY key;
+    if (port.empty() || port.find('\\') != std::string::npos ||
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(MANAGER_PORTS_KEY "\\") + port).c_str(), 0, KEY_READ, &key) !=
+            ERROR_SUCCESS)
+        return StoredPolicy::kNone;
+    char value[64];
+    DWORD type = 0, size = sizeof value - 1;
+    LONG r = RegQueryValueExA(key, MANAGER_PORT_VALUE_POLICY, NULL, &type, (BYTE*)value, &size);
+    RegCloseKey(key);
+    if (r == ERROR_FILE_NOT_FOUND) return StoredPolicy::kNone;
+    if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return StoredPolicy::kNotText;
+    value[size < sizeof value ? size : sizeof value - 1] = 0;
+    *text = value;
+    return StoredPolicy::kText;
+}
+
 namespace {
 
 BOOL KeepName(LPCSTR name, void* context) {

@@ -10,21 +10,12 @@ namespace runhaven {
 
 jobmanager::Policy DeliveryWorker::PortPolicy(const std::string& port) const {
     jobmanager::Policy policy = jobmanager::Policy::kRoundRobin;
-    if (port.empty() || port.find('\\') != std::string::npos) return policy;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(MANAGER_PORTS_KEY "\\") + port).c_str(), 0, KEY_READ, &key) !=
-        ERROR_SUCCESS)
-        return policy;
-    char text[64];
-    DWORD type = 0, size = sizeof text - 1;
-    LONG r = RegQueryValueExA(key, MANAGER_PORT_VALUE_POLICY, NULL, &type, (BYTE*)text, &size);
-    RegCloseKey(key);
-    if (r == ERROR_FILE_NOT_FOUND) return policy;
-    std::string problem;
-    if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    std::string text, problem;
+    jobmanager::StoredPolicy stored = jobmanager::ReadStoredPolicy(port, &text);
+    if (stored == jobmanager::StoredPolicy::kNone) return policy;
+    if (stored == jobmanager::StoredPolicy::kNotText) {
         problem = "the port " + port + "'s " MANAGER_PORT_VALUE_POLICY " is not a text (REG_SZ); round robin is used";
     } else {
-        text[size < sizeof text ? size : sizeof text - 1] = 0;
         if (!jobmanager::ParsePolicy(text, &policy))
             problem = "the port " + port + "'s " MANAGER_PORT_VALUE_POLICY " is \"" + jobmanager::EscapeText(text) +
                       "\", none of round robin, failover, copies; round robin is used";
