@@ -63,12 +63,6 @@ static Job MakeJob(const std::string& port, size_t size) {
     return job;
 }
 
-static std::string Whole(const Job& job) {
-    jobmanager::Sha256 h;
-    h.Update(job.data.data(), job.data.size());
-    return h.HexDigest() + " " + std::to_string(job.data.size());
-}
-
 // Waits until every job arrived whole at one of `members`; the time then, or -1 after 120 s.
 static double WaitArrived(const std::vector<Job>& jobs, const std::vector<std::string>& members) {
     std::vector<std::string> wanted;

@@ -34,15 +34,6 @@ static bool Print(const Job& job) {
 
 static std::string spoolFolder;
 
-static std::string Pattern(size_t n, unsigned seed) {
-    std::string v(n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        v[i] = (char)(seed >> 16);
-    }
-    return v;
-}
-
 static std::string Digest(const char* data, size_t size) {
     jobmanager::Sha256 h;
     h.Update(data, size);

@@ -38,21 +38,6 @@ static SlowSinks* sinks;
 
 static RunRESULT Volaxctl(const std::string& arguments) { return RunProgram("volaxctl.exe", arguments); }
 
-static std::string Pattern(size_t n, unsigned seed) {
-    std::string v(n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        v[i] = (char)(seed >> 16);
-    }
-    return v;
-}
-
-static std::string Whole(const Job& job) {
-    jobmanager::Sha256 h;
-    h.Update(job.data.data(), job.data.size());
-    return h.HexDigest() + " " + std::to_string(job.data.size());
-}
-
 static Job MakeJob(const std::string& port, const std::string& document, size_t size) {
     static unsigned seed = 7;
     return Job{port, document, Pattern(size, ++seed)};
