@@ -3,8 +3,9 @@
 #pragma once
 
 #include "winapi.h"
+#include "core/record_sizes.h"
 
-static_assert(sizeof(PORT_INFO_2A) == 20, "a port list entry has the spooler's level-2 layout");
+static_assert(sizeof(PORT_INFO_2A) == SIZE_PORT_INFO_2, "a port list entry has the spooler's level-2 layout");
 
 // A list of port names in one heap block: `count` entries in PORT_INFO_2 layout at its start,
 // the names they point to packed downward from its end. Only pPortName of an entry is meant to

@@ -2,6 +2,9 @@
 set(VOLAX_BIN ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${VOLAX_BIN})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${VOLAX_BIN})
+# The DLLs' entry routine by its stdcall name, and the 9x face, which some programs need beside them.
+set(VOLAX_DLL_ENTRY _DllEntryPoint@12)
+set(VOLAX_9X_FACE volaxmon)
 
 # The Windows 9x face has no Unicode text and no Xcv requests: the core's files of the NT face
 # stay out, and their imports with them.

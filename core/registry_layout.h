@@ -69,6 +69,7 @@
 #define SETTING_FIRST_JOB_NUMBER "FirstJobNumber"  // the lowest number a new job takes
 #define SETTING_TRACE "Trace"                   // 1: runhaven logs each event to runhaven.log
 #define SETTING_CONFIRM_TIMEOUT "ConfirmTimeout"  // ms an IPP printer may keep a job unfinished
+#define SETTING_BUSY_LIMIT "BusyLimit"          // ms a job may be answered busy in a row before it fails
 // runhaven's own window (the queue and the pool), its key and values: "Placement" REG_SZ
 // "left top width height", "JobColumns" and "DestinationColumns" REG_SZ widths in pixels
 // separated by spaces.

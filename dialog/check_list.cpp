@@ -23,9 +23,9 @@ LRESULT InsertCheckListItem(HWND list, int index, GCheckListITEM* item) {
 }
 
 void SubclassCheckList(HWND list) {
-    LONG previous = GetWindowLongA(list, GWL_WNDPROC);
-    SetWindowLongA(list, GWL_WNDPROC, (LONG)(LONG_PTR)CheckListWndProc);
-    SetWindowLongA(list, GWL_USERDATA, previous);
+    LONG_PTR previous = GetWindowLongPtrA(list, GWLP_WNDPROC);
+    SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)CheckListWndProc);
+    SetWindowLongPtrA(list, GWLP_USERDATA, previous);
     LONG style = GetWindowLongA(list, GWL_STYLE);
     SetWindowLongA(list, GWL_STYLE, (style | CHECK_LIST_STYLE_SET) & ~CHECK_LIST_STYLE_CLEAR);
 }
@@ -76,7 +76,7 @@ static void ToggleByPress(HWND list, LPARAM point) {
 }
 
 LRESULT CALLBACK CheckListWndProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    WNDPROC previous = (WNDPROC)(LONG_PTR)GetWindowLongA(list, GWL_USERDATA);
+    WNDPROC previous = (WNDPROC)GetWindowLongPtrA(list, GWLP_USERDATA);
     if (message == WM_CHAR) {
         ToggleByKey(list, wParam);
         return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "winapi.h"
+#include "core/record_sizes.h"
 
 #define CHECK_UNCHECKED 0
 #define CHECK_CHECKED 1
@@ -37,4 +38,4 @@ public:
     int disabled;    // nonzero: the user cannot toggle it; drawn grey
 };
 
-static_assert(sizeof(GCheckListITEM) == 16, "a pointer and three 32-bit integers");
+static_assert(sizeof(GCheckListITEM) == SIZE_CHECK_LIST_ITEM, "a pointer and three 32-bit integers");

@@ -29,7 +29,7 @@ void StoreSelection(GetConfigDATA* config, int* selected, int count) {
 }
 
 PortDialogSTATE* GetPortDialogState(HWND dialog) {
-    return (PortDialogSTATE*)GetWindowLongA(dialog, DWL_USER);
+    return (PortDialogSTATE*)GetWindowLongPtrA(dialog, DWLP_USER);
 }
 
 // The item array lives in one block of the process heap.
@@ -57,7 +57,7 @@ static void DestroyState(HWND dialog) {
     PortDialogSTATE* state = GetPortDialogState(dialog);
     if (!state) return;
     DestroyItems(state);
-    SetWindowLongA(dialog, DWL_USER, 0);
+    SetWindowLongPtrA(dialog, DWLP_USER, 0);
     HeapFree(GetProcessHeap(), 0, state);
 }
 
@@ -68,7 +68,7 @@ static BOOL InitDialog(HWND dialog, GetConfigDATA* config) {
         return TRUE;
     }
     state->config = config;
-    SetWindowLongA(dialog, DWL_USER, (LONG)state);
+    SetWindowLongPtrA(dialog, DWLP_USER, (LONG_PTR)state);
     SetWindowTextA(dialog, config->title);
     SetDlgItemTextA(dialog, IDC_PORT_NAME, config->portName);
     // The field takes no more than a port name may hold, so that OK never cuts a longer one.

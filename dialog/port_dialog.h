@@ -31,13 +31,13 @@ struct GetConfigDATA {
     GetConfigDATA& operator=(const GetConfigDATA&) = delete;
 };
 
-static_assert(sizeof(GetConfigDATA) == 40, "ten pointers and 32-bit integers");
+static_assert(sizeof(GetConfigDATA) == SIZE_PORT_DIALOG_CONFIG, "ten pointers and 32-bit integers");
 
 // Makes `selected` (count entries, a process-heap block or null) the record's selection and
 // releases the array it held before.
 void StoreSelection(GetConfigDATA* config, int* selected, int count);
 
-// What an open port dialog keeps beside its window (in DWL_USER), from WM_INITDIALOG until the
+// What an open port dialog keeps beside its window (in DWLP_USER), from WM_INITDIALOG until the
 // window goes: the caller's record, the items (item i for candidate i, null once destroyed) and
 // the check list. Each dialog has its own, so dialogs on several threads do not meet.
 struct PortDialogSTATE {

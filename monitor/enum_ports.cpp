@@ -10,13 +10,15 @@
 #include "core/heap_block.h"
 #include "resources/res_str.h"
 
+#include "core/record_sizes.h"
+
 #include <string.h>
 
 EnumPortsSTATE enumPortsState;
 static const char kMonitorName[] = MONITOR_NAME;
 
-static_assert(sizeof(PORT_INFO_1) == 4, "a level-1 entry is one pointer");
-static_assert(sizeof(PORT_INFO_2) == 20, "a level-2 entry is three pointers and two words");
+static_assert(sizeof(PORT_INFO_1) == SIZE_PORT_INFO_1, "a level-1 entry is one pointer");
+static_assert(sizeof(PORT_INFO_2) == SIZE_PORT_INFO_2, "a level-2 entry is three pointers and two words");
 
 // Subkey names are read into this many bytes. A longer name is no port that this monitor can
 // list; it is passed over and the ports after it are listed.

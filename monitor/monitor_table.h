@@ -3,6 +3,7 @@
 #pragma once
 
 #include "admin/port_admin.h"
+#include "core/record_sizes.h"
 #include "monitor/enum_ports.h"
 #include "transport/port_entries.h"
 
@@ -25,7 +26,7 @@ typedef struct _MONITOR {
     BOOL(WINAPI* pfnSetPortTimeOuts)(HANDLE hPort, LPCOMMTIMEOUTS lpCTO, DWORD reserved);
 } MONITOR, *LPMONITOR;
 
-static_assert(sizeof(MONITOR) == 13 * 4, "the Windows 9x MONITOR table is thirteen pointers");
+static_assert(sizeof(MONITOR) == SIZE_MONITOR_9X, "the Windows 9x MONITOR table is thirteen pointers");
 
 // The entries of the table: each calls the face-neutral function of the same subject and turns
 // its code into the spooler's BOOL and last error. Their names carry the prefix "Monitor"

@@ -3,13 +3,22 @@
 
 #include "core/face_rules.h"
 #include "core/monitor_key.h"
+#include "core/record_sizes.h"
 #include "core/trace.h"
 #include "transport/spooler_entries.h"
 #include "ntface/failure_log.h"
 #include "ntface/service_pipe.h"
 #include "transport/port_job.h"
 
-static_assert(MONITOR2_SIZE_WIN2K == 4 + 18 * 4, "the Windows 2000 MONITOR2: a size word and 18 entries");
+#include <stddef.h>
+
+// The Windows 2000 table that the monitor hands the spooler: the size word and the eighteen
+// entries before the bidirectional one, padding included. The system's headers count it as a
+// word and eighteen pointers (MONITOR2_SIZE_WIN2K), which on 64-bit Windows leaves out the
+// padding after the word: a spooler that copies that many bytes of the table (Wine's does) gets
+// the last entry, pfnShutdown, cut in half, and crashes when it calls it.
+static const DWORD kTableSize = offsetof(MONITOR2, pfnSendRecvBidiDataFromPort);
+static_assert(kTableSize == SIZE_MONITOR2_WIN2K, "the Windows 2000 MONITOR2: a size word and 18 entries");
 
 // The handle the spooler gives back with every monitor-wide call. The monitor keeps no state of
 // its own between calls (the spooler may unload it after each one), so it stands for nothing.
@@ -47,7 +56,7 @@ extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, 
 
     MONITOR2* table = &monitorTable;
     ZeroMemory(table, sizeof *table);
-    table->cbSize = MONITOR2_SIZE_WIN2K;
+    table->cbSize = kTableSize;
     table->pfnEnumPorts = NtEnumPorts;
     table->pfnOpenPort = NtOpenPort;
     table->pfnStartDocPort = NtStartDocPort;

@@ -145,6 +145,9 @@ FunctionEnd
 !insertmacro END_JOB_MANAGER ""
 !insertmacro END_JOB_MANAGER "un."
 
+; On 64-bit Windows: the 64-bit build, the 64-bit registry view and program folder.
+!include "${ROOT}\setup\win64.nsh"
+
 ; ---- the installer ----
 
 !insertmacro OUTPUT_VALUE_FUNCTION ""
@@ -165,6 +168,7 @@ FunctionEnd
 Function .onInit
   !insertmacro ONE_SETUP_AT_A_TIME
   StrCpy $LastWord "Completed"
+  Call Select64BitView
   Call FindInstalledVersion
 FunctionEnd
 
@@ -220,6 +224,7 @@ Section "${PRODUCT}"
   File "${BIN}\volaxmon.dll"
   File "${BIN}\volaxnt.dll"
   File "${BIN}\volaxui.dll"
+  Call Install64BitFiles
   SetOutPath "$INSTDIR\docs"
   File "/oname=README.md" "${ROOT}\README.md"
   File "${ROOT}\docs\install.md"
@@ -288,6 +293,7 @@ Var SpoolFolder
 Function un.onInit
   !insertmacro ONE_SETUP_AT_A_TIME
   StrCpy $LastWord "Completed"
+  Call un.Select64BitView
   StrCpy $Purge 0
   ${GetParameters} $0
   ClearErrors
@@ -392,6 +398,7 @@ Section "Uninstall"
   Delete "$INSTDIR\volaxmon.dll"
   Delete "$INSTDIR\volaxnt.dll"
   Delete "$INSTDIR\volaxui.dll"
+  Call un.Remove64BitFiles
   Delete "$INSTDIR\docs\README.md"
   Delete "$INSTDIR\docs\install.md"
   RMDir "$INSTDIR\docs"

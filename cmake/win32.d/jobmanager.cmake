@@ -46,7 +46,7 @@ set(VOLAX_WINE_TEST_LIBRARIES_job_path_test volax_jobmanager_win32)
 add_executable(bench_transport ${CMAKE_SOURCE_DIR}/tests/bench/transport_bench.cpp)
 target_include_directories(bench_transport PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_link_options(bench_transport PRIVATE ${VOLAX_PROGRAM_LINK})
-add_dependencies(bench_transport volaxmon runhaven)
+add_dependencies(bench_transport ${VOLAX_9X_FACE} runhaven)
 
 # The delivery test checks digests with the core and starts the real servers with the script
 # real_servers, which lies beside the test programs.
@@ -71,14 +71,14 @@ add_executable(bench_delivery ${CMAKE_SOURCE_DIR}/tests/bench/delivery_bench.cpp
 target_include_directories(bench_delivery PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_link_libraries(bench_delivery PRIVATE wsock32)
 target_link_options(bench_delivery PRIVATE ${VOLAX_PROGRAM_LINK})
-add_dependencies(bench_delivery volaxmon runhaven)
+add_dependencies(bench_delivery ${VOLAX_9X_FACE} runhaven)
 
 # The pool benchmark (scripts/bench-pool): not a test.
 add_executable(bench_pool ${CMAKE_SOURCE_DIR}/tests/bench/pool_bench.cpp)
 target_include_directories(bench_pool PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/tests/wine)
 target_link_libraries(bench_pool PRIVATE volax_jobmanager_win32)
 target_link_options(bench_pool PRIVATE ${VOLAX_PROGRAM_LINK})
-add_dependencies(bench_pool volaxmon runhaven)
+add_dependencies(bench_pool ${VOLAX_9X_FACE} runhaven)
 
 # The window test reads the records and the pool's state with the core, and needs runhaven,
 # its language modules and volaxctl beside it.

@@ -4,7 +4,7 @@
 # a module never calls (the dialog in the spooler's module) is dropped.
 set(VOLAX_NT_FLAGS ${VOLAX_SYSTEM_FLAGS} -Os -fno-asynchronous-unwind-tables -fno-stack-protector -fno-ident
     -ffunction-sections -fdata-sections)
-set(VOLAX_NT_LINK -nostdlib -nostartfiles -Wl,-e,_DllEntryPoint@12 -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup)
+set(VOLAX_NT_LINK -nostdlib -nostartfiles -Wl,-e,${VOLAX_DLL_ENTRY} -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup)
 # The core without the Windows 9x face's entry routine and table.
 set(VOLAX_NT_CORE ${VOLAX_SYSTEM_SOURCES})
 list(FILTER VOLAX_NT_CORE EXCLUDE REGEX "/monitor/entry\\.cpp$")

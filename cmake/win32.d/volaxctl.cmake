@@ -16,7 +16,9 @@ target_compile_options(volaxctl PRIVATE -Wall -Wextra)
 # monitor's own code (its registry helpers, its list store and its checks).
 target_link_libraries(volaxctl PRIVATE volax_jobmanager_win32 volax_system_win32 winspool advapi32 wsock32)
 target_link_options(volaxctl PRIVATE ${VOLAX_SHIPPED_PROGRAM_LINK})
-add_dependencies(volaxctl volaxmon)
+if(VOLAX_9X_FACE)
+    add_dependencies(volaxctl ${VOLAX_9X_FACE})
+endif()
 
 # fake_monitor.dll: a stand-in monitor with scripted misbehaviour, for volaxctl's own Wine test.
 add_library(fake_monitor SHARED ${CMAKE_SOURCE_DIR}/tests/wine/fake_monitor/fake_monitor.cpp)

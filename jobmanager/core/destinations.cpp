@@ -1,11 +1,30 @@
 #include "jobmanager/core/destinations.h"
 
 #include "core/stored_list.h"
+#include "jobmanager/core/names.h"
 
 #include <ctype.h>
 #include "core/registry_layout.h"
 
 namespace jobmanager {
+
+StoredPolicy ReadStoredPolicy(const std::string& port, std::string* text) {
+    text->clear();
+    HKEY key;
+    if (port.empty() || port.find('\\') != std::string::npos ||
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(MANAGER_PORTS_KEY "\\") + port).c_str(), 0, KEY_READ, &key) !=
+            ERROR_SUCCESS)
+        return StoredPolicy::kNone;
+    char value[64];
+    DWORD type = 0, size = sizeof value - 1;
+    LONG r = RegQueryValueExA(key, MANAGER_PORT_VALUE_POLICY, NULL, &type, (BYTE*)value, &size);
+    RegCloseKey(key);
+    if (r == ERROR_FILE_NOT_FOUND) return StoredPolicy::kNone;
+    if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return StoredPolicy::kNotText;
+    value[size < sizeof value ? size : sizeof value - 1] = 0;
+    *text = value;
+    return StoredPolicy::kText;
+}
 
 namespace {
 
@@ -24,9 +43,7 @@ std::vector<std::string> ReadDestinationList(const std::string& monitorRoot, con
 
 size_t DestinationPicker::Take(const std::string& port, size_t count) {
     if (count == 0) return 0;
-    std::string key;
-    for (char c : port) key += (char)tolower((unsigned char)c);
-    size_t& next = next_[key];
+    size_t& next = next_[Lower(port)];
     size_t chosen = next % count;
     next = (chosen + 1) % count;
     return chosen;

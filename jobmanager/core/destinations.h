@@ -19,6 +19,13 @@ const char kDefaultMonitorRoot[] = MONITOR_KEY;
 // when the name is no port name of the monitor, or the key or its default value is missing.
 std::vector<std::string> ReadDestinationList(const std::string& monitorRoot, const std::string& port);
 
+// What a port's "Policy" value below the job manager's key holds, read as runhaven reads it:
+// kNone when there is none (no key, no value, or a port name that cannot name a key),
+// kNotText when it is no text (REG_SZ or REG_EXPAND_SZ of at most 63 characters), else kText
+// with the text in `text`. Whether the text names a policy is ParsePolicy's to say.
+enum class StoredPolicy { kNone, kNotText, kText };
+StoredPolicy ReadStoredPolicy(const std::string& port, std::string* text);
+
 // The order in which a job tries the destinations of `list`: from `first` (its destination in
 // turn; the list's start when it is no longer in the list) round to the one before it.
 std::vector<std::string> DeliveryOrder(const std::vector<std::string>& list, const std::string& first);

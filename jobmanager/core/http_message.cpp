@@ -1,5 +1,7 @@
 #include "jobmanager/core/http_message.h"
 
+#include "jobmanager/core/names.h"
+
 #include <ctype.h>
 #include <stdio.h>
 
@@ -7,12 +9,6 @@ namespace jobmanager {
 namespace http {
 
 namespace {
-
-std::string Lower(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) c = (char)tolower((unsigned char)c);
-    return out;
-}
 
 std::string Trim(const std::string& text) {
     size_t a = 0, b = text.size();

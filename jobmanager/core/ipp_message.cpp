@@ -1,5 +1,7 @@
 #include "jobmanager/core/ipp_message.h"
 
+#include "jobmanager/core/names.h"
+
 #include <ctype.h>
 #include <stdio.h>
 
@@ -292,8 +294,7 @@ bool ParseUri(const std::string& uri, Address* address, std::string* error) {
             return false;
         }
     size_t colon = uri.find("://");
-    std::string scheme = colon == std::string::npos ? std::string() : uri.substr(0, colon);
-    for (char& c : scheme) c = (char)tolower((unsigned char)c);
+    std::string scheme = Lower(colon == std::string::npos ? std::string() : uri.substr(0, colon));
     Address a;
     if (scheme == "ipps") {
         a.tls = true;

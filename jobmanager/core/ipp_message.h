@@ -52,6 +52,7 @@ enum ValueTag : uint8_t {
 // Operations this job manager sends.
 enum Operation : uint16_t {
     kPrintJob = 0x0002,
+    kCancelJob = 0x0008,
     kGetJobAttributes = 0x0009,
     kGetPrinterAttributes = 0x000B,
 };
@@ -66,7 +67,7 @@ enum Status : uint16_t {
 };
 
 // job-state values.
-enum JobState { kJobPending = 3, kJobHeld = 4, kJobProcessing = 5, kJobStopped = 6, kJobCanceled = 7,
+enum PrinterJobState { kJobPending = 3, kJobHeld = 4, kJobProcessing = 5, kJobStopped = 6, kJobCanceled = 7,
                 kJobAborted = 8, kJobCompleted = 9 };
 // printer-state values.
 enum PrinterState { kPrinterIdle = 3, kPrinterProcessing = 4, kPrinterStopped = 5 };

@@ -65,9 +65,9 @@ void JobManager::Vanish() {
 LRESULT CALLBACK JobManager::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lParam;
-        SetWindowLongA(window, GWL_USERDATA, (LONG)(LONG_PTR)cs->lpCreateParams);
+        SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)cs->lpCreateParams);
     }
-    JobManager* self = (JobManager*)(LONG_PTR)GetWindowLongA(window, GWL_USERDATA);
+    JobManager* self = (JobManager*)GetWindowLongPtrA(window, GWLP_USERDATA);
     if (!self) return DefWindowProcA(window, message, wParam, lParam);
 
     if (message == WM_COPYDATA && lParam && ((const COPYDATASTRUCT*)lParam)->dwData == MANAGER_CONTROL_TAG) {
@@ -78,7 +78,7 @@ LRESULT CALLBACK JobManager::WindowProc(HWND window, UINT message, WPARAM wParam
     if (message == WM_PORTCOMMAND) return (LRESULT)self->HandleCommand(wParam, lParam);
     if (message == WM_COPYDATA) return (LRESULT)self->HandlePacket((const COPYDATASTRUCT*)lParam);
     if (message == WM_DESTROY) {
-        SetWindowLongA(window, GWL_USERDATA, 0);
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         self->window_ = NULL;
         if (self->events.destroyed) self->events.destroyed();
         return 0;

@@ -1,5 +1,7 @@
 #include "jobmanager/core/job_record.h"
 
+#include "jobmanager/core/names.h"
+
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -84,11 +86,9 @@ std::string FormatJobRecord(const JobRecord& record) {
     out += "error=" + EscapeText(record.error) + "\r\n";
     for (const std::string& t : record.tried) out += "tried=" + EscapeText(t) + "\r\n";
     for (const std::string& c : record.copies) out += "copy=" + EscapeText(c) + "\r\n";
-    if (record.ippJob != 0 || !record.ippState.empty()) {
-        out += "ipp_job_at=" + EscapeText(record.ippJobAt) + "\r\n";
-        out += "ipp_job=" + std::to_string(record.ippJob) + "\r\n";
-        out += "ipp_state=" + EscapeText(record.ippState) + "\r\n";
-    }
+    for (const RemoteID& remote : record.remotes)
+        out += "remote=" + EscapeText(remote.member) + "\t" + std::to_string(remote.id) + "\t" + EscapeText(remote.state) +
+               "\r\n";
     return out;
 }
 
@@ -108,9 +108,37 @@ std::string UnescapeText(const std::string& text) {
 
 static unsigned long long Number(const std::string& text) { return strtoull(text.c_str(), NULL, 10); }
 
+const RemoteID* RemoteAt(const JobRecord& record, const std::string& member) {
+    for (const RemoteID& remote : record.remotes)
+        if (SameName(remote.member, member)) return &remote;
+    return nullptr;
+}
+
+void SetRemoteAt(JobRecord* record, const std::string& member, unsigned id, const std::string& state) {
+    std::vector<RemoteID>& all = record->remotes;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (SameName(all[i].member, member)) {
+            if (id == 0) all.erase(all.begin() + i);
+            else all[i].id = id, all[i].state = state;
+            return;
+        }
+    if (id == 0) return;
+    RemoteID remote;
+    remote.member = member;
+    remote.id = id;
+    remote.state = state;
+    all.push_back(remote);
+}
+
+void AddTried(JobRecord* record, const std::string& line) {
+    record->tried.push_back(line);
+    if (record->tried.size() > kTriedKept) record->tried.erase(record->tried.begin(), record->tried.end() - kTriedKept);
+}
+
 bool ParseJobRecord(const std::string& text, JobRecord* record) {
     JobRecord r;
     bool hasFile = false;
+    RemoteID old;  // the one remote job of an earlier version's record
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -121,7 +149,15 @@ bool ParseJobRecord(const std::string& text, JobRecord* record) {
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         std::string key = line.substr(0, eq), value = UnescapeText(line.substr(eq + 1));
-        if (key == "file") r.file = value, hasFile = !value.empty();
+        if (key == "remote") {
+            // Split before the texts are unescaped: a tab in a name is written escaped.
+            std::string raw = line.substr(eq + 1);
+            size_t t1 = raw.find('\t'), t2 = t1 == std::string::npos ? t1 : raw.find('\t', t1 + 1);
+            if (t2 == std::string::npos) continue;
+            unsigned id = (unsigned)Number(raw.substr(t1 + 1, t2 - t1 - 1));
+            std::string member = UnescapeText(raw.substr(0, t1));
+            if (id != 0 && !member.empty()) SetRemoteAt(&r, member, id, UnescapeText(raw.substr(t2 + 1)));
+        } else if (key == "file") r.file = value, hasFile = !value.empty();
         else if (key == "port") r.names.port = value;
         else if (key == "printer") r.names.printer = value;
         else if (key == "document") r.names.document = value;
@@ -138,13 +174,14 @@ bool ParseJobRecord(const std::string& text, JobRecord* record) {
         else if (key == "attempts") r.attempts = (unsigned)Number(value);
         else if (key == "rounds") r.rounds = (unsigned)Number(value);
         else if (key == "error") r.error = value;
-        else if (key == "tried") r.tried.push_back(value);
+        else if (key == "tried") AddTried(&r, value);
         else if (key == "copy") r.copies.push_back(value);
-        else if (key == "ipp_job_at") r.ippJobAt = value;
-        else if (key == "ipp_job") r.ippJob = (unsigned)Number(value);
-        else if (key == "ipp_state") r.ippState = value;
+        else if (key == "ipp_job_at") old.member = value;
+        else if (key == "ipp_job") old.id = (unsigned)Number(value);
+        else if (key == "ipp_state") old.state = value;
     }
     if (!hasFile) return false;
+    if (old.id != 0 && !old.member.empty() && !RemoteAt(r, old.member)) SetRemoteAt(&r, old.member, old.id, old.state);
     *record = r;
     return true;
 }

@@ -26,6 +26,17 @@ bool ParseJobState(const std::string& text, JobState* state);
 // Delivered and cancelled jobs are done with: their records may be removed.
 inline bool JobFinal(JobState state) { return state == JobState::kDelivered || state == JobState::kCancelled; }
 
+// A job a printer took under an id of its own (IPP): while the id lives, the job is that
+// printer's, and no other member is sent it.
+struct RemoteID {
+    std::string member;  // the member that took it
+    unsigned id = 0;     // the printer's job-id
+    std::string state;   // the last state the printer reported, as text
+};
+
+// A record keeps the last attempts (the oldest dropped first); `attempts` counts them all.
+const size_t kTriedKept = 16;
+
 struct JobRecord {
     std::string file;         // the data file's name in the spool folder
     HeaderNames names;
@@ -40,16 +51,14 @@ struct JobRecord {
     unsigned attempts = 0;         // destinations tried, over all rounds
     unsigned rounds = 0;           // rounds in which every destination of the port was down
     std::string error;             // the last failure, "" when none
-    // Every attempt, in order: "<member> delivered", "<member> failed: <reason>", ...
+    // The last kTriedKept attempts, in order: "<member> delivered", "<member> failed: <reason>", ...
     std::vector<std::string> tried;
     // "copies" policy: the members that took their copy.
     std::vector<std::string> copies;
-    // IPP: the destination that took the job, the printer's job-id for it (0: none) and the
-    // last job state it reported. Kept while runhaven waits for the job to complete, so that a
-    // restart goes on waiting for the same job.
-    std::string ippJobAt;
-    unsigned ippJob = 0;
-    std::string ippState;
+    // IPP: one entry per member that took the job (under "copies" each member its own copy),
+    // kept while runhaven waits for the job to complete, so that a restart goes on waiting for
+    // the same job and sends it nowhere else.
+    std::vector<RemoteID> remotes;
 };
 
 // The state a job is in wherever it is shown (runhaven's window, its counts, volaxctl jobs).
@@ -62,6 +71,12 @@ const char* JobStateWord(const JobRecord& record);
 // Where the job is: the member that has it, the one(s) that took it, else its turn ("" when its
 // port has no destinations).
 std::string JobWhere(const JobRecord& record);
+// The entry of `member` (any letter case); NULL when it holds none.
+const RemoteID* RemoteAt(const JobRecord& record, const std::string& member);
+// Sets the entry of `member`; an id of 0 removes it.
+void SetRemoteAt(JobRecord* record, const std::string& member, unsigned id, const std::string& state);
+// Appends an attempt, dropping the oldest beyond kTriedKept.
+void AddTried(JobRecord* record, const std::string& line);
 
 // Reads a record written by FormatJobRecord back (unknown keys are ignored, \xHH undone).
 // false when it has no "file" line.
@@ -77,8 +92,9 @@ std::string FormatAttemptLine(const std::string& file, unsigned attempt, const s
 // "key=value" lines: file, port, printer, document, size, destination (the port's destination
 // in turn for this job), sha256, fault when faults are injected, and the delivery: state,
 // member (while printing), delivered_to, attempts, rounds, error, one "tried" line per attempt
-// and one "copy" line per member that took its copy; for a job an IPP printer took: ipp_job_at,
-// ipp_job, ipp_state. Control
+// and one "copy" line per member that took its copy; for each printer holding the job under an
+// id of its own a "remote" line: member, id and state, separated by tabs (records of earlier
+// versions, with one ipp_job_at, ipp_job, ipp_state, read as one such line). Control
 // characters and backslashes in the texts are written as \xHH, so that every record is one
 // line per key whatever the names hold.
 std::string FormatJobRecord(const JobRecord& record);

@@ -1,5 +1,7 @@
 #include "jobmanager/core/pool.h"
 
+#include "jobmanager/core/names.h"
+
 #include <ctype.h>
 
 #include <algorithm>
@@ -9,21 +11,18 @@ namespace jobmanager {
 
 namespace {
 
-std::string Lower(const std::string& text) {
-    std::string out;
-    for (char c : text) out += (char)tolower((unsigned char)c);
-    return out;
-}
+bool Reached(Ticks at, Ticks now) { return now >= at; }
 
-// Whether a GetTickCount time has come (modulo 2^32: a time in the past is "negative").
-bool Reached(DWORD at, DWORD now) {
-    DWORD left = at - now;
-    return left == 0 || left >= 0x80000000UL;
+// Milliseconds from `now` to `at`, 0 when past, at most INFINITE - 1.
+DWORD Left(Ticks at, Ticks now) {
+    if (at <= now) return 0;
+    Ticks left = at - now;
+    return left >= INFINITE ? INFINITE - 1 : (DWORD)left;
 }
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
     for (const std::string& n : names)
-        if (Lower(n) == Lower(name)) return true;
+        if (SameName(n, name)) return true;
     return false;
 }
 
@@ -74,12 +73,18 @@ const Pool::Member* Pool::Find(const std::string& name) const {
 
 void Pool::Know(const std::string& member) { Known(member); }
 
-bool Pool::Available(const Member& m, DWORD now) const {
+Pool::Job* Pool::FindJob(const std::string& file) {
+    for (Job& job : jobs_)
+        if (job.record.file == file) return &job;
+    return nullptr;
+}
+
+bool Pool::Available(const Member& m, Ticks now) const {
     if (m.status.paused || m.status.state == MemberState::kPrinting) return false;
     return m.status.state != MemberState::kDown || Reached(m.retryAt, now);
 }
 
-bool Pool::AllDown(const PortPLAN& plan, DWORD now) const {
+bool Pool::AllDown(const PortPLAN& plan, Ticks now) const {
     for (const std::string& name : plan.members) {
         const Member* m = Find(name);
         if (!m || m->status.paused) continue;
@@ -88,20 +93,37 @@ bool Pool::AllDown(const PortPLAN& plan, DWORD now) const {
     return true;
 }
 
-DWORD Pool::Until(const PortPLAN& plan, DWORD now) const {
+DWORD Pool::Until(const std::vector<std::string>& members, Ticks now) const {
     DWORD wait = INFINITE;
-    for (const std::string& name : plan.members) {
+    for (const std::string& name : members) {
         const Member* m = Find(name);
         if (!m || m->status.paused || m->status.state != MemberState::kDown) continue;
-        DWORD left = Reached(m->retryAt, now) ? 0 : m->retryAt - now;
+        DWORD left = Left(m->retryAt, now);
         if (left < wait) wait = left;
     }
     return wait;
 }
 
-std::string Pool::Choose(const Job& job, const PortPLAN& plan, DWORD now, bool* blocked) const {
+const std::string* Pool::HeldBy(const Job& job, const PortPLAN& plan) const {
+    if (plan.policy == Policy::kCopies) return nullptr;
+    for (const RemoteID& remote : job.record.remotes)
+        for (const std::string& name : plan.members)
+            if (remote.id != 0 && Lower(name) == Lower(remote.member)) return &name;
+    return nullptr;
+}
+
+std::string Pool::Choose(const Job& job, const PortPLAN& plan, Ticks now, bool* blocked, DWORD* until) const {
     *blocked = false;
+    *until = INFINITE;
     const std::vector<std::string>& list = plan.members;
+    if (const std::string* held = HeldBy(job, plan)) {
+        // The printer has the job: it alone answers for it. Later jobs of the port go on.
+        if (!job.active.empty()) return "";
+        const Member* m = Find(*held);
+        if (m && Available(*m, now)) return *held;
+        *until = Until(std::vector<std::string>(1, *held), now);
+        return "";
+    }
     switch (plan.policy) {
     case Policy::kCopies:
         // Each member that has not taken its copy, as soon as it is free; the others go on.
@@ -130,18 +152,32 @@ std::string Pool::Choose(const Job& job, const PortPLAN& plan, DWORD now, bool* 
                 start = i;
                 break;
             }
+        // The member expected to finish the job first, from its turn on; a busy one expected
+        // first makes the job (and the port's later jobs, which keep their order) wait for it.
+        const std::string* best = nullptr;
+        bool bestBusy = false;
+        double bestFinish = 0;
         for (size_t i = 0; i < list.size(); ++i) {
             const std::string& name = list[(start + i) % list.size()];
             const Member* m = Find(name);
-            if (m && Available(*m, now) && !Contains(job.refusedBy, name)) return name;
+            if (!m || m->status.paused || Contains(job.refusedBy, name)) continue;
+            if (m->status.state == MemberState::kDown && !Reached(m->retryAt, now)) continue;
+            double finish = ExpectedFinish(*m, job.record.size, now);
+            if (finish < 0) continue;  // busy and never measured: not waited for
+            if (!best || finish < bestFinish) {
+                best = &name;
+                bestFinish = finish;
+                bestBusy = m->status.state == MemberState::kPrinting;
+            }
         }
+        if (best && !bestBusy) return *best;
         *blocked = true;
         return "";
     }
     }
 }
 
-void Pool::Add(const JobRecord& record, DWORD now) {
+void Pool::Add(const JobRecord& record, Ticks now) {
     for (Job& job : jobs_)
         if (job.record.file == record.file) {
             if (job.active.empty()) job.record = record;
@@ -155,7 +191,21 @@ void Pool::Add(const JobRecord& record, DWORD now) {
     jobs_.push_back(job);
 }
 
-void Pool::Start(Job& job, Member& member, unsigned long long wall, Policy policy) {
+double Pool::ExpectedFinish(const Member& m, unsigned long long size, Ticks now) const {
+    bool busy = m.status.state == MemberState::kPrinting;
+    if (m.spent <= 0) return busy ? -1 : 0;
+    double rate = m.bytes / m.spent;  // bytes per ms
+    double left = 0;
+    if (busy) {
+        left = (double)m.printing / rate - (double)(now - m.startedAt);
+        if (left < 0) left = 0;
+    }
+    return left + (double)size / rate;
+}
+
+void Pool::Start(Job& job, Member& member, Ticks now, unsigned long long wall, Policy policy) {
+    member.startedAt = now;
+    member.printing = job.record.size;
     job.copies = policy == Policy::kCopies;
     job.active.push_back(member.status.name);
     job.record.state = JobState::kPrinting;
@@ -166,12 +216,19 @@ void Pool::Start(Job& job, Member& member, unsigned long long wall, Policy polic
     ++active_;
 }
 
-bool Pool::Next(DWORD now, unsigned long long wall, const Plans& plans, ASSIGNMENT* out, DWORD* wait) {
+bool Pool::Next(Ticks now, unsigned long long wall, const Plans& plans, ASSIGNMENT* out, DWORD* wait) {
     *wait = INFINITE;
-    std::map<std::string, PortPLAN> cache;  // one reading of each port's plan per dispatch
+    return NextOf(true, now, wall, plans, out, wait) || NextOf(false, now, wall, plans, out, wait);
+}
+
+// One pass over the queue: with `held`, only the jobs a printer holds under its own id (their
+// member is printing them already: its wait for them goes on first); else all of them.
+bool Pool::NextOf(bool held, Ticks now, unsigned long long wall, const Plans& plans, ASSIGNMENT* out, DWORD* wait) {
+    std::map<std::string, PortPLAN> cache;  // one reading of each port's plan per pass
     std::set<std::string> blockedPorts;
     for (Job& job : jobs_) {
-        if (job.cancel) continue;
+        if (job.cancel || job.record.state == JobState::kFailed) continue;
+        if (held && job.record.remotes.empty()) continue;
         std::string port = Lower(job.record.names.port);
         if (blockedPorts.count(port)) continue;
         auto found = cache.find(port);
@@ -180,10 +237,11 @@ bool Pool::Next(DWORD now, unsigned long long wall, const Plans& plans, ASSIGNME
             for (const std::string& name : found->second.members) Known(name);
         }
         const PortPLAN& plan = found->second;
+        if (held && !HeldBy(job, plan)) continue;
         if (plan.members.empty()) {
             if (!job.active.empty()) continue;
             if (job.waiting && !Reached(job.due, now)) {
-                DWORD left = job.due - now;
+                DWORD left = Left(job.due, now);
                 if (left < *wait) *wait = left;
                 blockedPorts.insert(port);
                 continue;
@@ -198,16 +256,18 @@ bool Pool::Next(DWORD now, unsigned long long wall, const Plans& plans, ASSIGNME
         }
         job.waiting = false;  // the port has destinations again: no pause to sit out
         bool blocked = false;
-        std::string member = Choose(job, plan, now, &blocked);
+        DWORD until = INFINITE;
+        std::string member = Choose(job, plan, now, &blocked, &until);
+        if (until < *wait) *wait = until;
         if (member.empty()) {
             if (blocked) {
                 blockedPorts.insert(port);
-                DWORD left = Until(plan, now);
+                DWORD left = Until(plan.members, now);
                 if (left < *wait) *wait = left;
             }
             continue;
         }
-        Start(job, Known(member), wall, plan.policy);
+        Start(job, Known(member), now, wall, plan.policy);
         out->record = job.record;
         out->member = member;
         return true;
@@ -215,7 +275,7 @@ bool Pool::Next(DWORD now, unsigned long long wall, const Plans& plans, ASSIGNME
     return false;
 }
 
-bool Pool::FailRound(Job& job, DWORD now) {
+bool Pool::FailRound(Job& job) {
     ++job.record.rounds;
     if (job.record.rounds >= retry_.limit) {
         job.record.state = JobState::kFailed;
@@ -224,7 +284,7 @@ bool Pool::FailRound(Job& job, DWORD now) {
     return false;
 }
 
-std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome, const std::string& reason, DWORD now,
+std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome, const std::string& reason, Ticks now,
                                     unsigned long long wall, const Plans& plans) {
     std::vector<JobRecord> changed;
     auto it = jobs_.begin();
@@ -245,19 +305,28 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         m->status.since = wall;
         if (outcome != Outcome::kStopped) ++r.attempts;
     }
+    if (outcome != Outcome::kBusy) job.busy = false;
     bool leaves = false;
     std::vector<Job*> roundOver;  // jobs whose round failed with this delivery
     switch (outcome) {
-    case Outcome::kDelivered:
+    case Outcome::kTaken:
+    case Outcome::kTakenUnconfirmed:
+        if (m && r.size >= kMeasuredSize) {
+            // Its rate: this delivery counts as much as all before it together.
+            double spent = now > m->startedAt ? (double)(now - m->startedAt) : 1.0;
+            m->bytes = m->bytes / 2 + (double)r.size;
+            m->spent = m->spent / 2 + spent;
+        }
         if (m) {
             m->failures = 0;
             m->status.error.clear();
             ++m->status.jobs;
             m->status.bytes += r.size;
         }
-        r.tried.push_back(delivery.member + " delivered" + (reason.empty() ? "" : " (" + reason + ")"));
+        AddTried(&r, delivery.member + " delivered" + (reason.empty() ? "" : " (" + reason + ")"));
         if (!reason.empty()) r.error = reason;  // a note on a delivery that counts
         else r.error.clear();
+        if (outcome == Outcome::kTakenUnconfirmed) job.unconfirmed = true;
         if (plan.policy == Policy::kCopies) {
             if (!Contains(r.copies, delivery.member)) r.copies.push_back(delivery.member);
             bool all = true;
@@ -267,13 +336,13 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
                 r.state = JobState::kFailed;  // a member refused its copy: not every copy was made
                 r.error = job.refusedBy.front() + " refused its copy; the others took theirs";
             } else if (all && job.active.empty()) {
-                r.state = JobState::kDelivered;
+                r.state = job.unconfirmed ? JobState::kUnconfirmed : JobState::kDelivered;
                 r.deliveredTo.clear();
                 for (const std::string& c : r.copies) r.deliveredTo += (r.deliveredTo.empty() ? "" : ",") + c;
                 leaves = true;
             }
         } else {
-            r.state = JobState::kDelivered;
+            r.state = job.unconfirmed ? JobState::kUnconfirmed : JobState::kDelivered;
             r.deliveredTo = delivery.member;
             leaves = true;
         }
@@ -284,7 +353,7 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             m->status.state = MemberState::kDown;
             m->status.error = reason;
             m->retryAt = now + PauseAfterRounds(retry_, m->failures);
-            r.tried.push_back(delivery.member + " failed: " + reason);
+            AddTried(&r, delivery.member + " failed: " + reason);
             r.error = delivery.member + ": " + reason;
         } else {
             r.error = reason;
@@ -293,10 +362,14 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             job.waiting = true;
             job.due = now + PauseAfterRounds(retry_, r.rounds + 1);
             roundOver.push_back(&job);
+        } else if (job.copies) {
+            // Each member retries its own copy: each failure is a round of that copy.
+            roundOver.push_back(&job);
         } else if (AllDown(plan, now)) {
             // Every member of the port is down: a round is over for each of its waiting jobs.
             for (Job& other : jobs_)
-                if (Lower(other.record.names.port) == Lower(r.names.port) && other.active.empty() && !other.cancel)
+                if (Lower(other.record.names.port) == Lower(r.names.port) && other.active.empty() && !other.cancel &&
+                    other.record.state != JobState::kFailed)
                     roundOver.push_back(&other);
         }
         break;
@@ -305,7 +378,16 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             m->status.state = MemberState::kDown;
             m->status.error = "busy: " + reason;
             m->retryAt = now + retry_.firstPause;
-            r.tried.push_back(delivery.member + " busy: " + reason);
+            AddTried(&r, delivery.member + " busy: " + reason);
+        }
+        if (!job.busy) {
+            job.busy = true;
+            job.busySince = now;
+        } else if (now - job.busySince >= retry_.busyLimit) {
+            r.state = JobState::kFailed;
+            std::string limit = retry_.busyLimit >= 120000 ? std::to_string(retry_.busyLimit / 60000) + " minutes"
+                                                           : std::to_string(retry_.busyLimit / 1000) + " s";
+            r.error = delivery.member + ": busy with other jobs for more than " + limit + " (BusyLimit): " + reason;
         }
         break;
     case Outcome::kRefused: {
@@ -313,7 +395,7 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         if (m) {
             m->failures = 0;
             m->status.error.clear();
-            r.tried.push_back(delivery.member + " refused the job: " + reason);
+            AddTried(&r, delivery.member + " refused the job: " + reason);
             job.refusedBy.push_back(delivery.member);
         }
         r.error = delivery.member + " refused the job: " + reason;
@@ -324,7 +406,7 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         break;
     }
     case Outcome::kCancelled:
-        if (m) r.tried.push_back(delivery.member + " cancelled");
+        if (m) AddTried(&r, delivery.member + " cancelled" + (reason.empty() ? "" : " (" + reason + ")"));
         job.cancel = true;
         break;
     case Outcome::kStopped:
@@ -342,35 +424,53 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
     }
     changed.push_back(r);
     for (Job* other : roundOver) {
-        // A job that waited says why: the failure that ended the round of its port.
+        // A job that waited says why: the failure that ended the round of its port. Its record
+        // says so from its first round on; later rounds reach it with its next change of state
+        // (here, when it fails), so that an outage does not rewrite every waiting record at
+        // every retry.
+        bool first = other->record.rounds == 0;
         if (other != &job) other->record.error = r.error;
-        if (FailRound(*other, now)) other->record.member.clear();
-        if (other != &job) changed.push_back(other->record);
-        else changed[0] = other->record;
+        if (FailRound(*other)) other->record.member.clear();
+        if (other == &job) changed[0] = other->record;
+        else if (first || other->record.state == JobState::kFailed) changed.push_back(other->record);
     }
     if (leaves) jobs_.erase(it);
     jobs_.remove_if([](const Job& j) { return j.record.state == JobState::kFailed && j.active.empty(); });
     return changed;
 }
 
-JobRecord Pool::Sent(const std::string& file, const std::string& member) {
-    for (Job& job : jobs_) {
-        if (job.record.file != file || !Contains(job.active, member)) continue;
-        if (!job.copies) {
-            JobRecord saved = job.record;
-            saved.state = JobState::kDelivered;
-            saved.deliveredTo = member;
-            // Kept until Finish: the member still has the job, and a start that finds the
-            // member set knows the delivery was never counted to it.
-            saved.member = member;
-            ++saved.attempts;
-            saved.tried.push_back(member + " delivered (all bytes sent; the printer's close not seen yet)");
-            return saved;
-        }
-        if (!Contains(job.record.copies, member)) job.record.copies.push_back(member);
-        return job.record;
+JobRecord Pool::SetRemote(const std::string& file, const std::string& member, unsigned id, const std::string& state) {
+    Job* job = FindJob(file);
+    if (!job) return JobRecord();
+    SetRemoteAt(&job->record, member, id, state);
+    return job->record;
+}
+
+JobRecord Pool::StreamEnded(const std::string& file, const std::string& member) {
+    Job* job = FindJob(file);
+    if (!job || !Contains(job->active, member)) return JobRecord();
+    if (!job->copies) {
+        JobRecord saved = job->record;
+        saved.state = JobState::kDelivered;
+        saved.deliveredTo = member;
+        // Kept until the delivery ends: the member still has the job, and a start that finds
+        // the member set knows the delivery was never counted to it.
+        saved.member = member;
+        ++saved.attempts;
+        AddTried(&saved, member + " delivered (all bytes sent; the printer's close not seen yet)");
+        return saved;
     }
-    return JobRecord();
+    if (!Contains(job->record.copies, member)) job->record.copies.push_back(member);
+    return job->record;
+}
+
+bool Pool::Record(const std::string& file, JobRecord* record) const {
+    for (const Job& job : jobs_)
+        if (job.record.file == file) {
+            *record = job.record;
+            return true;
+        }
+    return false;
 }
 
 bool Pool::SetPaused(const std::string& member, bool paused, unsigned long long wall) {
@@ -396,15 +496,18 @@ Pool::CancelResult Pool::Cancel(const std::string& file, JobRecord* record) {
     return CancelResult::kNotQueued;
 }
 
-bool Pool::Retry(const std::string& file, DWORD now, const Plans& plans) {
+bool Pool::Retry(const std::string& file, Ticks now, const Plans& plans, JobRecord* record) {
     for (Job& job : jobs_) {
         if (job.record.file != file || job.cancel) continue;
         job.record.rounds = 0;
+        job.record.error.clear();
+        job.busy = false;
         job.due = now;
         for (const std::string& name : plans(job.record.names.port).members) {
             Member* m = Find(name);
             if (m && m->status.state == MemberState::kDown) m->retryAt = now;
         }
+        *record = job.record;
         return true;
     }
     return false;
@@ -421,7 +524,10 @@ std::vector<MemberSTATUS> Pool::Members() const {
     for (const auto& entry : members_) order.push_back(&entry.second);
     std::sort(order.begin(), order.end(), [](const Member* a, const Member* b) { return a->order < b->order; });
     std::vector<MemberSTATUS> out;
-    for (const Member* m : order) out.push_back(m->status);
+    for (const Member* m : order) {
+        out.push_back(m->status);
+        out.back().rate = m->spent > 0 ? (unsigned long long)(m->bytes * 1000.0 / m->spent) : 0;
+    }
     return out;
 }
 
@@ -432,6 +538,11 @@ void Pool::Restore(const std::vector<MemberSTATUS>& saved) {
         m.status.jobs = s.jobs;
         m.status.bytes = s.bytes;
         m.status.since = s.since;
+        if (s.rate) {
+            // Counts as one second of printing: the next delivery weighs as much.
+            m.bytes = (double)s.rate;
+            m.spent = 1000;
+        }
     }
 }
 

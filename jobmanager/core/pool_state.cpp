@@ -42,6 +42,7 @@ std::string FormatPoolState(const std::vector<MemberSTATUS>& members) {
         out += "error=" + EscapeText(m.error) + "\r\n";
         out += "jobs=" + std::to_string(m.jobs) + "\r\n";
         out += "bytes=" + std::to_string(m.bytes) + "\r\n";
+        if (m.rate) out += "rate=" + std::to_string(m.rate) + "\r\n";
     }
     return out;
 }
@@ -78,6 +79,7 @@ std::vector<MemberSTATUS> ParsePoolState(const std::string& text) {
         else if (key == "error") m.error = value;
         else if (key == "jobs") m.jobs = number;
         else if (key == "bytes") m.bytes = number;
+        else if (key == "rate") m.rate = number;
     }
     close();
     return members;

@@ -1,7 +1,8 @@
 // The state of each destination of the pool, as runhaven.exe keeps it in its spool folder
 // ("destinations.txt", replaced whole on every change) for volaxctl and runhaven's own window
 // to show: idle, printing a job since a time, or down since a time with the last error;
-// paused or not; the jobs and bytes it delivered. Plain text: one block of "key=value" lines
+// paused or not; the jobs and bytes it delivered, and the rate it printed them at (so that a
+// restart knows which printer is fast). Plain text: one block of "key=value" lines
 // per destination, blocks separated by an empty line, texts escaped as in the job records.
 #pragma once
 
@@ -28,6 +29,7 @@ struct MemberSTATUS {
     std::string error;             // the last failure ("" when none)
     unsigned long long jobs = 0;   // jobs delivered
     unsigned long long bytes = 0;  // bytes of the jobs delivered
+    unsigned long long rate = 0;   // bytes per second of its recent deliveries; 0: not measured
 };
 
 // A record that says delivered while its member still has it: runhaven ended after the bytes

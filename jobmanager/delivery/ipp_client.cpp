@@ -100,6 +100,12 @@ bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::s
     NetStream stream(options_.socketSlot);
     if (!stream.Connect(destination_.address, destination_.port, options_.connectTimeout, options_.ioTimeout, error))
         return false;
+    // A connect may take its whole time-out: a stop or cancel asked for meanwhile is seen here,
+    // before a request goes out.
+    if (options_.cancel && *options_.cancel) {
+        *error = *options_.cancel == kCancelledByUser ? "the job was cancelled" : "runhaven.exe is ending";
+        return false;
+    }
     std::string attributes = ipp::Encode(request);
     unsigned long long length = attributes.size() + (document ? documentSize : 0);
     bool expect = document != NULL && !continueMemory.Ignored(destination_.uri);

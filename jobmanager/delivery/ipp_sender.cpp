@@ -52,8 +52,8 @@ std::string Reasons(const ipp::Message& m, const char* name) {
     return reasons == "none" ? std::string() : reasons;
 }
 
-// Sleeps `ms` in short steps; false when runhaven is ending.
-bool Pause(DWORD ms, volatile LONG* cancel) {
+// Sleeps `ms` in short steps; false when the delivery is to stop (cancelled, or runhaven ending).
+bool SleepUnlessStopped(DWORD ms, volatile LONG* cancel) {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {
         if (cancel && *cancel) return false;
@@ -149,6 +149,25 @@ private:
         return true;
     }
 
+    // Cancel-Job for a job the administrator cancelled, on a connection of its own that no
+    // cancel cuts short (bounded by the time-outs). Returns what became of it, for the
+    // record; the printer holds the job no more unless it refused or did not answer.
+    std::string CancelAtPrinter(unsigned id) {
+        DeliveryOPTIONS own = options_;
+        own.cancel = NULL;
+        own.socketSlot = NULL;
+        IppClient client(d_, own);
+        ipp::Message request = client.Request(ipp::kCancelJob, user_);
+        request.AddInteger(ipp::kOperationGroup, ipp::kInteger, "job-id", (int32_t)id);
+        ipp::Message answer;
+        std::string problem;
+        if (!client.Call(request, &answer, &problem)) return "Cancel-Job for job " + std::to_string(id) + " failed: " + problem;
+        if (answer.code >= 0x0100 && answer.code != ipp::kClientErrorNotFound)
+            return d_.uri + " refused Cancel-Job for job " + std::to_string(id) + ": " + IppStatusText(answer);
+        Forget();
+        return "job " + std::to_string(id) + " cancelled at " + d_.uri;
+    }
+
     // Polls the job until it ends or confirmTimeout passes. A poll that fails (the printer
     // restarting, a connection refused) is tried again at the next interval.
     SendResult Wait(unsigned id, std::string* error, std::string* note) {
@@ -156,8 +175,13 @@ private:
         DWORD start = GetTickCount(), interval = kFirstPoll;
         std::string lastProblem;
         for (;;) {
-            if (!Pause(interval, options_.cancel)) {
-                *error = "runhaven.exe is ending";
+            if (!SleepUnlessStopped(interval, options_.cancel)) {
+                if (*options_.cancel != kCancelledByUser) {
+                    *error = "runhaven.exe is ending";  // the printer keeps it: waited for at the next start
+                    return SendResult::kFailed;
+                }
+                *error = "the job was cancelled";
+                *note = CancelAtPrinter(id);
                 return SendResult::kFailed;
             }
             interval = interval * 2 < kLongestPoll ? interval * 2 : kLongestPoll;

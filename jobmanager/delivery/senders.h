@@ -23,11 +23,19 @@ struct RemoteJOB {
     std::string state;        // the last state the printer reported, as text
 };
 
+// Why a delivery is asked to stop. A job the administrator cancelled is also cancelled at an
+// IPP printer that holds it; one that stops because runhaven ends stays there, to be waited
+// for at the next start.
+const LONG kCancelledByUser = 1;
+const LONG kRunhavenEnding = 2;
+
 struct DeliveryOPTIONS {
     DWORD connectTimeout = 10000;  // ms to wait for a server to take the connection
     DWORD ioTimeout = 60000;       // ms that one send or read may wait
     std::string monitorRoot;       // the port monitor's key: its own ports are no destination
-    volatile LONG* cancel = NULL;  // when set and non-zero, a delivery stops at its next piece
+    // When set and non-zero, a delivery stops at its next piece (and an IPP delivery after
+    // each connect): kCancelledByUser or kRunhavenEnding.
+    volatile LONG* cancel = NULL;
     volatile LONG* socketSlot = NULL;  // holds a network delivery's socket, for NetStream::Abort
     DWORD confirmTimeout = 900000;     // IPP: ms a printer may keep a job before it completes
     // IPP: the job at the printer, read at the start (to go on waiting for it) and updated by

@@ -10,66 +10,32 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 namespace runhaven {
 
 using jobmanager::JobRecord;
 using jobmanager::JobState;
 using jobmanager::Outcome;
 
-namespace {
+unsigned long long DeliveryWorker::WallClock() { return (unsigned long long)time(NULL); }
 
-unsigned long long WallClock() { return (unsigned long long)time(NULL); }
-
-// The policy stored for the port in the job manager's own key; round robin when none is.
-jobmanager::Policy PortPolicy(const std::string& port) {
-    jobmanager::Policy policy = jobmanager::Policy::kRoundRobin;
-    if (port.empty() || port.find('\\') != std::string::npos) return policy;
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(MANAGER_PORTS_KEY "\\") + port).c_str(), 0, KEY_READ, &key) !=
-        ERROR_SUCCESS)
-        return policy;
-    char text[64];
-    DWORD type = 0, size = sizeof text - 1;
-    if (RegQueryValueExA(key, MANAGER_PORT_VALUE_POLICY, NULL, &type, (BYTE*)text, &size) == ERROR_SUCCESS && type == REG_SZ) {
-        text[size] = 0;
-        if (!jobmanager::ParsePolicy(text, &policy))
-            Trace("the port " + port + " has the unknown policy \"" + jobmanager::EscapeText(text) + "\"; round robin is used");
-    }
-    RegCloseKey(key);
-    return policy;
-}
-
-}  // namespace
-
-DeliveryWorker::DeliveryWorker(const Settings& settings) : settings_(settings), pool_(settings.retry) {
+DeliveryWorker::DeliveryWorker(const Settings& settings)
+    : settings_(settings), pool_(settings.retry), lastProblems_(settings.problems) {  // logged at the start
     InitializeCriticalSection(&lock_);
+    InitializeCriticalSection(&saveLock_);
     wake_ = CreateEventA(NULL, FALSE, FALSE, NULL);
     janitorWake_ = CreateEventA(NULL, FALSE, FALSE, NULL);
 }
 
 DeliveryWorker::~DeliveryWorker() {
-    Stop();
-    if (stuck_) return;  // a thread still runs: what it uses stays (the process is ending)
+    // A worker whose thread did not end is not to be destroyed (Stop said so); should it be,
+    // the lock and the events stay, so that the thread finds them until the process ends.
+    if (!Stop()) return;
     if (wake_) CloseHandle(wake_);
     if (janitorWake_) CloseHandle(janitorWake_);
+    DeleteCriticalSection(&saveLock_);
     DeleteCriticalSection(&lock_);
-}
-
-jobmanager::PortPLAN DeliveryWorker::Plan(const std::string& port) const {
-    jobmanager::PortPLAN plan;
-    plan.members = jobmanager::ReadDestinationList(settings_.monitorRoot, port);
-    plan.policy = PortPolicy(port);
-    return plan;
-}
-
-jobmanager::Pool::Plans DeliveryWorker::Plans() const {
-    return [this](const std::string& port) { return Plan(port); };
-}
-
-DWORD DeliveryWorker::Limit() const {
-    if (settings_.maxDeliveries) return settings_.maxDeliveries;
-    size_t members = pool_.Members().size();
-    return members == 0 ? 1 : members > kMostDeliveries ? kMostDeliveries : (DWORD)members;
 }
 
 void DeliveryWorker::Log(const std::string& line) { AppendLogLine(PathOf("delivery.log"), line); }
@@ -83,8 +49,8 @@ bool DeliveryWorker::Start() {
     if (ReadTextFile(state, &saved) || ReadTextFile(state + ".new", &saved)) members = jobmanager::ParsePoolState(saved);
     // Only runhaven, and only here, takes back or removes half-replaced records.
     TakeBackHalfReplaced(settings_.spoolFolder);
-    std::vector<std::string> refused;
-    std::vector<JobRecord> pending = LoadPendingRecords(settings_.spoolFolder, &refused);
+    std::vector<std::string> refused, unreadable;
+    std::vector<JobRecord> pending = LoadPendingRecords(settings_.spoolFolder, &refused, &unreadable);
     for (const std::string& why : refused) ManagerLog("spool folder " + settings_.spoolFolder + ": " + why);
     // Deliveries whose printer's close runhaven did not live to see count to their members, as
     // the records say: the counts are written first, then the records that no longer ask for it.
@@ -94,17 +60,21 @@ bool DeliveryWorker::Start() {
     pool_.Restore(members);
     if (!counted.empty()) SaveState();
     for (const JobRecord* record : counted) SaveJobRecord(settings_.spoolFolder, *record);
-    DWORD now = GetTickCount();
+    jobmanager::Ticks now = Now();
     // In the order of their numbers: the jobs that waited go before any job that comes now.
+    // A job an IPP printer took before runhaven ended goes only to that printer, which goes
+    // on with the wait for the same job rather than printing it again.
     for (JobRecord record : pending) {
         if (record.state == JobState::kQueued || record.state == JobState::kPrinting) {
-            // A job an IPP printer took before runhaven ended: its search starts at that
-            // printer, which goes on with the wait for the same job rather than printing it again.
-            if (record.ippJob != 0 && !record.ippJobAt.empty()) record.destination = record.ippJobAt;
             pool_.Add(record, now);
         }
         // Delivered while the printer's close was awaited, and ended there: the data may go.
         else if (record.state == JobState::kDelivered && !settings_.keepDelivered) DeleteFileA(PathOf(record.file).c_str());
+    }
+    for (const std::string& name : unreadable) {
+        std::string line = name + " cannot be read (damaged or too big): its job is not delivered; its data file is kept";
+        ManagerLog(line);
+        Log(line + "\r\n");
     }
     SaveState();
     thread_ = CreateThread(NULL, 0, DispatchThread, this, 0, NULL);
@@ -114,23 +84,24 @@ bool DeliveryWorker::Start() {
     return true;
 }
 
-void DeliveryWorker::Stop() {
-    if (!thread_) return;
+bool DeliveryWorker::Stop() {
+    if (stopped_) return !stuck_;
+    stopped_ = true;
+    if (!thread_) return true;
     InterlockedExchange(&stop_, 1);
     SetEvent(wake_);
     SetEvent(janitorWake_);
     EnterCriticalSection(&lock_);
     for (Delivery& d : deliveries_) {
-        InterlockedCompareExchange(&d.cancel, 2, 0);
+        InterlockedCompareExchange(&d.cancel, kRunhavenEnding, 0);
         NetStream::Abort(&d.socket);  // a server that keeps the delivery waiting does not hold us up
     }
     LeaveCriticalSection(&lock_);
     // A connect or a read gives up within its time-out; a stuck device write is not waited for.
-    DWORD deadline = GetTickCount() + settings_.connectTimeout + 5000;
-    auto waitFor = [deadline](HANDLE thread) {
-        DWORD left = deadline - GetTickCount();
-        if (left >= 0x80000000UL) left = 0;
-        return WaitForSingleObject(thread, left) == WAIT_OBJECT_0;
+    DWORD started = GetTickCount(), limit = settings_.connectTimeout + 5000;
+    auto waitFor = [started, limit](HANDLE thread) {
+        DWORD spent = GetTickCount() - started;
+        return WaitForSingleObject(thread, spent < limit ? limit - spent : 0) == WAIT_OBJECT_0;
     };
     bool ended = waitFor(thread_);
     // Not under the lock: a delivery takes it to record a stream it ended. The list itself
@@ -138,25 +109,29 @@ void DeliveryWorker::Stop() {
     if (ended)
         for (Delivery& d : deliveries_)
             if (!waitFor(d.thread)) ended = false;
-    EnterCriticalSection(&lock_);
-    if (ended) Reap(true);
-    LeaveCriticalSection(&lock_);
+    if (ended) {
+        EnterCriticalSection(&lock_);
+        Reap(true);
+        LeaveCriticalSection(&lock_);
+        SaveLater();
+    }
     if (janitor_ && !waitFor(janitor_)) ended = false;
     if (!ended) {
         stuck_ = true;
         ManagerLog("a delivery did not end in time; its job stays queued for the next start");
-        return;
+        return false;
     }
     CloseHandle(thread_);
     if (janitor_) CloseHandle(janitor_);
     thread_ = janitor_ = NULL;
+    return true;
 }
 
 void DeliveryWorker::Add(const JobRecord& record, bool saved) {
     if (!saved) Log(record.file + " RECORD NOT WRITTEN (spool folder full?): delivered only while runhaven.exe runs\r\n");
     Trace("job " + record.file + " from port " + record.names.port + ", " + std::to_string(record.size) + " bytes");
     EnterCriticalSection(&lock_);
-    pool_.Add(record, GetTickCount());
+    pool_.Add(record, Now());
     if (watcher_) changes_.push_back(record);
     Notify();
     LeaveCriticalSection(&lock_);
@@ -205,19 +180,17 @@ void DeliveryWorker::Send(Delivery& d) {
     options.confirmTimeout = d.confirmTimeout;
     options.remote = &d.remote;
     options.remoteChanged = [this, &d]() {
-        // The record says which job the printer has before runhaven waits for it.
-        JobRecord r = d.assignment.record;
-        r.ippJobAt = d.remote.destination;
-        r.ippJob = d.remote.id;
-        r.ippState = d.remote.state;
+        // The record says which job the printer has before runhaven waits for it, merged into
+        // the job's live record (another member may hold a copy under its own id).
         EnterCriticalSection(&lock_);
-        SaveRecord(r);
+        JobRecord r = pool_.SetRemote(d.assignment.record.file, d.assignment.member, d.remote.id, d.remote.state);
+        if (!r.file.empty()) SaveRecord(r);
         LeaveCriticalSection(&lock_);
     };
     options.streamEnded = [this, &d]() {
         // Recorded before the wait for the close: a kill from here on does not send it again.
         EnterCriticalSection(&lock_);
-        JobRecord sent = pool_.Sent(d.assignment.record.file, d.assignment.member);
+        JobRecord sent = pool_.StreamEnded(d.assignment.record.file, d.assignment.member);
         if (!sent.file.empty()) SaveRecord(sent);
         LeaveCriticalSection(&lock_);
     };
@@ -230,30 +203,28 @@ void DeliveryWorker::Dispatch() {
         // the fault values stay as they were at the start.
         Settings fresh = LoadSettings();
         EnterCriticalSection(&lock_);
-        std::string problems;
-        for (const std::string& p : fresh.problems) problems += p + "; ";
-        if (problems != lastProblems_ && !problems.empty()) ManagerLog("settings: " + problems);
-        lastProblems_ = problems;
-        settings_.retry = fresh.retry;
-        settings_.keepDelivered = fresh.keepDelivered;
-        settings_.connectTimeout = fresh.connectTimeout;
-        settings_.ioTimeout = fresh.ioTimeout;
-        settings_.maxDeliveries = fresh.maxDeliveries;
-        settings_.confirmTimeout = fresh.confirmTimeout;
-        settings_.keepRecords = fresh.keepRecords;
-        settings_.keepDays = fresh.keepDays;
-        SetTrace(fresh.trace);
+        // A problem is logged once, when it appears (those of the start were logged then).
+        for (const std::string& p : fresh.problems)
+            if (std::find(lastProblems_.begin(), lastProblems_.end(), p) == lastProblems_.end()) ManagerLog("settings: " + p);
+        lastProblems_ = fresh.problems;
+        TakeReloaded(&settings_, fresh);
+        SetTrace(settings_.trace != 0);
         pool_.SetRetry(settings_.retry);
         Reap(false);
-        // Lists and policies are read at each dispatch, so a pass runs at least every second.
+        // Lists and policies are read at each dispatch, so a pass runs at least every second
+        // (and the clock is read far more often than every 49 days).
         DWORD wait = 1000;
-        if (!stop_) Launch(GetTickCount(), &wait);
+        if (!stop_) Launch(&wait);
         LeaveCriticalSection(&lock_);
+        // A few at a time, at most every 100 ms, so that the writes that an outage with
+        // thousands of jobs waiting brings hold up neither other ports' jobs nor the disk.
+        if (SaveLater(16) && wait > 100) wait = 100;
         WaitForSingleObject(wake_, wait);
     }
 }
 
-void DeliveryWorker::Launch(DWORD now, DWORD* wait) {
+void DeliveryWorker::Launch(DWORD* wait) {
+    jobmanager::Ticks now = Now();
     while (!stop_ && pool_.Active() < Limit()) {
         jobmanager::ASSIGNMENT a;
         DWORD until = INFINITE;
@@ -262,7 +233,7 @@ void DeliveryWorker::Launch(DWORD now, DWORD* wait) {
             break;
         }
         if (a.member.empty()) {
-            Finished(a, Outcome::kFailed, "the port " + a.record.names.port + " has no destinations");
+            EndDelivery(a, Outcome::kFailed, "the port " + a.record.names.port + " has no destinations");
             continue;
         }
         // The record says where the job is going before a byte goes there.
@@ -275,13 +246,16 @@ void DeliveryWorker::Launch(DWORD now, DWORD* wait) {
         d.connectTimeout = settings_.connectTimeout;
         d.ioTimeout = settings_.ioTimeout;
         d.confirmTimeout = settings_.confirmTimeout;
-        d.remote.destination = a.record.ippJobAt;
-        d.remote.id = a.record.ippJob;
-        d.remote.state = a.record.ippState;
+        // The job this member holds under its own id, if any: the delivery goes on waiting for it.
+        if (const jobmanager::RemoteID* held = jobmanager::RemoteAt(a.record, a.member)) {
+            d.remote.destination = jobmanager::ResolveDestination(a.member).name;
+            d.remote.id = held->id;
+            d.remote.state = held->state;
+        }
         d.thread = CreateThread(NULL, 0, DeliveryThread, &d, 0, NULL);
         if (!d.thread) {
             deliveries_.pop_back();
-            Finished(a, Outcome::kStopped, "");
+            EndDelivery(a, Outcome::kStopped, "");
             ManagerLog("no thread for a delivery (error " + std::to_string(GetLastError()) + ")");
             break;
         }
@@ -302,187 +276,26 @@ void DeliveryWorker::Reap(bool all) {
         std::string reason = d.error;
         SendResult result = (SendResult)d.result;
         if (result == SendResult::kDelivered) {
-            outcome = Outcome::kDelivered;
+            outcome = Outcome::kTaken;
             reason = d.note;
-        } else if (d.cancel == 1) {
+        } else if (d.cancel == kCancelledByUser) {
             outcome = Outcome::kCancelled;
-        } else if (d.cancel == 2) {
+            reason = d.note;  // what became of a job a printer held (IPP: Cancel-Job)
+        } else if (d.cancel == kRunhavenEnding) {
             outcome = Outcome::kStopped;
         } else {
             outcome = result == SendResult::kBusy      ? Outcome::kBusy
                       : result == SendResult::kRefused ? Outcome::kRefused
                                                        : Outcome::kFailed;
         }
-        Finished(d.assignment, outcome, reason, &d.remote);
-        it = deliveries_.erase(it);
-    }
-}
-
-void DeliveryWorker::Finished(const jobmanager::ASSIGNMENT& a, Outcome outcome, const std::string& reason,
-                              const RemoteJOB* remote) {
-    std::vector<JobRecord> changed = pool_.Finish(a, outcome, reason, GetTickCount(), WallClock(), Plans());
-    if (changed.empty()) return;
-    if (remote && (remote->id != 0 || !remote->state.empty())) {
-        JobRecord& r = changed[0];
-        r.ippJobAt = remote->destination;
-        r.ippJob = remote->id;
-        r.ippState = remote->state;
         // The printer took the job but did not say it printed: not sent again, and its data
         // stays for a retry by hand.
-        if (r.state == JobState::kDelivered && remote->id != 0 && !remote->confirmed) r.state = JobState::kUnconfirmed;
+        if (outcome == Outcome::kTaken && d.remote.id != 0 && !d.remote.confirmed) outcome = Outcome::kTakenUnconfirmed;
+        if (d.remote.id != 0)  // its last state, merged into the live record
+            pool_.SetRemote(d.assignment.record.file, d.assignment.member, d.remote.id, d.remote.state);
+        EndDelivery(d.assignment, outcome, reason);
+        it = deliveries_.erase(it);
     }
-    if (!a.member.empty() && (outcome == Outcome::kFailed || outcome == Outcome::kBusy || outcome == Outcome::kRefused))
-        Log(jobmanager::FormatAttemptLine(a.record.file, changed[0].attempts, a.member,
-                                          (outcome == Outcome::kBusy      ? "busy: "
-                                           : outcome == Outcome::kRefused ? "the job refused: "
-                                                                          : "") +
-                                              reason));
-    for (const JobRecord& r : changed) {
-        // The record first: once it says delivered, the data may go.
-        bool saved = SaveRecord(r);
-        switch (r.state) {
-        case JobState::kDelivered:
-            if (!settings_.keepDelivered && saved) DeleteFileA(PathOf(r.file).c_str());
-            Log(jobmanager::FormatDeliveryLine(r));
-            if (++sinceCleanup_ >= 50) {
-                sinceCleanup_ = 0;
-                SetEvent(janitorWake_);
-            }
-            break;
-        case JobState::kCancelled:
-            if (saved) DeleteFileA(PathOf(r.file).c_str());
-            Log(jobmanager::FormatDeliveryLine(r));
-            break;
-        case JobState::kFailed:
-        case JobState::kUnconfirmed:
-            Log(jobmanager::FormatDeliveryLine(r));
-            break;
-        default:
-            break;
-        }
-    }
-    SaveState();
-}
-
-void DeliveryWorker::SaveState() {
-    // Written only when its text changed: a job that fails before reaching a member (its port
-    // has no destinations) or a dispatch that starts nothing leaves the members as they were.
-    std::string state = jobmanager::FormatPoolState(pool_.Members());
-    if (state != savedState_ && ReplaceTextFile(PathOf(jobmanager::kPoolStateFile), state)) savedState_ = state;
-    Notify();
-}
-
-bool DeliveryWorker::SaveRecord(const JobRecord& record) {
-    bool saved = SaveJobRecord(settings_.spoolFolder, record);
-    if (watcher_) changes_.push_back(record);
-    Notify();
-    return saved;
-}
-
-void DeliveryWorker::Notify() {
-    if (watcher_ && !notified_) notified_ = PostMessageA(watcher_, watchMessage_, 0, 0) != FALSE;
-}
-
-void DeliveryWorker::Watch(HWND window, UINT message) {
-    EnterCriticalSection(&lock_);
-    watcher_ = window;
-    watchMessage_ = message;
-    notified_ = false;
-    changes_.clear();
-    LeaveCriticalSection(&lock_);
-}
-
-std::vector<JobRecord> DeliveryWorker::TakeChanges() {
-    EnterCriticalSection(&lock_);
-    std::vector<JobRecord> taken;
-    taken.swap(changes_);
-    notified_ = false;
-    LeaveCriticalSection(&lock_);
-    return taken;
-}
-
-std::vector<jobmanager::MemberSTATUS> DeliveryWorker::Members() {
-    EnterCriticalSection(&lock_);
-    std::vector<jobmanager::MemberSTATUS> members = pool_.Members();
-    LeaveCriticalSection(&lock_);
-    return members;
-}
-
-DWORD DeliveryWorker::Pause(const std::string& destination, bool paused) {
-    EnterCriticalSection(&lock_);
-    jobmanager::DestinationDATA d = jobmanager::ResolveDestination(destination);
-    bool known = pool_.SetPaused(destination, paused, WallClock());
-    if (!known && d.kind != jobmanager::DestinationKind::kPrinterPort) {
-        pool_.Know(d.name);
-        known = pool_.SetPaused(d.name, paused, WallClock());
-    }
-    if (known) SaveState();
-    LeaveCriticalSection(&lock_);
-    Trace(std::string(paused ? "pause " : "resume ") + destination + (known ? "" : ": no such destination"));
-    SetEvent(wake_);
-    return known ? CONTROL_DONE : CONTROL_NO_DESTINATION;
-}
-
-DWORD DeliveryWorker::Retry(unsigned number) {
-    std::string file = JobName(number) + ".prn";
-    DWORD answer = CONTROL_DONE;
-    EnterCriticalSection(&lock_);
-    if (!pool_.Retry(file, GetTickCount(), Plans())) {
-        JobRecord r;
-        if (!LoadJobRecord(settings_.spoolFolder, number, &r)) {
-            answer = CONTROL_NO_JOB;
-        } else if (r.state != JobState::kFailed && r.state != JobState::kUnconfirmed) {
-            answer = CONTROL_NOT_NOW;
-        } else {
-            r.state = JobState::kQueued;
-            r.rounds = 0;
-            r.ippJobAt.clear();  // sent again, as a new job
-            r.ippJob = 0;
-            if (SaveRecord(r)) pool_.Add(r, GetTickCount());
-            else answer = CONTROL_NOT_NOW;
-        }
-    }
-    LeaveCriticalSection(&lock_);
-    Trace("retry " + file + ": " + std::to_string(answer));
-    SetEvent(wake_);
-    return answer;
-}
-
-DWORD DeliveryWorker::Cancel(unsigned number) {
-    std::string file = JobName(number) + ".prn";
-    DWORD answer = CONTROL_DONE;
-    EnterCriticalSection(&lock_);
-    JobRecord r;
-    switch (pool_.Cancel(file, &r)) {
-    case jobmanager::Pool::CancelResult::kCancelled:
-        if (SaveRecord(r)) DeleteFileA(PathOf(file).c_str());
-        Log(jobmanager::FormatDeliveryLine(r));
-        break;
-    case jobmanager::Pool::CancelResult::kStopping:
-        // Its deliveries stop at their next piece; the job ends cancelled when they have.
-        for (Delivery& d : deliveries_)
-            if (d.assignment.record.file == file) {
-                InterlockedCompareExchange(&d.cancel, 1, 0);
-                NetStream::Abort(&d.socket);
-            }
-        break;
-    default:
-        if (!LoadJobRecord(settings_.spoolFolder, number, &r)) {
-            answer = CONTROL_NO_JOB;
-        } else if (r.state != JobState::kFailed && r.state != JobState::kQueued && r.state != JobState::kUnconfirmed) {
-            answer = CONTROL_NOT_NOW;
-        } else {
-            r.state = JobState::kCancelled;
-            r.member.clear();
-            if (SaveRecord(r)) DeleteFileA(PathOf(file).c_str());
-            Log(jobmanager::FormatDeliveryLine(r));
-        }
-        break;
-    }
-    LeaveCriticalSection(&lock_);
-    Trace("cancel " + file + ": " + std::to_string(answer));
-    SetEvent(wake_);
-    return answer;
 }
 
 }  // namespace runhaven

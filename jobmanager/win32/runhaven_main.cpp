@@ -137,7 +137,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     }
 
     // Deliveries run on their own threads; jobs left queued by an earlier run go first.
-    runhaven::DeliveryWorker worker(settings);
+    // On the heap: a delivery thread that did not end at the stop still uses it, so then it is
+    // left to the end of the process rather than destroyed under the thread.
+    runhaven::DeliveryWorker& worker = *new runhaven::DeliveryWorker(settings);
+    struct Release {
+        runhaven::DeliveryWorker* worker;
+        ~Release() {
+            if (worker->Stop()) delete worker;
+        }
+    } release = {&worker};
     if (!worker.Start()) {
         DWORD error = GetLastError();
         return End(1, "the delivery thread cannot start (error " + std::to_string(error) + ")", hidden, &texts,

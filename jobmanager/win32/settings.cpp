@@ -1,6 +1,7 @@
 #include "jobmanager/win32/settings.h"
 
 #include "jobmanager/core/destinations.h"
+#include "jobmanager/core/setting_rules.h"
 
 #include <windows.h>
 
@@ -34,17 +35,17 @@ bool ReadString(HKEY key, const char* name, std::string* out, std::vector<std::s
 }
 
 // A number: a REG_DWORD, or (as people type it into regedit) decimal digits in a REG_SZ.
-// Anything else is reported and the default stays.
-bool ReadDword(HKEY key, const char* name, DWORD* out, std::vector<std::string>* problems) {
+jobmanager::NumberFOUND FindNumber(HKEY key, const char* name) {
+    jobmanager::NumberFOUND found;
     BYTE data[64];
     DWORD type = 0, size = sizeof data - 1;
     LONG r = RegQueryValueExA(key, name, NULL, &type, data, &size);
-    if (r == ERROR_FILE_NOT_FOUND) return false;
+    if (r == ERROR_FILE_NOT_FOUND) return found;
+    found.kind = jobmanager::NumberFOUND::kOtherType;
     if (r == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(DWORD)) {
-        memcpy(out, data, sizeof(DWORD));
-        return true;
-    }
-    if (r == ERROR_SUCCESS && type == REG_SZ) {
+        found.kind = jobmanager::NumberFOUND::kNumber;
+        memcpy(&found.number, data, sizeof(DWORD));
+    } else if (r == ERROR_SUCCESS && type == REG_SZ) {
         data[size] = 0;
         const char* p = (const char*)data;
         unsigned long long n = 0;
@@ -54,17 +55,37 @@ bool ReadDword(HKEY key, const char* name, DWORD* out, std::vector<std::string>*
             n = n * 10 + (unsigned)(*p - '0');
             if (n > 0xFFFFFFFFull) digits = false;
         }
-        if (digits) {
-            *out = (DWORD)n;
-            return true;
-        }
-        problems->push_back(std::string("the setting ") + name + " is \"" + (const char*)data +
-                            "\", not a number; it is ignored");
-        return false;
+        found.kind = digits ? jobmanager::NumberFOUND::kNumber : jobmanager::NumberFOUND::kText;
+        found.number = (DWORD)n;
+        found.text = (const char*)data;
     }
-    problems->push_back(std::string("the setting ") + name + " is not a number (REG_DWORD); it is ignored");
-    return false;
+    return found;
 }
+
+// Every number setting: its rule (name, default, range), whether a change applies while
+// runhaven runs (read again before each dispatch), and where it is kept.
+struct NumberSETTING {
+    jobmanager::NumberRULE rule;
+    bool reloaded;
+    DWORD* (*field)(Settings& s);
+};
+
+const DWORD kDay = 86400000;
+const NumberSETTING kNumbers[] = {
+    {{SETTING_RETRY_PAUSE, 10000, 10, kDay}, true, [](Settings& s) { return &s.retry.firstPause; }},
+    {{SETTING_RETRY_PAUSE_MAX, 600000, 10, kDay}, true, [](Settings& s) { return &s.retry.maxPause; }},
+    {{SETTING_RETRY_LIMIT, 20, 1, 1000000}, true, [](Settings& s) { return &s.retry.limit; }},
+    {{SETTING_BUSY_LIMIT, kDay, 1000, 30 * kDay}, true, [](Settings& s) { return &s.retry.busyLimit; }},
+    {{SETTING_KEEP_DELIVERED, 0, 0, 1}, true, [](Settings& s) { return &s.keepDelivered; }},
+    {{SETTING_CONNECT_TIMEOUT, 10000, 100, 600000}, true, [](Settings& s) { return &s.connectTimeout; }},
+    {{SETTING_IO_TIMEOUT, 60000, 100, 3600000}, true, [](Settings& s) { return &s.ioTimeout; }},
+    {{SETTING_MAX_DELIVERIES, 0, 0, kMostDeliveries}, true, [](Settings& s) { return &s.maxDeliveries; }},
+    {{SETTING_CONFIRM_TIMEOUT, 900000, 0, 7 * kDay}, true, [](Settings& s) { return &s.confirmTimeout; }},
+    {{SETTING_KEEP_RECORDS, 1000, 0, 100000000}, true, [](Settings& s) { return &s.keepRecords; }},
+    {{SETTING_KEEP_DAYS, 30, 0, 36500}, true, [](Settings& s) { return &s.keepDays; }},
+    {{SETTING_FIRST_JOB_NUMBER, 1, 1, 999999999}, false, [](Settings& s) { return &s.firstJobNumber; }},
+    {{SETTING_TRACE, 0, 0, 1}, true, [](Settings& s) { return &s.trace; }},
+};
 
 }  // namespace
 
@@ -88,32 +109,31 @@ Settings LoadSettingsFor(bool faults, const std::string& programFolder) {
         std::vector<std::string>* p = &s.problems;
         s.spoolFolderSet = ReadString(key, SETTING_SPOOL_FOLDER, &s.spoolFolder, p);
         ReadString(key, SETTING_MONITOR_ROOT, &s.monitorRoot, p);
-        ReadDword(key, SETTING_RETRY_PAUSE, &s.retry.firstPause, p);
-        ReadDword(key, SETTING_RETRY_PAUSE_MAX, &s.retry.maxPause, p);
-        DWORD limit = s.retry.limit, keep = 0, trace = 0;
-        if (ReadDword(key, SETTING_RETRY_LIMIT, &limit, p)) s.retry.limit = limit ? (unsigned)limit : 1;
-        if (ReadDword(key, SETTING_KEEP_DELIVERED, &keep, p)) s.keepDelivered = keep != 0;
-        ReadDword(key, SETTING_CONNECT_TIMEOUT, &s.connectTimeout, p);
-        ReadDword(key, SETTING_IO_TIMEOUT, &s.ioTimeout, p);
-        ReadDword(key, SETTING_MAX_DELIVERIES, &s.maxDeliveries, p);
-        ReadDword(key, SETTING_CONFIRM_TIMEOUT, &s.confirmTimeout, p);
-        ReadDword(key, SETTING_KEEP_RECORDS, &s.keepRecords, p);
-        ReadDword(key, SETTING_KEEP_DAYS, &s.keepDays, p);
-        ReadDword(key, SETTING_FIRST_JOB_NUMBER, &s.firstJobNumber, p);
-        if (ReadDword(key, SETTING_TRACE, &trace, p)) s.trace = trace != 0;
-        if (s.retry.maxPause < s.retry.firstPause) s.retry.maxPause = s.retry.firstPause;
-        if (s.maxDeliveries > kMostDeliveries) s.maxDeliveries = kMostDeliveries;
+        for (const NumberSETTING& n : kNumbers) {
+            std::string problem;
+            *n.field(s) = jobmanager::CheckNumber(n.rule, FindNumber(key, n.rule.name), &problem);
+            if (!problem.empty()) p->push_back(problem);
+        }
+        if (s.retry.maxPause < s.retry.firstPause) {
+            p->push_back(std::string("the setting " SETTING_RETRY_PAUSE_MAX " is ") + std::to_string(s.retry.maxPause) +
+                         ", less than " SETTING_RETRY_PAUSE " (" + std::to_string(s.retry.firstPause) + "); " +
+                         std::to_string(s.retry.firstPause) + " is used");
+            s.retry.maxPause = s.retry.firstPause;
+        }
         if (faults) {
-            DWORD seed = 0;
-            if (ReadDword(key, "FaultSeed", &seed, p)) s.faults.seed = seed;
+            std::string problem;
+            jobmanager::NumberRULE seedRule = {"FaultSeed", 0, 0, 0xFFFFFFFFu};
+            jobmanager::NumberFOUND seed = FindNumber(key, seedRule.name);
+            if (seed.kind != jobmanager::NumberFOUND::kMissing) s.faults.seed = jobmanager::CheckNumber(seedRule, seed, &problem);
+            if (!problem.empty()) p->push_back(problem);
             // The rates count in this order and together cover at most every job.
             unsigned* rates[] = {&s.faults.refuseJob, &s.faults.wrongAck, &s.faults.wrongCount, &s.faults.restart};
             const char* names[] = {"FaultRefuseJob", "FaultWrongAck", "FaultWrongCount", "FaultRestart"};
             unsigned left = 1000;
             for (int i = 0; i < 4; ++i) {
-                DWORD rate = 0;
-                ReadDword(key, names[i], &rate, p);
-                if (rate > 1000) rate = 1000;
+                jobmanager::NumberRULE rule = {names[i], 0, 0, 1000};
+                DWORD rate = jobmanager::CheckNumber(rule, FindNumber(key, names[i]), &problem);
+                if (!problem.empty()) p->push_back(problem);
                 *rates[i] = rate < left ? (unsigned)rate : left;
                 left -= *rates[i];
             }
@@ -122,6 +142,12 @@ Settings LoadSettingsFor(bool faults, const std::string& programFolder) {
     }
     while (s.spoolFolder.size() > 3 && s.spoolFolder.back() == '\\') s.spoolFolder.pop_back();
     return s;
+}
+
+void TakeReloaded(Settings* settings, const Settings& fresh) {
+    Settings from = fresh;
+    for (const NumberSETTING& n : kNumbers)
+        if (n.reloaded) *n.field(*settings) = *n.field(from);
 }
 
 void StoreFaultSeed(DWORD seed) {

@@ -26,13 +26,14 @@ struct Settings {
     jobmanager::FaultRates faults;
     // Delivery (REG_DWORD values): "RetryPause" ms after a member's first failure (and a job's
     // first round with every member down), doubling up to "RetryPauseMax" ms; "RetryLimit"
-    // such rounds, after which a job is marked failed; "KeepDelivered" 1 keeps a delivered
+    // such rounds, after which a job is marked failed; "BusyLimit" ms a job may be answered
+    // busy in a row before it is marked failed; "KeepDelivered" 1 keeps a delivered
     // job's data file; "ConnectTimeout" and "IoTimeout" in ms for network destinations;
     // "MaxDeliveries" at once (0: one per destination), at most kMostDeliveries;
     // "ConfirmTimeout" ms an IPP printer may keep a job before it reports it completed (then
     // the job is reported unconfirmed, left with the printer and not sent again).
     jobmanager::RetrySETTINGS retry;
-    bool keepDelivered = false;
+    DWORD keepDelivered = 0;
     DWORD connectTimeout = 10000;
     DWORD ioTimeout = 60000;
     DWORD maxDeliveries = 0;
@@ -42,11 +43,15 @@ struct Settings {
     DWORD keepRecords = 1000;
     DWORD keepDays = 30;
     DWORD firstJobNumber = 1;  // "FirstJobNumber": no new job gets a lower number
-    bool trace = false;        // "Trace" 1: every event of runhaven in its log
-    // Values that are set but could not be used (a string where a number belongs, ...), each
-    // as a sentence for runhaven's log.
+    DWORD trace = 0;           // "Trace" 1: every event of runhaven in its log
+    // Values that are set but could not be used as they are (a word where a number belongs, a
+    // number out of its range, ...), each as a sentence for runhaven's log that says what is
+    // used instead.
     std::vector<std::string> problems;
 };
+// The ranges and defaults are in one table (settings.cpp), which also says which settings
+// apply while runhaven runs: TakeReloaded copies those from `fresh`.
+void TakeReloaded(Settings* settings, const Settings& fresh);
 
 const DWORD kMostDeliveries = 16;
 

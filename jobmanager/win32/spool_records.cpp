@@ -52,11 +52,30 @@ bool LoadJobRecord(const std::string& folder, unsigned number, jobmanager::JobRe
     return true;
 }
 
-std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder, std::vector<std::string>* refused) {
+namespace {
+
+// Job `number`'s record, if it is a job's; one that is there but does not read (damaged, or
+// too big) is named in `unreadable` (when given), and a data file without a record (a job
+// whose EndJob never came) is no such one.
+bool LoadListed(const std::string& folder, unsigned number, jobmanager::JobRecord* record,
+                std::vector<std::string>* refused, std::vector<std::string>* unreadable) {
+    std::vector<std::string> why;
+    if (LoadJobRecord(folder, number, record, &why)) return true;
+    if (refused) refused->insert(refused->end(), why.begin(), why.end());
+    std::string name = jobmanager::JobRecordName(number);
+    if (why.empty() && unreadable && GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES)
+        unreadable->push_back(name);
+    return false;
+}
+
+}  // namespace
+
+std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder, std::vector<std::string>* refused,
+                                                      std::vector<std::string>* unreadable) {
     std::vector<jobmanager::JobRecord> records;
     for (const JobFILE& data : JobFiles(folder, ".prn")) {
         jobmanager::JobRecord record;
-        if (LoadJobRecord(folder, data.number, &record, refused)) records.push_back(record);
+        if (LoadListed(folder, data.number, &record, refused, unreadable)) records.push_back(record);
     }
     return records;
 }
@@ -78,11 +97,12 @@ bool ReadRecordFile(const std::string& folder, const JobFILE& f, RecordFILE* r) 
 
 }  // namespace
 
-std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder, std::vector<std::string>* refused) {
+std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder, std::vector<std::string>* refused,
+                                                  std::vector<std::string>* unreadable) {
     std::vector<jobmanager::JobRecord> records;
     for (const JobFILE& file : JobFiles(folder, ".txt")) {
         jobmanager::JobRecord record;
-        if (LoadJobRecord(folder, file.number, &record, refused)) records.push_back(record);
+        if (LoadListed(folder, file.number, &record, refused, unreadable)) records.push_back(record);
     }
     return records;
 }

@@ -23,11 +23,15 @@ bool SaveJobRecord(const std::string& folder, const jobmanager::JobRecord& recor
 // The records of `folder` that still have their data file (queued, failed, or kept after
 // delivery), in the order of their job numbers. Only the data files are listed and only their
 // records read, so a folder with many records of delivered jobs starts as fast as an empty one.
+// With `unreadable`, the names of the records that are there but cannot be read (damaged, or
+// too big); their data files are left as they are.
 std::vector<jobmanager::JobRecord> LoadPendingRecords(const std::string& folder,
-                                                      std::vector<std::string>* refused = nullptr);
+                                                      std::vector<std::string>* refused = nullptr,
+                                                      std::vector<std::string>* unreadable = nullptr);
 // Every record of `folder`, whether its job's data is there or not, in the order of the job
-// numbers: what a listing of the jobs shows.
-std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder, std::vector<std::string>* refused = nullptr);
+// numbers: what a listing of the jobs shows. `refused` and `unreadable` as above.
+std::vector<jobmanager::JobRecord> LoadAllRecords(const std::string& folder, std::vector<std::string>* refused = nullptr,
+                                                  std::vector<std::string>* unreadable = nullptr);
 // A record with its job number and the time it was last written (seconds since 1970, UTC).
 struct RecordFILE {
     jobmanager::JobRecord record;

@@ -561,10 +561,10 @@ LRESULT CALLBACK QueueWindow::Proc(HWND window, UINT message, WPARAM wParam, LPA
     QueueWindow* self;
     if (message == WM_NCCREATE) {
         self = (QueueWindow*)((CREATESTRUCTA*)lParam)->lpCreateParams;
-        SetWindowLongA(window, GWL_USERDATA, (LONG)self);
+        SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)self);
         self->window_ = window;
     } else {
-        self = (QueueWindow*)GetWindowLongA(window, GWL_USERDATA);
+        self = (QueueWindow*)GetWindowLongPtrA(window, GWLP_USERDATA);
     }
     if (!self || !self->window_) return DefWindowProcA(window, message, wParam, lParam);
     return self->Handle(message, wParam, lParam);

@@ -1,6 +1,6 @@
 // What the compiler expects from a C runtime, for a DLL that links none: memory copy and fill
-// (the compiler emits calls to them for struct copies and zeroing) and operator new/delete on
-// the process heap. Exceptions and RTTI are off, so nothing else is needed.
+// (the compiler emits calls to them for struct copies and zeroing), a string's length, and
+// operator new/delete on the process heap. Exceptions and RTTI are off, so nothing else is needed.
 #include "winapi.h"
 
 #include <stddef.h>
@@ -39,6 +39,13 @@ int memcmp(const void* a, const void* b, size_t n) {
     for (; n; --n, ++x, ++y)
         if (*x != *y) return *x < *y ? -1 : 1;
     return 0;
+}
+
+// The x86_64 compiler turns a loop that counts a string's bytes into a call of strlen.
+size_t strlen(const char* text) {
+    const char* end = text;
+    while (*end) ++end;
+    return (size_t)(end - text);
 }
 
 // Pure virtual calls cannot happen (the code has no virtual functions); kept for the linker.

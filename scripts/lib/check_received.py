@@ -5,7 +5,7 @@ Each RAW or LPR server appends job after job to one output file (SERVERS/raw.out
 SERVERS/lpr.out). The output is cut into the delivered jobs that runhaven recorded for that
 destination, each slice checked against the SHA-256 in the job's record. The IPP printer
 (ippeveprinter) keeps each job as SERVERS/ipp-demo/<job-id>-<name>.<ext>, found by the printer's
-job id in the record; the CUPS queue q1 holds its last job in SERVERS/cups/out/q1.out. An IPP
+job id in the record (its remote= line); the CUPS queue q1 holds its last job in SERVERS/cups/out/q1.out. An IPP
 job must also be one the printer reported printed. Then each document is checked against what it
 must be: the sample (by its SHA-256), or a PostScript job titled with its document name.
 
@@ -27,6 +27,13 @@ def records_of(spool):
     return records
 
 
+def printer_job(record):
+    """The job id the IPP printer gave the job: the record's remote= line (member, id, state,
+    separated by tabs), or the ipp_job= line of records written by older versions."""
+    remote = record.get("remote", "").split("\t")
+    return remote[1] if len(remote) >= 2 else record.get("ipp_job", "")
+
+
 def document_check(found, piece, postscript, sample_sum):
     if found["document"] == postscript:
         good = piece.startswith(b"%!PS") and f"%%Title: {postscript}".encode() in piece and b"%%EOF" in piece
@@ -45,11 +52,11 @@ def check_ipp(server, mine, servers, postscript, sample_sum):
     ok = True
     if server == "cups":
         # The queue's file holds its last job only.
-        mine = sorted(mine, key=lambda r: int(r.get("ipp_job", "0")))[-1:]
+        mine = sorted(mine, key=lambda r: int(printer_job(r) or "0"))[-1:]
     for r in mine:
         confirmed = "the printer reported it printed" in r.get("error", "")
         if server == "ipp":
-            paths = [p for p in glob.glob(os.path.join(servers, "ipp-demo", r.get("ipp_job", "-") + "-*"))
+            paths = [p for p in glob.glob(os.path.join(servers, "ipp-demo", (printer_job(r) or "-") + "-*"))
                      if not p.endswith(".prn")]
             piece = open(paths[0], "rb").read() if len(paths) == 1 else b""
         else:
@@ -58,7 +65,7 @@ def check_ipp(server, mine, servers, postscript, sample_sum):
         same = hashlib.sha256(piece).hexdigest() == r["sha256"]
         good, check = document_check(r, piece, postscript, sample_sum)
         good = good and same and confirmed
-        check += ", printed (job " + r.get("ipp_job", "?") + ")" if confirmed else ", NOT CONFIRMED printed"
+        check += ", printed (job " + (printer_job(r) or "?") + ")" if confirmed else ", NOT CONFIRMED printed"
         if not same:
             check = "NOT what was sent"
         show(server, r, piece, check)

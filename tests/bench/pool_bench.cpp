@@ -8,6 +8,11 @@
 //     job alone;
 //   - 20 jobs of 512 KiB on two members and one that never answers, against the same jobs on
 //     the two alone;
+//   - 8 jobs of 512 KiB on a slow member (256 KiB/s) and a fast one (8 MiB/s), each measured
+//     by one job before, against the fast one alone;
+//   - EndJob answered (the whole job printed through the monitor, the slowest of 20) while
+//     5,000 jobs are queued for a printer that never answers and retried every 100 ms,
+//     against the same with none queued;
 //   - runhaven's start (until its window is there) with 100,000 records of delivered jobs in its
 //     spool folder, against an empty folder;
 //   - runhaven's own window opened on 10,000 records (until its jobs list shows its first
@@ -56,12 +61,6 @@ static Job MakeJob(const std::string& port, size_t size) {
         job.data[i] = (char)(x >> 16);
     }
     return job;
-}
-
-static std::string Whole(const Job& job) {
-    jobmanager::Sha256 h;
-    h.Update(job.data.data(), job.data.size());
-    return h.HexDigest() + " " + std::to_string(job.data.size());
 }
 
 // Waits until every job arrived whole at one of `members`; the time then, or -1 after 120 s.
@@ -161,6 +160,98 @@ static void OneDead() {
     double a = PrintAll(withDead, members);
     double b = PrintAll(without, members);
     Row("Pool, 20 jobs, 1 of 3 dead, over 2 alone", a, b);
+}
+
+static void SlowAndFast() {
+    std::string slow = "S1", fast = "F1";
+    for (const std::string& name : {slow, fast}) {
+        std::string key = std::string(MANAGER_KEY "\\" CATEGORY_RAW "\\") + name;
+        SetString(key, DEST_VALUE_ADDRESS, "127.0.0.1");
+        SetDword(key, DEST_VALUE_PORT, sinkPorts[name]);
+    }
+    SetDestinations("VOLAXG", {slow, fast});
+    SetDestinations("VOLAXH", {fast});
+    SetDestinations("VOLAXI", {slow});
+    // One job each first, as a pool in use has printed before: the rates are measured.
+    if (PrintAll({MakeJob("VOLAXH", 256 << 10)}, {fast}) < 0 || PrintAll({MakeJob("VOLAXI", 64 << 10)}, {slow}) < 0) return;
+    std::vector<Job> both, alone;
+    for (int i = 0; i < 8; ++i) both.push_back(MakeJob("VOLAXG", 512 << 10));
+    for (int i = 0; i < 8; ++i) alone.push_back(MakeJob("VOLAXH", 512 << 10));
+    double a = PrintAll(both, {slow, fast});
+    double b = PrintAll(alone, {fast});
+    Row("Pool, 8 x 512 KiB, slow + fast member, over the fast member alone", a, b);
+}
+
+static double StartTime(const std::string& folder);
+static bool RunUnix(std::string line, const std::string& folder);
+
+// The slowest of `n` small jobs printed to `port` one after another, in seconds: what the
+// monitor waits for at EndJob is runhaven taking the job.
+static double SlowestJob(const std::string& port, int n) {
+    double worst = 0;
+    for (int i = 0; i < n; ++i) {
+        Job job = MakeJob(port, 100);
+        double start = Now();
+        if (!PrintJob(table, job, "Pool bench", 1 << 20)) return -1;
+        double spent = Now() - start;
+        if (spent > worst) worst = spent;
+        Sleep(200);
+    }
+    return worst;
+}
+
+static void EndJobBehindADeadQueue(const std::string& base) {
+    std::string full = base + "-dead", empty = base + "-dead-empty";
+    CreateDirectoryA(empty.c_str(), NULL);
+    // 5,000 queued jobs (records and data) for VOLAXE, whose one member never answers.
+    std::string write = "/usr/bin/python3 -c \"import os; d='" + RealServers::UnixPath(full) +
+                        "'; os.makedirs(d, exist_ok=True)\n"
+                        "for n in range(1, 5001):\n"
+                        " open(os.path.join(d, 'job-%05d.prn' % n), 'w').write('0123456789')\n"
+                        " open(os.path.join(d, 'job-%05d.txt' % n), 'w').write("
+                        "'file=job-%05d.prn\\r\\nport=VOLAXE\\r\\nsize=10\\r\\ndestination=EDEAD\\r\\nstate=queued\\r\\n' % n)\n"
+                        "open(os.path.join(d, 'next-job.txt'), 'w').write('5001\\r\\n')\n"
+                        "open(os.path.join(d, 'made'), 'w').write('ok')\"";
+    if (!RunUnix(write, full)) {
+        printf("pool bench: the 5,000 queued jobs were not written\n");
+        return;
+    }
+    std::string dead = MANAGER_KEY "\\" CATEGORY_RAW "\\EDEAD";
+    SetString(dead, DEST_VALUE_ADDRESS, "127.0.0.1");
+    SetDword(dead, DEST_VALUE_PORT, sinkPorts["CDEAD"]);
+    SetDestinations("VOLAXE", {"EDEAD"});
+    std::vector<std::string> live = Members("B", 1);
+    SetDestinations("VOLAXF", live);
+    SetDword(MANAGER_SETTINGS_KEY, SETTING_RETRY_PAUSE, 100);
+    SetDword(MANAGER_SETTINGS_KEY, SETTING_RETRY_PAUSE_MAX, 100);
+    SetDword(MANAGER_SETTINGS_KEY, SETTING_RETRY_LIMIT, 1000000);
+    double queued = -1, bare = -1;
+    if (StartTime(full) >= 0) {
+        Sleep(3000);  // the dead member's first failures are under way
+        queued = SlowestJob("VOLAXF", 20);
+    }
+    if (StartTime(empty) >= 0) bare = SlowestJob("VOLAXF", 20);
+    spool::StopJobManager(MANAGER_WINDOW_CLASS);
+    DeleteValue(MANAGER_SETTINGS_KEY, SETTING_RETRY_PAUSE);
+    DeleteValue(MANAGER_SETTINGS_KEY, SETTING_RETRY_PAUSE_MAX);
+    DeleteValue(MANAGER_SETTINGS_KEY, SETTING_RETRY_LIMIT);
+    Row("EndJob, 5,000 jobs queued for a dead printer, slowest of 20, over none queued", queued, bare);
+    spool::DeleteFolder(empty);
+    RunUnix("/bin/rm -rf " + RealServers::UnixPath(full), "");
+}
+
+// Runs a Unix command line; with a folder, waits (up to 2 minutes) until the command made
+// its "made" file there.
+static bool RunUnix(std::string line, const std::string& folder) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+    if (folder.empty()) return true;
+    for (int i = 0; i < 1200 && GetFileAttributesA((folder + "\\made").c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    return GetFileAttributesA((folder + "\\made").c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Seconds from the start of runhaven.exe to its window, with `folder` as its spool folder.
@@ -284,6 +375,8 @@ int main() {
     std::vector<std::string> names = {"A2-1", "A2-2", "A4-1", "A4-2", "A4-3", "A4-4", "B1", "B2", "C1", "C2"};
     for (const std::string& name : names) sinkPorts[name] = servers.Start(name, "sink " + std::to_string(kRate));
     sinkPorts["CDEAD"] = servers.Start("CDEAD", "dead");
+    sinkPorts["S1"] = servers.Start("S1", "sink " + std::to_string(256 << 10));
+    sinkPorts["F1"] = servers.Start("F1", "sink " + std::to_string(8 << 20));
     for (const auto& sink : sinkPorts)
         if (!sink.second) {
             printf("pool bench: the sink %s did not start\n", sink.first.c_str());
@@ -304,6 +397,8 @@ int main() {
     AllAtOnce(4);
     SmallBehindBig();
     OneDead();
+    SlowAndFast();
+    EndJobBehindADeadQueue(folder);
     ManyRecords(folder);
     WindowOnManyRecords(folder);
     spool::StopJobManager(MANAGER_WINDOW_CLASS);

@@ -47,15 +47,6 @@ static std::string spoolFolder;
 
 static std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-static std::string Pattern(size_t n, unsigned seed) {
-    std::string v(n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        v[i] = (char)(seed >> 16);
-    }
-    return v;
-}
-
 static std::string Digest(const std::string& data) {
     jobmanager::Sha256 h;
     h.Update(data.data(), data.size());

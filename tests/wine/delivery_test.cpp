@@ -34,15 +34,6 @@ static bool Print(const Job& job) {
 
 static std::string spoolFolder;
 
-static std::string Pattern(size_t n, unsigned seed) {
-    std::string v(n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        v[i] = (char)(seed >> 16);
-    }
-    return v;
-}
-
 static std::string Digest(const char* data, size_t size) {
     jobmanager::Sha256 h;
     h.Update(data, size);
@@ -122,13 +113,15 @@ static void RunCases(const std::string& bin, RealServers& servers) {
     size_t rawSeen = 0, lprSeen = 0;
     unsigned seed = 1;
 
-    // In turn: [RAW, LPR] takes the jobs one each.
+    // In turn: [RAW, LPR] takes the jobs one each. (Jobs this small measure no member's rate:
+    // the members stay alike, and the turn decides.)
     std::vector<Job> turn;
-    const size_t sizes[] = {1000, 70000, 3, 300000};
+    const size_t sizes[] = {1000, 30000, 3, 60000};
     for (size_t i = 0; i < 4; ++i) turn.push_back({"VOLAX1", "Turn " + std::to_string(i + 1), Pattern(sizes[i], ++seed)});
     // Each job is printed once the one before it is done (delivered, and its data file gone with
     // the server's close), so that it finds both members idle: the turn alone picks its member.
-    // (A job whose member is still busy goes to the first free one; the pool tests cover that.)
+    // (A job whose member is still busy, or that a measured member finishes sooner, goes to
+    // another; the pool tests cover that.)
     for (const Job& j : turn) {
         CHECK(Print(j));
         CHECK(WaitForState({&j}, "delivered", 20));

@@ -17,11 +17,15 @@
 // - A job the printer keeps processing past ConfirmTimeout: "unconfirmed", not sent again,
 //   shown by volaxctl jobs.
 // - runhaven killed while it waits for a job: started again, it waits for the same job id, and
-//   the printer holds the job once.
+//   the printer holds the job once; with two IPP printers and an older job whose turn is the
+//   printer holding it, still only that printer gets it.
+// - A job cancelled while the printer holds it is cancelled at the printer (Cancel-Job).
+// - A printer (of the tests' own) that answers every job busy: the job fails at BusyLimit.
 #include "print_job.h"
 #include "program_runner.h"
 #include "real_servers.h"
 #include "registry_values.h"
+#include "slow_sinks.h"
 #include "spool_folder.h"
 #include "wine_check.h"
 
@@ -88,6 +92,10 @@ static jobmanager::JobRecord RecordOf(const Job& job) {
     return jobmanager::JobRecord();
 }
 
+// The printer's job id and state of the first printer holding the job (0 and "" when none).
+static unsigned IppId(const jobmanager::JobRecord& r) { return r.remotes.empty() ? 0 : r.remotes[0].id; }
+static std::string IppState(const jobmanager::JobRecord& r) { return r.remotes.empty() ? "" : r.remotes[0].state; }
+
 static bool WaitForState(const std::vector<const Job*>& jobs, jobmanager::JobState state, int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
         size_t done = 0;
@@ -98,7 +106,7 @@ static bool WaitForState(const std::vector<const Job*>& jobs, jobmanager::JobSta
     for (const Job* job : jobs) {
         jobmanager::JobRecord r = RecordOf(*job);
         printf("  %s: state=%s attempts=%u ipp_state=%s error=%s\n", job->document.c_str(),
-               jobmanager::JobStateText(r.state), r.attempts, r.ippState.c_str(), r.error.c_str());
+               jobmanager::JobStateText(r.state), r.attempts, IppState(r).c_str(), r.error.c_str());
     }
     return false;
 }
@@ -181,16 +189,16 @@ static void CheckPrinterConfirms() {
     for (const Job& j : jobs) {
         jobmanager::JobRecord r = RecordOf(j);
         CHECK(Has(r.error, "the printer reported it printed"));
-        CHECK(Has(r.ippState, "completed"));
-        CHECK(r.ippJob != 0);
+        CHECK(Has(IppState(r), "completed"));
+        CHECK(IppId(r) != 0);
         CHECK_STREQ(r.deliveredTo.c_str(), "IPPOK");
         // ippeveprinter keeps it as <job-id>-<job-name in lower case>.<ext of the type it found>
         // (beside an empty .prn, its print command's output).
-        std::vector<std::string> kept = spool::FileNames(servers->IppKept("ok"), (std::to_string(r.ippJob) + "-*.ps").c_str());
+        std::vector<std::string> kept = spool::FileNames(servers->IppKept("ok"), (std::to_string(IppId(r)) + "-*.ps").c_str());
         CHECK_EQ(kept.size(), 1u);
         std::string data;
         CHECK(!kept.empty() && spool::ReadWhole(servers->IppKept("ok") + "\\" + kept[0], &data));
-        CHECK(!kept.empty() && lstrcmpiA(kept[0].c_str(), (std::to_string(r.ippJob) + "-" + j.document + ".ps").c_str()) == 0);
+        CHECK(!kept.empty() && lstrcmpiA(kept[0].c_str(), (std::to_string(IppId(r)) + "-" + j.document + ".ps").c_str()) == 0);
         CHECK_STREQ(Digest(data).c_str(), Digest(j.data).c_str());
         printf("  ippeveprinter kept %-22s %7u bytes, sha256 %s\n", kept.empty() ? "-" : kept[0].c_str(),
                (unsigned)data.size(), Digest(data).c_str());
@@ -245,7 +253,7 @@ static void CheckPassedOver(size_t* rawSeen) {
         CHECK(r.tried.size() == 2);
         CHECK(!r.tried.empty() && Has(r.tried[0], std::string(cases[i].first) + " failed: "));
         CHECK(!r.tried.empty() && Has(r.tried[0], cases[i].why));
-        CHECK(r.ippJob == 0);
+        CHECK(IppId(r) == 0);
         printf("  %s: %s\n", jobs[i].document.c_str(), Joined(r.tried).c_str());
         total += jobs[i].data.size();
         datas.push_back(&jobs[i].data);
@@ -276,10 +284,11 @@ static std::string MemberState(const std::string& member) {
 
 // A printer that refuses one job for what it is (ippeveprinter cannot type random bytes) has
 // not failed: the job goes to the RAW member, the printer stays up and prints the next job.
+// Under failover the printer, listed first, is asked first whatever the members' rates.
 static void CheckRefusedForItsContent(size_t* rawSeen) {
-    SetDestinations("VOLAX8", {"IPPOK", "RAWT"});
-    Job noise = MakeJob("VOLAX8", "RefusedNoise", 20000, false), after = MakeJob("VOLAX8", "AfterTheNoise", 20000),
-        next = MakeJob("VOLAX8", "BackAtThePrinter", 20000);
+    SetDestinations("VOLAXB", {"IPPOK", "RAWT"});
+    SetString(MANAGER_PORTS_KEY "\\VOLAXB", MANAGER_PORT_VALUE_POLICY, "failover");
+    Job noise = MakeJob("VOLAXB", "RefusedNoise", 20000, false), next = MakeJob("VOLAXB", "BackAtThePrinter", 20000);
     CHECK(Print(noise));
     CHECK(WaitForState({&noise}, jobmanager::JobState::kDelivered, 60));
     jobmanager::JobRecord r = RecordOf(noise);
@@ -288,21 +297,19 @@ static void CheckRefusedForItsContent(size_t* rawSeen) {
     CHECK(!r.tried.empty() && Has(r.tried[0], "client-error-"));
     printf("  %s: %s\n", noise.document.c_str(), Joined(r.tried).c_str());
     CHECK(Has(MemberState("IPPOK"), "idle"));
-    // The next job's turn is RAWT; the one after it is the printer's, which takes it.
-    CHECK(Print(after));
-    CHECK(WaitForState({&after}, jobmanager::JobState::kDelivered, 60));
+    // The printer is not down: the next job goes to it, first in the list, and prints there.
     CHECK(Print(next));
     CHECK(WaitForState({&next}, jobmanager::JobState::kDelivered, 60));
     jobmanager::JobRecord n = RecordOf(next);
     CHECK_STREQ(n.deliveredTo.c_str(), "IPPOK");
     CHECK_EQ(n.tried.size(), 1u);
     std::string stream;
-    std::string both = noise.data + after.data;
-    for (int i = 0; i < 200 && (!spool::ReadWhole(servers->RawOutput(), &stream) || stream.size() < *rawSeen + both.size()); ++i)
+    for (int i = 0; i < 200 && (!spool::ReadWhole(servers->RawOutput(), &stream) || stream.size() < *rawSeen + noise.data.size()); ++i)
         Sleep(50);
-    CHECK_EQ(stream.size(), *rawSeen + both.size());
-    CHECK(stream.size() >= *rawSeen && Digest(stream.substr(*rawSeen)) == Digest(both));
+    CHECK_EQ(stream.size(), *rawSeen + noise.data.size());
+    CHECK(stream.size() >= *rawSeen && Digest(stream.substr(*rawSeen)) == Digest(noise.data));
     *rawSeen = stream.size();
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, MANAGER_PORTS_KEY "\\VOLAXB");
 }
 
 // A printer that keeps the job processing past ConfirmTimeout: unconfirmed, not sent again.
@@ -314,8 +321,8 @@ static void CheckUnconfirmed() {
     CHECK(WaitForState({&j}, jobmanager::JobState::kUnconfirmed, 60));
     jobmanager::JobRecord r = RecordOf(j);
     CHECK(Has(r.error, "not confirmed printed"));
-    CHECK(Has(r.ippState, "processing-stopped"));
-    CHECK(r.ippJob != 0);
+    CHECK(Has(IppState(r), "processing-stopped"));
+    CHECK(IppId(r) != 0);
     CHECK_EQ(r.attempts, 1u);
     RunRESULT jobs = Volaxctl("jobs \"" + spoolFolder + "\"");
     CHECK(Has(jobs.output, "unconfirmed"));
@@ -323,6 +330,85 @@ static void CheckUnconfirmed() {
     Sleep(1500);  // not sent again
     CHECK_EQ(RecordOf(j).attempts, 1u);
     SetDword(kSettings, SETTING_CONFIRM_TIMEOUT, 120000);
+}
+
+// The state of job `id` at CUPS's queue `queue`, as ipptool reads it (Get-Job-Attributes).
+// Run from the Unix side into a file, which the test reads when the command said it is done.
+static std::string CupsJobState(const char* queue, unsigned id) {
+    static int run = 0;
+    std::string name = "job-state-" + std::to_string(++run);
+    std::string base = servers->Folder() + "\\" + name, unix = RealServers::UnixPath(base);
+    std::string test = "{\n NAME \"job state\"\n OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+                       " ATTR charset attributes-charset utf-8\n ATTR naturalLanguage attributes-natural-language en\n"
+                       " ATTR uri printer-uri $uri\n ATTR integer job-id " + std::to_string(id) + "\n"
+                       " ATTR name requesting-user-name volaxtest\n ATTR keyword requested-attributes job-state\n"
+                       " DISPLAY job-state\n}\n";
+    if (!spool::WriteWhole(base + ".test", test)) return "the ipptool test file was not written";
+    std::string line = "/bin/sh -c \"/usr/bin/ipptool ipp://127.0.0.1:" + std::to_string(servers->CupsPort()) +
+                       "/printers/" + queue + " '" + unix + ".test' > '" + unix + ".out' 2>&1; echo done > '" + unix + ".done'\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return "ipptool did not start";
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+    std::string done = base + ".done", text;
+    for (int i = 0; i < 200 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+    spool::ReadWhole(base + ".out", &text);
+    return text;
+}
+
+// A job cancelled while runhaven waits for the printer's answer is cancelled at the printer
+// too (Cancel-Job): the printer says the job is canceled.
+static void CheckCancelReachesThePrinter() {
+    SetDestinations("VOLAX9", {"CUPSSTUCK"});
+    Job j = MakeJob("VOLAX9", "CancelledAtThePrinter", 4000);
+    CHECK(Print(j));
+    unsigned id = 0;
+    for (int i = 0; i < 400 && id == 0; ++i) {
+        id = IppId(RecordOf(j));
+        if (!id) Sleep(25);
+    }
+    CHECK(id != 0);
+    std::string before = CupsJobState("stuck", id);
+    CHECK(before.find("job-state") != std::string::npos && before.find("canceled") == std::string::npos);
+    if (before.find("canceled") != std::string::npos || before.find("job-state") == std::string::npos)
+        printf("  ipptool: %s\n", before.c_str());
+    jobmanager::JobRecord r = RecordOf(j);
+    CHECK(Volaxctl("jobs cancel " + std::to_string(strtoul(r.file.c_str() + 4, NULL, 10))).exitCode == 0);
+    CHECK(WaitForState({&j}, jobmanager::JobState::kCancelled, 30));
+    r = RecordOf(j);
+    CHECK(!r.tried.empty() && Has(r.tried.back(), "CUPSSTUCK cancelled (job " + std::to_string(id) + " cancelled at "));
+    CHECK(r.remotes.empty());
+    CHECK(Has(CupsJobState("stuck", id), "canceled"));
+}
+
+// A printer that answers every job busy (as one printing another's would): tried again after
+// each RetryPause, the job fails once BusyLimit has passed, its record saying why, with its
+// last attempts only.
+static void CheckBusyPrinter() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    SlowSinks sinks("ipp-busy-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(now.QuadPart));
+    unsigned port = sinks.Start("BUSY", "ippbusy");
+    CHECK(port != 0);
+    if (!port) return;
+    std::string key = std::string(kManager) + "\\" CATEGORY_IPP "\\IPPBUSY";
+    SetString(key, DEST_VALUE_URI, "ipp://127.0.0.1:" + std::to_string(port) + "/ipp/print");
+    SetDword(kSettings, SETTING_BUSY_LIMIT, 4000);
+    SetDestinations("VOLAXA", {"IPPBUSY"});
+    Job j = MakeJob("VOLAXA", "AlwaysBusy", 3000);
+    CHECK(Print(j));
+    CHECK(WaitForState({&j}, jobmanager::JobState::kFailed, 30));
+    jobmanager::JobRecord r = RecordOf(j);
+    CHECK(Has(r.error, "IPPBUSY: busy with other jobs for more than 4 s (BusyLimit): "));
+    CHECK(r.attempts >= 3);
+    CHECK(r.tried.size() <= jobmanager::kTriedKept);
+    CHECK(!r.tried.empty() && Has(r.tried.back(), "IPPBUSY busy: "));
+    CHECK_EQ(r.rounds, 0u);
+    printf("  IPPBUSY: failed after %u attempts: %s\n", r.attempts, r.error.c_str());
+    DeleteValue(kSettings, SETTING_BUSY_LIMIT);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
 }
 
 static HANDLE JobManagerProcess() {
@@ -339,7 +425,7 @@ static void CheckRestartWhileWaiting() {
     CHECK(Print(j));
     unsigned id = 0;
     for (int i = 0; i < 400 && id == 0; ++i) {
-        id = RecordOf(j).ippJob;
+        id = IppId(RecordOf(j));
         if (!id) Sleep(25);
     }
     CHECK(id != 0);
@@ -348,14 +434,64 @@ static void CheckRestartWhileWaiting() {
     if (p) CloseHandle(p);
     jobmanager::JobRecord before = RecordOf(j);
     CHECK(before.state == jobmanager::JobState::kPrinting);
-    CHECK_EQ(before.ippJob, id);
+    CHECK_EQ(IppId(before), id);
     CHECK(Volaxctl("manager start").exitCode == 0);
     CHECK(WaitForState({&j}, jobmanager::JobState::kDelivered, 60));
     jobmanager::JobRecord after = RecordOf(j);
-    CHECK_EQ(after.ippJob, id);
+    CHECK_EQ(IppId(after), id);
     CHECK(Has(after.error, "the printer reported it printed"));
     CHECK_EQ(spool::FileNames(servers->IppKept("slow"), "*-slowprint.ps").size(), 1u);
     printf("  job %u at IPPSLOW: waited for across the restart; the printer holds it once\n", id);
+}
+
+// runhaven killed while IPPSLOW prints a job of a port of two IPP printers, and an older job
+// queued with its turn at IPPSLOW: started again, the held job waits for IPPSLOW (which goes on
+// with the same job id) and is not sent to IPPOK; the older job prints once too.
+static void CheckRestartWithTwoPrinters() {
+    SetDestinations("VOLAX8", {"IPPSLOW", "IPPOK"});
+    // IPPOK, the faster, paused while the job goes to IPPSLOW; back before the restart's jobs go.
+    CHECK(Volaxctl("destination pause IPPOK").exitCode == 0);
+    spool::StopJobManager(kClass);
+    SetDword(kSettings, SETTING_FIRST_JOB_NUMBER, 500);
+    Job held = MakeJob("VOLAX8", "HeldBySlow", 20000);
+    CHECK(Print(held));
+    unsigned id = 0;
+    jobmanager::JobRecord r;
+    for (int i = 0; i < 400 && id == 0; ++i) {
+        r = RecordOf(held);
+        id = IppId(r);
+        if (!id) Sleep(25);
+    }
+    CHECK(id != 0 && !r.remotes.empty() && r.remotes[0].member == "IPPSLOW");
+    HANDLE p = JobManagerProcess();
+    CHECK(p && TerminateProcess(p, 9) && WaitForSingleObject(p, 10000) == WAIT_OBJECT_0);
+    if (p) CloseHandle(p);
+    // An older job, queued, whose turn is the printer that holds the other.
+    Job older = MakeJob("VOLAX8", "OlderForSlow", 3000);
+    jobmanager::JobRecord o;
+    o.file = "job-00499.prn";
+    o.names.port = "VOLAX8";
+    o.names.document = older.document;
+    o.size = older.data.size();
+    o.destination = "IPPSLOW";
+    o.sha256 = Digest(older.data);
+    std::string text = jobmanager::FormatJobRecord(o);
+    CHECK(spool::WriteWhole(spoolFolder + "\\job-00499.prn", older.data));
+    CHECK(spool::WriteWhole(spoolFolder + "\\job-00499.txt", text));
+    CHECK(Volaxctl("manager start").exitCode == 0);
+    CHECK(Volaxctl("destination resume IPPOK").exitCode == 0);
+    CHECK(WaitForState({&held, &older}, jobmanager::JobState::kDelivered, 60));
+    jobmanager::JobRecord after = RecordOf(held);
+    CHECK_STREQ(after.deliveredTo.c_str(), "IPPSLOW");
+    CHECK_EQ(IppId(after), id);
+    CHECK_EQ(spool::FileNames(servers->IppKept("slow"), "*-heldbyslow.ps").size(), 1u);
+    CHECK_EQ(spool::FileNames(servers->IppKept("ok"), "*-heldbyslow.ps").size(), 0u);
+    size_t olderCopies = spool::FileNames(servers->IppKept("slow"), "*-olderforslow.ps").size() +
+                         spool::FileNames(servers->IppKept("ok"), "*-olderforslow.ps").size();
+    CHECK_EQ(olderCopies, 1u);
+    printf("  job %u at IPPSLOW: kept there across the restart, the older job printed at %s\n", id,
+           RecordOf(older).deliveredTo.c_str());
+    SetDword(kSettings, SETTING_FIRST_JOB_NUMBER, 1);
 }
 
 int main() {
@@ -397,7 +533,10 @@ int main() {
                 CheckPassedOver(&rawSeen);
                 CheckRefusedForItsContent(&rawSeen);
                 CheckUnconfirmed();
+                CheckCancelReachesThePrinter();
+                CheckBusyPrinter();
                 CheckRestartWhileWaiting();
+                CheckRestartWithTwoPrinters();
             }
             CHECK(spool::StopJobManager(kClass));
             if (dll) FreeLibrary(dll);
@@ -405,7 +544,7 @@ int main() {
             for (const char* name : {"IPPOK", "IPPABORT", "IPPSLOW", "CUPSBOTH", "CUPSREJ", "CUPSSTOP", "CUPSSTUCK"})
                 Volaxctl(std::string("destination delete ") + name);
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, raw.c_str());
-            for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7", "VOLAX8"})
+            for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7", "VOLAX8", "VOLAX9", "VOLAXA", "VOLAXB"})
                 RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);

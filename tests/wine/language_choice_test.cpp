@@ -48,6 +48,42 @@ static void CheckVolaxctlLanguage() {
     RunRESULT r = RunProgram("volaxctl.exe", "port add X --destinations A,,B");
     CHECK(OutputHas(r, "enth\xE4lt einen leeren Namen"));
     CHECK(OutputHas(r, "siehe 'volaxctl port add --help'"));
+
+    // The help: the program's list of commands and one command's text and options, in German,
+    // and in English again under /LANG=ENU.
+    r = RunProgram("volaxctl.exe", "--help");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "Aufruf: volaxctl [GLOBALE OPTIONEN] BEFEHL [ARGUMENTE]"));
+    CHECK(OutputHas(r, "einen Auftrag abbrechen"));
+    CHECK(OutputHas(r, "R\xFC" "ckgabewerte: 0 erledigt"));
+    r = RunProgram("volaxctl.exe", "help uninstall");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "Beendet die laufende Auftragsverwaltung (runhaven.exe)"));
+    CHECK(OutputHas(r, "--force  die Drucker an den Anschl\xFCssen l\xF6schen"));
+    CHECK(OutputHas(r, "Globale Option: --root KEY"));
+    r = RunProgram("volaxctl.exe", "/LANG=ENU help uninstall");
+    CHECK(OutputHas(r, "Ends the running job manager (runhaven.exe)"));
+
+    // jobs: its headings and counts over a folder without jobs, and its refusal of a missing one.
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string folder = temp;
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();  // no \" for the command line
+    r = RunProgram("volaxctl.exe", "jobs \"" + folder + "\"");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, "Spool-Ordner: "));
+    CHECK(OutputHas(r, "Auftrag        Zustand   Anschluss  Ziel"));
+    CHECK(OutputHas(r, "0 wartend, 0 druckend, 0 zugestellt, 0 fehlgeschlagen, 0 abgebrochen"));
+    r = RunProgram("volaxctl.exe", "jobs C:\\no-such-spool-folder");
+    CHECK_EQ(r.exitCode, 1u);
+    CHECK(OutputHas(r, "jobs: den Spool-Ordner C:\\no-such-spool-folder gibt es nicht"));
+
+    // uninstall (of this key, the last step here): what it keeps and how to remove it, in German.
+    r = RunProgram("volaxctl.exe", std::string("uninstall --root \"") + kRoot + "\"");
+    CHECK_EQ(r.exitCode, 0u);
+    CHECK(OutputHas(r, std::string("behalten: die Ziele und Einstellungen der Auftragsverwaltung (HKEY_LOCAL_MACHINE\\") +
+                           MANAGER_KEY + ")"));
+    CHECK(OutputHas(r, "  zum Entfernen: 'volaxctl destination delete NAME' f\xFCr jedes Ziel"));
 }
 
 // The file name of the module that LoadResourceModule chose, "" when none.

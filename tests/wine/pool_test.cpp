@@ -3,7 +3,9 @@
 // stalls mid-job: the members print at the same time; a dead member costs one time-out and is
 // passed over; a stalled job goes whole to the next member; pause, resume, cancel and retry
 // through volaxctl; a restart with jobs in flight on three members delivers every job, none
-// whole twice; job numbers start past 99999 (set by FirstJobNumber).
+// whole twice; job numbers start past 99999 (set by FirstJobNumber); a record that cannot be
+// read is reported, its data kept; settings that cannot be used are said once each; a
+// delivery stuck in a write is waited for once at the end.
 #include "print_job.h"
 #include "program_runner.h"
 #include "registry_values.h"
@@ -35,21 +37,6 @@ static std::string spoolFolder, bin;
 static SlowSinks* sinks;
 
 static RunRESULT Volaxctl(const std::string& arguments) { return RunProgram("volaxctl.exe", arguments); }
-
-static std::string Pattern(size_t n, unsigned seed) {
-    std::string v(n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        v[i] = (char)(seed >> 16);
-    }
-    return v;
-}
-
-static std::string Whole(const Job& job) {
-    jobmanager::Sha256 h;
-    h.Update(job.data.data(), job.data.size());
-    return h.HexDigest() + " " + std::to_string(job.data.size());
-}
 
 static Job MakeJob(const std::string& port, const std::string& document, size_t size) {
     static unsigned seed = 7;
@@ -348,6 +335,119 @@ static void CheckCloseNotSeen() {
           INVALID_FILE_ATTRIBUTES);  // its data went at the restart
 }
 
+// A record runhaven cannot read (here one grown past what it reads, as an earlier version
+// let records grow): said at the start in runhaven.log and delivery.log, and by volaxctl jobs;
+// its data file is kept.
+static void CheckUnreadableRecord() {
+    CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
+    std::string grown = "file=job-99999.prn\r\nport=VOLAX1\r\nsize=3\r\nstate=queued\r\n";
+    while (grown.size() < (1u << 20) + 100) grown += "tried=S1 busy: server-error-busy\r\n";
+    std::string record = spoolFolder + "\\job-99999.txt", data = spoolFolder + "\\job-99999.prn";
+    CHECK(spool::WriteWhole(record, grown));
+    CHECK(spool::WriteWhole(data, "abc"));
+    CHECK(StartJobManager());
+    std::string log, deliveries;
+    for (int i = 0; i < 100; ++i) {
+        spool::ReadWhole(bin + "runhaven.log", &log);
+        if (log.find("job-99999.txt cannot be read") != std::string::npos) break;
+        Sleep(50);
+    }
+    CHECK(log.find("job-99999.txt cannot be read (damaged or too big): its job is not delivered; its data file is kept") !=
+          std::string::npos);
+    CHECK(spool::ReadWhole(spoolFolder + "\\delivery.log", &deliveries) &&
+          deliveries.find("job-99999.txt cannot be read") != std::string::npos);
+    RunRESULT jobs = Volaxctl("jobs \"" + spoolFolder + "\"");
+    CHECK(OutputHas(jobs, ", 1 records unreadable"));
+    CHECK(OutputHas(jobs, "job-99999.txt cannot be read (damaged or too big)"));
+    CHECK(GetFileAttributesA(data.c_str()) != INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(record.c_str());
+    DeleteFileA(data.c_str());
+}
+
+static size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Settings out of range, a word for a number and a policy runhaven does not know: each said
+// once in runhaven.log, with the value used instead, however many dispatches read them again.
+static void CheckSettingsOutOfRange() {
+    CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
+    std::string log = bin + "runhaven.log", before;
+    spool::ReadWhole(log, &before);
+    std::string policyKey = std::string(kManager) + "\\Ports\\VOLAX7";
+    SetDword(kSettings, SETTING_MAX_DELIVERIES, 0xFFFFFFFFu);
+    SetString(kSettings, SETTING_IO_TIMEOUT, "fast");
+    SetString(policyKey, MANAGER_PORT_VALUE_POLICY, "bogus");
+    SetDestinations("VOLAX7", {"S1", "S2"});
+    CHECK(StartJobManager());
+    std::vector<Job> jobs = {MakeJob("VOLAX7", "Bogus policy 1", 1000), MakeJob("VOLAX7", "Bogus policy 2", 1000)};
+    for (const Job& j : jobs) CHECK(PrintJob(table, j, "Pool test", 1 << 20));
+    CHECK(WaitDelivered({&jobs[0], &jobs[1]}, 30));
+    Sleep(2500);  // more dispatches, each reading the settings and the port's policy again
+    std::string after;
+    CHECK(spool::ReadWhole(log, &after) && after.size() >= before.size());
+    std::string added = after.substr(before.size() <= after.size() ? before.size() : 0);
+    struct Said {
+        const char* text;
+    } said[] = {
+        {"settings: the setting MaxDeliveries is 4294967295, more than 16; 16 is used"},
+        {"settings: the setting IoTimeout is \"fast\", not a number; 60000 (its default) is used"},
+        {"settings: the port VOLAX7's Policy is \"bogus\", none of round robin, failover, copies; round robin is used"},
+    };
+    for (const Said& s : said) {
+        size_t n = Count(added, s.text);
+        if (n != 1) printf("  said %u times: %s\n", (unsigned)n, s.text);
+        CHECK_EQ(n, 1u);
+    }
+    CHECK_EQ(Count(added, "; \r\n") + Count(added, "; \n"), 0u);
+    DeleteValue(kSettings, SETTING_MAX_DELIVERIES);
+    SetDword(kSettings, SETTING_IO_TIMEOUT, 2000);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, policyKey.c_str());
+}
+
+// A delivery stuck in a device write that never returns (a pipe nobody reads): runhaven's end
+// waits for it once (ConnectTimeout + 5 s), says so once, and the process ends cleanly.
+static void CheckStuckDeliveryStopsOnce() {
+    std::string pipeName = "\\\\.\\pipe\\volax-stuck-" + std::to_string(GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, NULL);
+    CHECK(pipe != INVALID_HANDLE_VALUE);
+    std::string key = std::string(kManager) + "\\" CATEGORY_DEVICE "\\STUCK";
+    SetString(key, DEST_VALUE_DEVICE, pipeName);
+    SetDestinations("VOLAX8", {"STUCK"});
+    Job job = MakeJob("VOLAX8", "Stuck in a write", 4 << 20);
+    CHECK(PrintJob(table, job, "Pool test", 1 << 20));
+    bool printing = false;
+    for (int i = 0; i < 200 && !printing; ++i) {
+        for (const std::string& line : PoolStates()) printing = printing || line == "job=" + Records()[job.document]["file"];
+        if (!printing) Sleep(20);
+    }
+    CHECK(printing);
+    Sleep(500);  // its writes fill the pipe and block
+    std::string log = bin + "runhaven.log", before, after;
+    spool::ReadWhole(log, &before);
+    HWND w = FindWindowA(kClass, NULL);
+    DWORD pid = 0;
+    if (w) GetWindowThreadProcessId(w, &pid);
+    HANDLE process = pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid) : NULL;
+    CHECK(process != NULL);
+    CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
+    DWORD code = 1;
+    CHECK(process && WaitForSingleObject(process, 30000) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code));
+    CHECK_EQ(code, 0u);
+    if (process) CloseHandle(process);
+    CHECK(spool::ReadWhole(log, &after) && after.size() >= before.size());
+    CHECK_EQ(Count(after.substr(before.size() <= after.size() ? before.size() : 0), "a delivery did not end in time"), 1u);
+    CloseHandle(pipe);
+    // The job stays queued for the next start, to a destination that is gone: it goes too.
+    std::string file = Records()[job.document]["file"];
+    DeleteFileA((spoolFolder + "\\" + file).c_str());
+    DeleteFileA((spoolFolder + "\\" + file.substr(0, file.size() - 4) + ".txt").c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    CHECK(StartJobManager());
+}
+
 // runhaven proves what it is to an installer and touches nothing; it says in runhaven.log why
 // it ended or could not start, and which settings it could not use.
 static void CheckWhyItEnded() {
@@ -415,6 +515,9 @@ int main() {
             CheckSteering();
             CheckRestartWithJobsInFlight();
             CheckCloseNotSeen();
+            CheckUnreadableRecord();
+            CheckSettingsOutOfRange();
+            CheckStuckDeliveryStopsOnce();
         }
         CHECK_EQ(Volaxctl("manager stop").exitCode, 0u);
         CHECK(!FindWindowA(kClass, NULL));
@@ -422,7 +525,7 @@ int main() {
         if (dll) FreeLibrary(dll);
         for (const char* name : {"S1", "S2", "S3", "DEAD", "STALL", "LATE"})
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kManager) + "\\" CATEGORY_RAW "\\" + name).c_str());
-        for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6"})
+        for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6", "VOLAX7", "VOLAX8"})
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);

@@ -2,6 +2,7 @@
 // StartDocPort, writes of at most `chunk` bytes, EndDocPort, ClosePort.
 #pragma once
 
+#include "jobmanager/core/sha256.h"
 #include "monitor/monitor_table.h"
 
 #include <algorithm>
@@ -10,6 +11,23 @@
 struct Job {
     std::string port, document, data;
 };
+
+// `n` bytes of data that differ from job to job (by `seed`), the same in every run.
+inline std::string Pattern(size_t n, unsigned seed) {
+    std::string v(n, '\0');
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[i] = (char)(seed >> 16);
+    }
+    return v;
+}
+
+// The job's data as a received copy is checked: its SHA-256 and its size.
+inline std::string Whole(const Job& job) {
+    jobmanager::Sha256 h;
+    h.Update(job.data.data(), job.data.size());
+    return h.HexDigest() + " " + std::to_string(job.data.size());
+}
 
 // True when every call succeeded and every write was taken whole.
 inline bool PrintJob(const MONITOR& table, const Job& job, const char* printer, size_t chunk) {

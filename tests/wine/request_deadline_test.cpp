@@ -36,21 +36,6 @@ static MONITOR table;
 static std::string spoolFolder;
 static SlowSinks* sinks;
 
-static std::string Pattern(size_t n, unsigned seed) {
-    std::string v(n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        v[i] = (char)(seed >> 16);
-    }
-    return v;
-}
-
-static std::string Whole(const Job& job) {
-    jobmanager::Sha256 h;
-    h.Update(job.data.data(), job.data.size());
-    return h.HexDigest() + " " + std::to_string(job.data.size());
-}
-
 static void SetDestinations(const std::string& port, const std::vector<std::string>& names) {
     std::string multi;
     for (const std::string& n : names) multi += n + std::string(1, '\0');

@@ -30,10 +30,9 @@ static void ReadWindow(const char* arguments, std::string* caption, std::string*
     }
     CHECK(view != NULL);
     if (view) {
-        // The window is found as soon as it exists; its caption gets the counts a moment later,
-        // once the jobs are read, so a bare title is read again until the counts are there.
+        // The counts join the caption at the window's first refresh, a moment after it shows.
         char text[256] = "";
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 200; ++i) {
             GetWindowTextA(view, text, sizeof text);
             if (strchr(text, ',')) break;
             Sleep(50);

@@ -226,13 +226,6 @@ static jobmanager::MemberSTATUS StateOf(const std::string& name) {
     return jobmanager::MemberSTATUS();
 }
 
-static std::string Pattern(size_t n) {
-    std::string v(n, '\0');
-    unsigned seed = 99;
-    for (size_t i = 0; i < n; ++i) v[i] = (char)((seed = seed * 1103515245u + 12345u) >> 16);
-    return v;
-}
-
 // The five old jobs, newest first, with their documents; a job printed now comes in on top,
 // shows printing to its member while it goes out and then delivered.
 static void CheckJobsList(const RemoteList& jobs) {
@@ -244,7 +237,7 @@ static void CheckJobsList(const RemoteList& jobs) {
         CHECK(jobs.Text(row, kSize) == std::to_string(1000 + 5 - row) + " bytes");
     }
     // 8 MiB at 1 MiB/s: several seconds of printing, more than the sockets' buffers hold.
-    Job live{"VOLAX1", "Live job", Pattern(8 << 20)};
+    Job live{"VOLAX1", "Live job", Pattern(8 << 20, 99)};
     CHECK(PrintJob(table, live, "Window test", 1 << 20));
     CHECK(WaitFor(10, [&] { return jobs.Count() == 6; }));
     CHECK(jobs.Text(0, kDocument) == "Live job");
@@ -270,7 +263,7 @@ static void CheckJobsList(const RemoteList& jobs) {
 static void CheckDownAndRetry(HWND view, const RemoteList& jobs, const RemoteList& members, SlowSinks& sinks) {
     sinks.Stop("W2");
     Sleep(300);
-    Job doomed{"VOLAX2", "Waits for W2", Pattern(5000)};
+    Job doomed{"VOLAX2", "Waits for W2", Pattern(5000, 99)};
     CHECK(PrintJob(table, doomed, "Window test", 1 << 20));
     bool down = WaitFor(20, [&] {
         int row = members.Find(kName, "W2");
@@ -345,7 +338,7 @@ static HWND MessageBoxOf(HWND owner) {
 static void CheckDeleteAsks(HWND view, const RemoteList& jobs, SlowSinks& sinks) {
     sinks.Stop("W2B");
     Sleep(300);
-    Job doomed{"VOLAX2", "Fails, then Del", Pattern(3000)};
+    Job doomed{"VOLAX2", "Fails, then Del", Pattern(3000, 99)};
     CHECK(PrintJob(table, doomed, "Window test", 1 << 20));
     CHECK(WaitFor(20, [] { return RecordOf("Fails, then Del")["state"] == "failed"; }));
     int row = -1;
@@ -403,7 +396,7 @@ static std::string Title(HWND view) {
 // counts the job to W3 as its record says. Returns the new runhaven's process and `*view`.
 static HANDLE CheckCloseAwaitedAndKilled(HANDLE process, HWND* view, const RemoteList& jobs, const RemoteList& members) {
     unsigned delivered = StateOf("W3").jobs;
-    Job job{"VOLAX3", "Awaits the close", Pattern(5000)};
+    Job job{"VOLAX3", "Awaits the close", Pattern(5000, 99)};
     CHECK(PrintJob(table, job, "Window test", 1 << 20));
     CHECK(WaitFor(20, [] { return RecordOf("Awaits the close")["state"] == "delivered"; }));
     std::string file = RecordOf("Awaits the close")["file"];
@@ -534,8 +527,13 @@ static void CheckStartFailureInGerman() {
         return box != NULL;
     });
     CHECK(box != NULL);
+    // The box's text is read once it is there: a box just found may not have its text yet.
     char text[512] = "";
-    if (box) GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
+    if (box)
+        WaitFor(10, [&] {
+            GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
+            return strstr(text, "kann nicht starten") != NULL;
+        });
     if (!strstr(text, "kann nicht starten")) printf("  the box says: %s\n", text);
     CHECK(strstr(text, "kann nicht starten") != NULL && strstr(text, "spool") != NULL);
     if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);

@@ -14,12 +14,17 @@ DIR/NAME.N.bin and their SHA-256 to DIR/NAME.N.sha (written when the connection 
                                           (HOW continues), a chunked answer whose trailers never
                                           end (trailers), or an answer one byte every SECS
                                           seconds (trickle)
+  slow_sink.py DIR NAME ippbusy           an IPP printer (HTTP, one request a connection) that
+                                          says it is idle and accepting, and answers every
+                                          other request server-error-busy; the count of
+                                          answers goes to DIR/NAME.busy
 
 It writes its port to DIR/NAME.port and its PID to DIR/NAME.pid once it listens; the tests
 stop it by that PID."""
 import hashlib
 import os
 import socket
+import struct
 import sys
 import threading
 import time
@@ -60,6 +65,54 @@ def endless_answer(conn, how, every):
         pass
 
 
+def ipp_attribute(tag, name, value):
+    return struct.pack(">BH", tag, len(name)) + name + struct.pack(">H", len(value)) + value
+
+
+def ipp_busy(conn):
+    """Reads one HTTP POST and answers it as a printer busy with another job would."""
+    data = b""
+    while b"\r\n\r\n" not in data:
+        piece = conn.recv(4096)
+        if not piece:
+            return False
+        data += piece
+    head, body = data.split(b"\r\n\r\n", 1)
+    length = 0
+    for line in head.split(b"\r\n")[1:]:
+        key, _, value = line.partition(b":")
+        if key.strip().lower() == b"content-length":
+            length = int(value.strip())
+        if key.strip().lower() == b"expect":
+            conn.sendall(b"HTTP/1.1 100 Continue\r\n\r\n")
+    while len(body) < min(length, 8):
+        piece = conn.recv(4096)
+        if not piece:
+            return False
+        body += piece
+    operation, request = struct.unpack(">HI", body[2:8])
+    answer = b""
+    if operation == 0x000B:  # Get-Printer-Attributes: idle, accepting jobs
+        status = 0x0000
+        answer = (b"\x04" + ipp_attribute(0x23, b"printer-state", struct.pack(">i", 3)) +
+                  ipp_attribute(0x22, b"printer-is-accepting-jobs", b"\x01"))
+    else:
+        status = 0x0507  # server-error-busy
+    reply = (struct.pack(">BBHI", 1, 1, status, request) + b"\x01" +
+             ipp_attribute(0x47, b"attributes-charset", b"utf-8") +
+             ipp_attribute(0x48, b"attributes-natural-language", b"en") + answer + b"\x03")
+    # The rest of the request (the document) is read before the answer, as printers do.
+    got = len(body)
+    while got < length:
+        piece = conn.recv(65536)
+        if not piece:
+            break
+        got += len(piece)
+    conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: %d\r\n"
+                 b"Connection: close\r\n\r\n" % len(reply) + reply)
+    return status != 0
+
+
 def main():
     folder, name, mode = sys.argv[1], sys.argv[2], sys.argv[3]
     rate = int(sys.argv[4]) if len(sys.argv) > 4 and mode != "http" else 0
@@ -92,6 +145,17 @@ def main():
         while True:
             time.sleep(3600)
     number = 0
+    busy = 0
+    while mode == "ippbusy":
+        conn, _ = listener.accept()
+        try:
+            if ipp_busy(conn):
+                busy += 1
+                with open(os.path.join(folder, name + ".busy"), "w") as f:
+                    f.write("%d\n" % busy)
+        except (OSError, struct.error, ValueError):
+            pass
+        conn.close()
     while True:
         conn, _ = listener.accept()
         number += 1

@@ -37,6 +37,15 @@ inline bool ReadWhole(const std::string& path, std::string* out) {
     return ok != FALSE;
 }
 
+// Creates or replaces `path` with `data` (a record or data file a test plants).
+inline bool WriteWhole(const std::string& path, const std::string& data) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD n = 0;
+    BOOL ok = data.empty() || (WriteFile(f, data.data(), (DWORD)data.size(), &n, NULL) && n == data.size());
+    return CloseHandle(f) && ok;
+}
+
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;

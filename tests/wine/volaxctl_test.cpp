@@ -126,6 +126,11 @@ static void CheckInstall() {
         CHECK(!KeyExists(kRoot));
     }
     DeleteFileA(stub);
+    // Nothing installed yet: a port has no place, and the refusal says why.
+    RunRESULT early = Volaxctl(Root() + "port add VOLAX7 --destinations \"\"");
+    CHECK_EQ(early.exitCode, 1u);
+    CHECK(Has(early, "port add failed: the monitor is not installed (no ExePath)"));
+    CHECK(!KeyExists(kRoot));
 
     std::string self = bin + "runhaven.exe";
     RunRESULT r = Volaxctl(Root() + "install --job-manager \"" + self + "\"");

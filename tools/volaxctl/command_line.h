@@ -12,7 +12,7 @@
 struct OptionSPEC {
     const char* name;
     const char* value;  // how the help names the value ("PATH"); NULL for a switch
-    const char* help;   // one line of the command's help
+    unsigned help;      // one line of the command's help (a text of text_ids.h)
 };
 
 // The global options a command takes besides its own.
@@ -36,8 +36,9 @@ struct CommandSPEC {
     const char* name;      // one word, or a group and its subcommand ("printer add")
     const char* usage;     // what follows "volaxctl" on the usage line
     const char* brief;     // the left column of the program's list of commands
-    const char* summary;   // the right column: what it does, in a few words
-    const char* text;      // the help's paragraphs, after the usage line
+    unsigned summary;      // the right column: what it does, in a few words (text_ids.h)
+    unsigned text;         // the help's paragraphs, after the usage line (text_ids.h; %1 is
+                           // the job manager's key)
     std::vector<OptionSPEC> options;
     unsigned globals;      // kTakesDll | kTakesRoot
     size_t minOperands, maxOperands;

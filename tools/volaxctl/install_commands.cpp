@@ -9,6 +9,7 @@
 #include "manager_commands.h"
 #include "nt_spooler.h"
 #include "report.h"
+#include "system_width.h"
 #include "uninstall_guard.h"
 
 #include <stdio.h>
@@ -298,16 +299,48 @@ bool CopyToSystem(const std::string& from, const std::string& system) {
     return true;
 }
 
+// On 64-bit Windows only the 64-bit volaxctl reaches the system folder that the spooler loads
+// monitors from: a 32-bit program's writes to it land in the 32-bit programs' folder instead.
+bool RefusedAs32BitOn64Bit(const char* command) {
+    if (!RunningAs32BitOn64Bit()) return false;
+    ReportError(std::string(command) +
+                ": this is the 32-bit volaxctl on 64-bit Windows, whose spooler loads 64-bit monitors from a "
+                "system folder that 32-bit programs cannot write to; run the 64-bit volaxctl.exe (the setup "
+                "installs it)");
+    return true;
+}
+
+// On 64-bit Windows, the 32-bit pair of the NT face (in the folder "x86" beside the 64-bit one)
+// into the 32-bit programs' system folder, where their spooler loads monitors under Wine. The
+// spooler of 64-bit Windows itself needs only the 64-bit pair, so a missing 32-bit pair is said
+// but is no failure.
+bool CopyWow64Pair(const std::string& monitor) {
+    std::string wow64 = Wow64SystemDirectory();
+    if (wow64.empty()) return true;
+    size_t slash = monitor.rfind('\\');
+    std::string folder = (slash == std::string::npos ? std::string() : monitor.substr(0, slash + 1)) + "x86\\";
+    std::string monitor32 = folder + LastPathPart(monitor), ui32 = folder + kNtUiModule;
+    DWORD a = GetFileAttributesA(monitor32.c_str()), b = GetFileAttributesA(ui32.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || b == INVALID_FILE_ATTRIBUTES) {
+        printf("no 32-bit %s and %s in %s: 32-bit programs that load the spooler themselves (as under Wine) "
+               "will not find the monitor\n", LastPathPart(monitor).c_str(), kNtUiModule, folder.c_str());
+        return true;
+    }
+    return CopyToSystem(monitor32, wow64) && CopyToSystem(ui32, wow64);
+}
+
 }  // namespace
 
 int InstallNtCommand(const CommandARGS& args) {
+    if (RefusedAs32BitOn64Bit("install --nt")) return kExitFailed;
     std::string jobManager;
     if (!JobManagerPath(args, &jobManager)) return kExitFailed;
     std::string monitor = args.dll.empty() ? MonitorDllPath(ProgramDirectory() + kNtMonitorDll) : MonitorDllPath(args.dll);
     size_t slash = monitor.rfind('\\');
     std::string ui = (slash == std::string::npos ? std::string() : monitor.substr(0, slash + 1)) + kNtUiModule;
     std::string system = SystemDirectory();
-    if (system.empty() || !CopyToSystem(monitor, system) || !CopyToSystem(ui, system)) return kExitFailed;
+    if (system.empty() || !CopyToSystem(monitor, system) || !CopyToSystem(ui, system) || !CopyWow64Pair(monitor))
+        return kExitFailed;
 
     const std::string& root = args.root;
     std::string monitorName = LastPathPart(root);
@@ -344,6 +377,7 @@ int UninstallNtCommand(const CommandARGS& args) {
     std::wstring name(monitorName.begin(), monitorName.end());
     std::string spoolFolder;
     size_t waiting = 0;
+    if (RefusedAs32BitOn64Bit("uninstall --nt")) return kExitFailed;
     if (!MayUninstall(args, &spoolFolder, &waiting)) return kExitFailed;
     if (!RemoveJobService()) return kExitFailed;
     if (!EndJobManager()) return kExitFailed;
@@ -363,12 +397,16 @@ int UninstallNtCommand(const CommandARGS& args) {
     }
     std::string system = SystemDirectory();
     if (system.empty()) return kExitFailed;
-    for (const char* file : {kNtMonitorDll, kNtUiModule}) {
-        std::string path = system + "\\" + file;
-        if (DeleteFileA(path.c_str())) printf("removed %s\n", path.c_str());
-        else if (GetLastError() != ERROR_FILE_NOT_FOUND)
-            printf("could not remove %s (error %lu): the spooler may still hold it; remove it after a restart\n",
-                   path.c_str(), GetLastError());
+    // On 64-bit Windows the 32-bit programs' copies go too.
+    for (const std::string& folder : {system, Wow64SystemDirectory()}) {
+        if (folder.empty()) continue;
+        for (const char* file : {kNtMonitorDll, kNtUiModule}) {
+            std::string path = folder + "\\" + file;
+            if (DeleteFileA(path.c_str())) printf("removed %s\n", path.c_str());
+            else if (GetLastError() != ERROR_FILE_NOT_FOUND)
+                printf("could not remove %s (error %lu): the spooler may still hold it; remove it after a restart\n",
+                       path.c_str(), GetLastError());
+        }
     }
     SayWhatUninstallKeeps(spoolFolder);
     return kExitDone;

@@ -4,6 +4,8 @@
 #include "manager_commands.h"
 #include "monitor_code.h"
 #include "report.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "jobmanager/core/job_record.h"
 #include "jobmanager/win32/settings.h"
@@ -32,7 +34,7 @@ bool SpoolFolder(const std::string& root, std::string* folder, std::string* why)
     runhaven::Settings settings =
         runhaven::LoadSettingsFor(false, slash == std::string::npos ? std::string(".") : exe.substr(0, slash));
     if (exe.empty() && !settings.spoolFolderSet) {
-        *why = "neither the job manager's \"SpoolFolder\" setting nor the monitor's \"ExePath\" is set";
+        *why = Say(IDS_CTL_NO_SPOOL_SETTING);
         return false;
     }
     *folder = settings.spoolFolder;
@@ -49,16 +51,17 @@ int JobsCommand(const CommandARGS& options) {
     while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     DWORD attributes = GetFileAttributesA(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ReportError("jobs: the spool folder " + folder + " does not exist (no job was received yet?)");
+        ReportError(Say(IDS_CTL_JOBS_NO_FOLDER, {folder}));
         return kExitFailed;
     }
 
-    std::vector<std::string> refused;
-    std::vector<jobmanager::JobRecord> records = runhaven::LoadAllRecords(folder, &refused);
+    std::vector<std::string> refused, unreadable;
+    std::vector<jobmanager::JobRecord> records = runhaven::LoadAllRecords(folder, &refused, &unreadable);
 
-    printf("spool folder: %s\n", folder.c_str());
-    printf("%-14s %-9s %-10s %-16s %12s %8s  %s\n", "job", "state", "port", "destination", "bytes", "attempts",
-           "document / last error");
+    SayLine(IDS_CTL_SPOOL_FOLDER, {folder});
+    std::vector<std::string> h = Headings(IDS_CTL_JOBS_HEADINGS, 7);
+    printf("%-14s %-9s %-10s %-16s %12s %8s  %s\n", h[0].c_str(), h[1].c_str(), h[2].c_str(), h[3].c_str(), h[4].c_str(),
+           h[5].c_str(), h[6].c_str());
     unsigned queued = 0, printing = 0, delivered = 0, failed = 0, cancelled = 0, unconfirmed = 0;
     for (const jobmanager::JobRecord& r : records) {
         using jobmanager::JobState;
@@ -76,12 +79,14 @@ int JobsCommand(const CommandARGS& options) {
         cancelled += state == JobState::kCancelled;
         unconfirmed += state == JobState::kUnconfirmed;
     }
-    printf("%u queued, %u printing, %u delivered, %u failed, %u cancelled", queued, printing, delivered, failed,
-           cancelled);
+    std::string counts = Say(IDS_CTL_JOBS_COUNTS, {std::to_string(queued), std::to_string(printing), std::to_string(delivered),
+                                                   std::to_string(failed), std::to_string(cancelled)});
     // Only when there are: jobs an IPP printer kept past ConfirmTimeout.
-    if (unconfirmed) printf(", %u not confirmed printed", unconfirmed);
-    printf("\n");
+    if (unconfirmed) counts += Say(IDS_CTL_JOBS_UNCONFIRMED, {std::to_string(unconfirmed)});
+    if (!unreadable.empty()) counts += Say(IDS_CTL_JOBS_UNREADABLE, {std::to_string(unreadable.size())});
+    printf("%s\n", counts.c_str());
     // Records that are no job's: runhaven leaves them alone too, so they are the administrator's.
-    for (const std::string& why : refused) printf("not a job: %s\n", why.c_str());
+    for (const std::string& why : refused) SayLine(IDS_CTL_NOT_A_JOB, {why});
+    for (const std::string& name : unreadable) SayLine(IDS_CTL_UNREADABLE_RECORD, {OneLine(name)});
     return kExitDone;
 }

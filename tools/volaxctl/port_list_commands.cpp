@@ -133,6 +133,13 @@ int PortAddCommand(const CommandARGS& args) {
     std::string policy;
     if (int bad = CheckPolicyOption(args, &policy)) return bad;
     if (!UseMonitorKey(args.root)) return kExitFailed;
+    // Without the monitor's key there is no place for a port: said as such, not as the
+    // registry's "file not found".
+    char exePath[MAX_PATH];
+    if (!ReadMonitorString(MONITOR_VALUE_EXE_PATH, exePath, sizeof exePath)) {
+        ReportError(Say(IDS_CTL_ENTRY_NO_EXE_PATH, {"port add"}));
+        return kExitFailed;
+    }
     std::string port;
     if (args.operands.empty()) {
         if (!ProposedPortName(&port)) return kExitFailed;

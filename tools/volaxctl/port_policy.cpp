@@ -3,6 +3,7 @@
 #include "texts.h"
 
 #include "core/registry_layout.h"
+#include "jobmanager/core/destinations.h"
 #include "jobmanager/core/job_record.h"
 #include "jobmanager/core/pool.h"
 
@@ -39,19 +40,12 @@ unsigned long StorePortPolicy(const std::string& port, const std::string& policy
 
 std::string PortPolicyText(const std::string& port) {
     const std::string byDefault = Say(IDS_CTL_POLICY_DEFAULT, {jobmanager::PolicyText(jobmanager::Policy::kRoundRobin)});
-    HKEY key;
-    if (port.find('\\') != std::string::npos ||
-        RegOpenKeyExA(HKEY_LOCAL_MACHINE, PolicyKey(port).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return byDefault;
-    // Read as runhaven reads it: a REG_SZ of up to 63 characters.
-    char text[64];
-    DWORD type = 0, size = sizeof text - 1;
-    LONG r = RegQueryValueExA(key, MANAGER_PORT_VALUE_POLICY, NULL, &type, (BYTE*)text, &size);
-    RegCloseKey(key);
-    if (r == ERROR_FILE_NOT_FOUND) return byDefault;
+    // Read as runhaven reads it.
+    std::string text;
+    jobmanager::StoredPolicy stored = jobmanager::ReadStoredPolicy(port, &text);
+    if (stored == jobmanager::StoredPolicy::kNone) return byDefault;
     std::string used = jobmanager::PolicyText(jobmanager::Policy::kRoundRobin);
-    if (r != ERROR_SUCCESS || type != REG_SZ) return Say(IDS_CTL_POLICY_UNREADABLE, {used, MANAGER_PORT_VALUE_POLICY});
-    text[size < sizeof text ? size : sizeof text - 1] = 0;
+    if (stored == jobmanager::StoredPolicy::kNotText) return Say(IDS_CTL_POLICY_UNREADABLE, {used, MANAGER_PORT_VALUE_POLICY});
     std::string policy;
     if (PolicyNamed(text, &policy)) return policy;
     return Say(IDS_CTL_POLICY_UNKNOWN, {used, jobmanager::EscapeText(text), PolicyChoices()});

@@ -5,6 +5,7 @@
 #include "postscript_description.h"
 #include "report.h"
 #include "spooler_calls.h"
+#include "system_width.h"
 
 #include <stdio.h>
 
@@ -45,17 +46,18 @@ const char kPpd[] =
     "*Font Courier: Standard \"(002.004S)\" Standard ROM\n"
     "*Font Helvetica: Standard \"(001.006S)\" Standard ROM\n";
 
-// The names of the installed printer drivers.
-bool InstalledDrivers(std::vector<std::wstring>* names) {
+// The names of the installed printer drivers of `environment` (null: the spooler's own).
+bool InstalledDrivers(std::vector<std::wstring>* names, const wchar_t* environment = NULL) {
+    LPWSTR env = const_cast<LPWSTR>(environment);
     names->clear();
     DWORD needed = 0, returned = 0;
     SetLastError(0);
-    if (!NtSpooler()->EnumPrinterDriversW(NULL, NULL, 1, NULL, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    if (!NtSpooler()->EnumPrinterDriversW(NULL, env, 1, NULL, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
         ReportSystemFailure("the spooler cannot list its printer drivers (EnumPrinterDrivers)", GetLastError());
         return false;
     }
     std::vector<BYTE> buffer(needed + sizeof(DRIVER_INFO_1W));
-    if (!NtSpooler()->EnumPrinterDriversW(NULL, NULL, 1, buffer.data(), (DWORD)buffer.size(), &needed, &returned)) {
+    if (!NtSpooler()->EnumPrinterDriversW(NULL, env, 1, buffer.data(), (DWORD)buffer.size(), &needed, &returned)) {
         ReportSystemFailure("the spooler cannot list its printer drivers (EnumPrinterDrivers)", GetLastError());
         return false;
     }
@@ -71,11 +73,13 @@ std::string NameList(const std::vector<std::wstring>& names) {
     return list.empty() ? "none" : list;
 }
 
-// Wine's PostScript driver with the description above, written to the spooler's driver folder.
-bool InstallWinePostScript() {
+// Wine's PostScript driver with the description above, written to the spooler's driver folder,
+// for `environment` (null: the spooler's own).
+bool InstallWinePostScript(const wchar_t* environment = NULL) {
+    LPWSTR env = const_cast<LPWSTR>(environment);
     WCHAR folder[MAX_PATH];
     DWORD needed = 0;
-    if (!NtSpooler()->GetPrinterDriverDirectoryW(NULL, NULL, 1, (LPBYTE)folder, sizeof folder, &needed)) {
+    if (!NtSpooler()->GetPrinterDriverDirectoryW(NULL, env, 1, (LPBYTE)folder, sizeof folder, &needed)) {
         ReportSystemFailure("cannot find the printer driver folder", GetLastError());
         return false;
     }
@@ -93,6 +97,7 @@ bool InstallWinePostScript() {
     DRIVER_INFO_3W driver = {};
     driver.cVersion = 3;
     driver.pName = (LPWSTR)kWinePostScript;
+    driver.pEnvironment = env;
     driver.pDriverPath = (LPWSTR)L"wineps.drv";
     driver.pDataFile = (LPWSTR)kPpdFile;
     driver.pConfigFile = (LPWSTR)L"wineps.drv";
@@ -100,7 +105,8 @@ bool InstallWinePostScript() {
         ReportSystemFailure("cannot install the Wine PostScript Driver (AddPrinterDriver)", GetLastError());
         return false;
     }
-    printf("installed the printer driver \"%ls\" with %ls\n", kWinePostScript, ppd.c_str());
+    printf("installed the printer driver \"%ls\"%s%ls with %ls\n", kWinePostScript, env ? " for " : "",
+           env ? env : L"", ppd.c_str());
     return true;
 }
 
@@ -121,7 +127,16 @@ bool ChooseDriver(const CommandARGS& args, std::wstring* driver) {
         return false;
     }
     *driver = kWinePostScript;
-    return HasName(drivers, *driver) || InstallWinePostScript();
+    if (!HasName(drivers, *driver) && !InstallWinePostScript()) return false;
+    // On 64-bit Windows programs of both widths print to the printer, each through a spooler of
+    // its own width that looks for the driver of its environment.
+    if (SystemIs64Bit()) {
+        for (const wchar_t* environment : {kEnvironmentX64, kEnvironmentX86}) {
+            if (!InstalledDrivers(&drivers, environment)) return false;
+            if (!HasName(drivers, *driver) && !InstallWinePostScript(environment)) return false;
+        }
+    }
+    return true;
 }
 
 int PrinterAdd(const CommandARGS& args) {

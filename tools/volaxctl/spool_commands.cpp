@@ -3,6 +3,8 @@
 #include "commands.h"
 #include "manager_commands.h"
 #include "report.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "core/registry_layout.h"
 #include "jobmanager/win32/settings.h"
@@ -27,7 +29,7 @@ bool FolderOf(const CommandARGS& args, std::string* folder) {
         return true;
     }
     if (SpoolFolder(args.root, folder, &why)) return true;
-    ReportError(args.command + ": " + why + "; give --job-manager PATH");
+    ReportError(Say(IDS_CTL_GIVE_JOB_MANAGER, {args.command, why}));
     return false;
 }
 
@@ -39,7 +41,7 @@ bool IsFolder(const std::string& path) {
 std::string Joined(const std::vector<std::string>& names, size_t most) {
     std::string text;
     for (size_t i = 0; i < names.size() && i < most; ++i) text += (i ? ", " : "") + names[i];
-    if (names.size() > most) text += ", ... (" + std::to_string(names.size()) + " in all)";
+    if (names.size() > most) text = Say(IDS_CTL_IN_ALL, {text, std::to_string(names.size())});
     return text;
 }
 
@@ -64,28 +66,27 @@ int SpoolCleanCommand(const CommandARGS& args) {
     std::string folder;
     if (!FolderOf(args, &folder)) return kExitFailed;
     if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {
-        ReportError(args.command + ": the job manager is running and writes to " + folder +
-                    "; end it first ('volaxctl manager stop')");
+        ReportError(Say(IDS_CTL_SPOOL_MANAGER_RUNS, {args.command, folder}));
         return kExitFailed;
     }
     runhaven::SpoolCLEANUP c = runhaven::CleanSpoolFolder(folder, args.Has("--all"));
     if (!c.exists) {
-        printf("spool folder: %s does not exist; nothing to remove\n", folder.c_str());
+        SayLine(IDS_CTL_SPOOL_NOTHING, {folder});
         return kExitDone;
     }
-    printf("spool folder: %s\n", folder.c_str());
-    printf("removed %u finished job(s)%s\n", c.removedJobs, args.Has("--all") ? " and every job not delivered" : "");
-    for (const std::string& job : c.kept) printf("kept job %s, not yet delivered\n", job.c_str());
-    if (c.kept.empty() && c.failed.empty()) printf("removed runhaven's logs and state files\n");
-    for (const std::string& removed : c.removedFolders) printf("removed the folder %s\n", removed.c_str());
+    SayLine(IDS_CTL_SPOOL_FOLDER, {folder});
+    SayLine(args.Has("--all") ? IDS_CTL_SPOOL_REMOVED_ALL : IDS_CTL_SPOOL_REMOVED_JOBS, {std::to_string(c.removedJobs)});
+    for (const std::string& job : c.kept) SayLine(IDS_CTL_SPOOL_KEPT_JOB, {job});
+    if (c.kept.empty() && c.failed.empty()) SayLine(IDS_CTL_SPOOL_REMOVED_LOGS);
+    for (const std::string& removed : c.removedFolders) SayLine(IDS_CTL_SPOOL_REMOVED_FOLDER, {removed});
     if (c.removedFolders.empty()) {
-        if (!c.kept.empty()) printf("the folder stays with the jobs it keeps\n");
-        else if (!c.madeByRunhaven) printf("the folder stays: runhaven did not make it\n");
-        else if (!c.others.empty()) printf("the folder stays: it holds files that are not runhaven's\n");
+        if (!c.kept.empty()) SayLine(IDS_CTL_SPOOL_STAYS_JOBS);
+        else if (!c.madeByRunhaven) SayLine(IDS_CTL_SPOOL_STAYS_NOT_MADE);
+        else if (!c.others.empty()) SayLine(IDS_CTL_SPOOL_STAYS_OTHERS);
     }
-    if (!c.others.empty()) printf("not runhaven's, left as they are: %s\n", Joined(c.others, 8).c_str());
+    if (!c.others.empty()) SayLine(IDS_CTL_SPOOL_OTHERS, {Joined(c.others, 8)});
     if (!c.failed.empty()) {
-        ReportError(args.command + ": could not remove " + Joined(c.failed, 8) + " in " + folder);
+        ReportError(Say(IDS_CTL_SPOOL_NOT_REMOVED, {args.command, Joined(c.failed, 8), folder}));
         return kExitFailed;
     }
     return kExitDone;

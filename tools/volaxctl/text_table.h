@@ -8,5 +8,8 @@ struct CtlTEXT {
     const char* english;  // as VOLAX.ENU holds it
 };
 
+// The longest text volaxctl loads whole, in characters; a longer one would be cut short.
+const unsigned kCtlTextLimit = 4095;
+
 extern const CtlTEXT kCtlTexts[];
 extern const unsigned kCtlTextCount;

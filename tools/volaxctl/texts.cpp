@@ -78,7 +78,7 @@ void ChooseLanguage(int* argc, char** argv) {
 std::string LanguageModuleName() { return languageName; }
 
 std::string Say(unsigned id, std::initializer_list<std::string> values) {
-    char loaded[2048];
+    char loaded[kCtlTextLimit + 1];
     int n = languageModule ? LoadStringA(languageModule, id, loaded, sizeof loaded) : 0;
     std::string format = n > 0 ? std::string(loaded, (size_t)n) : English(id);
     std::vector<std::string> fill(values);

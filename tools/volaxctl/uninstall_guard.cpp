@@ -4,6 +4,8 @@
 #include "job_service.h"
 #include "monitor_code.h"
 #include "report.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "core/registry_layout.h"
 #include "jobmanager/core/destination_kinds.h"
@@ -40,7 +42,7 @@ std::string PortAmong(const char* printerPorts, const std::vector<std::string>& 
 
 void SayQueued(const PortUseDATA& uses) {
     for (const std::string& job : uses.queued)
-        printf("kept job %s in %s, not yet delivered\n", job.c_str(), uses.spoolFolder.c_str());
+        SayLine(IDS_CTL_UNINSTALL_KEPT_JOB, {job, uses.spoolFolder});
 }
 
 }  // namespace
@@ -53,12 +55,12 @@ bool FindPortUses(const std::string& root, PortUseDATA* uses) {
         SetLastError(0);
         if (!EnumPrintersA(PRINTER_ENUM_LOCAL, NULL, 2, NULL, 0, &needed, &returned) &&
             GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-            ReportSystemFailure("uninstall: the spooler cannot list its printers (EnumPrinters)", GetLastError());
+            ReportSystemFailure(Say(IDS_CTL_UNINSTALL_NO_PRINTERS), GetLastError());
             return false;
         }
         std::vector<BYTE> buffer(needed + sizeof(PRINTER_INFO_2A));
         if (!EnumPrintersA(PRINTER_ENUM_LOCAL, NULL, 2, buffer.data(), (DWORD)buffer.size(), &needed, &returned)) {
-            ReportSystemFailure("uninstall: the spooler cannot list its printers (EnumPrinters)", GetLastError());
+            ReportSystemFailure(Say(IDS_CTL_UNINSTALL_NO_PRINTERS), GetLastError());
             return false;
         }
         const PRINTER_INFO_2A* printers = (const PRINTER_INFO_2A*)buffer.data();
@@ -74,7 +76,7 @@ bool FindPortUses(const std::string& root, PortUseDATA* uses) {
         bool running = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL || JobServiceState() == "running";
         for (const jobmanager::JobRecord& r : runhaven::LoadPendingRecords(uses->spoolFolder)) {
             if (PortAmong(r.names.port.c_str(), ports).empty()) continue;
-            std::string job = r.file + " (port " + r.names.port + ")";
+            std::string job = Say(IDS_CTL_JOB_ON_PORT, {r.file, r.names.port});
             // A job being delivered would be cut off; a queued one waits in the spool folder
             // for the next start of the job manager (a reinstall).
             if (r.state == jobmanager::JobState::kPrinting && running) uses->printing.push_back(job);
@@ -91,15 +93,14 @@ bool ClearPortUses(const PortUseDATA& uses, bool force) {
         return true;
     }
     if (!force) {
-        ReportError("uninstall: refused: the monitor's ports are in use");
-        for (const PortUseDATA::PrinterUSE& p : uses.printers)
-            fprintf(stderr, "  printer \"%s\" on %s%s\n", p.printer.c_str(), p.port.c_str(),
-                    p.jobs ? (" with " + std::to_string(p.jobs) + " job(s) in its queue").c_str() : "");
-        for (const std::string& job : uses.printing) fprintf(stderr, "  job %s, being delivered now\n", job.c_str());
-        fprintf(stderr,
-                "volaxctl: delete those printers ('volaxctl printer delete NAME') and let the deliveries finish\n"
-                "('volaxctl jobs'), or give --force to delete the printers and stop the deliveries (the jobs stay\n"
-                "queued in the spool folder)\n");
+        ReportError(Say(IDS_CTL_UNINSTALL_REFUSED));
+        for (const PortUseDATA::PrinterUSE& p : uses.printers) {
+            std::string line = p.jobs ? Say(IDS_CTL_UNINSTALL_PRINTER_ON_JOBS, {p.printer, p.port, std::to_string(p.jobs)})
+                                      : Say(IDS_CTL_UNINSTALL_PRINTER_ON, {p.printer, p.port});
+            fprintf(stderr, "%s\n", line.c_str());
+        }
+        for (const std::string& job : uses.printing) fprintf(stderr, "%s\n", Say(IDS_CTL_UNINSTALL_DELIVERING, {job}).c_str());
+        fprintf(stderr, "%s\n", Say(IDS_CTL_UNINSTALL_HOW).c_str());
         fflush(stderr);
         return false;
     }
@@ -113,23 +114,25 @@ bool ClearPortUses(const PortUseDATA& uses, bool force) {
         DWORD error = GetLastError();
         if (printer) ClosePrinter(printer);
         if (deleted) {
-            printf("removed the printer \"%s\" (port %s%s)\n", p.printer.c_str(), p.port.c_str(),
-                   p.jobs ? (", with " + std::to_string(p.jobs) + " job(s) in its queue").c_str() : "");
+            if (p.jobs) SayLine(IDS_CTL_UNINSTALL_REMOVED_PRINTER_JOBS, {p.printer, p.port, std::to_string(p.jobs)});
+            else SayLine(IDS_CTL_UNINSTALL_REMOVED_PRINTER, {p.printer, p.port});
         } else {
-            ReportSystemFailure("uninstall: cannot delete the printer \"" + p.printer + "\"", error);
+            ReportSystemFailure(Say(IDS_CTL_UNINSTALL_CANNOT_DELETE_PRINTER, {p.printer}), error);
             ok = false;
         }
     }
     for (const std::string& job : uses.printing)
-        printf("stopped the delivery of job %s; it stays queued in %s\n", job.c_str(), uses.spoolFolder.c_str());
+        SayLine(IDS_CTL_UNINSTALL_STOPPED, {job, uses.spoolFolder});
     SayQueued(uses);
     return ok;
 }
 
 void SayWhatUninstallKeeps(const std::string& spoolFolder) {
-    printf("kept: the job manager's destinations and settings (HKEY_LOCAL_MACHINE\\%s)%s%s\n", MANAGER_KEY,
-           spoolFolder.empty() ? "" : " and its spool folder ", spoolFolder.c_str());
-    printf("  to remove them: 'volaxctl destination delete NAME' for each destination ('volaxctl destination\n"
-           "  list'), then the key HKEY_LOCAL_MACHINE\\%s (regedit)%s\n",
-           MANAGER_KEY, spoolFolder.empty() ? "" : ", and the spool folder with its jobs and logs");
+    if (spoolFolder.empty()) {
+        SayLine(IDS_CTL_UNINSTALL_KEPT, {MANAGER_KEY});
+        SayLine(IDS_CTL_UNINSTALL_TO_REMOVE, {MANAGER_KEY});
+    } else {
+        SayLine(IDS_CTL_UNINSTALL_KEPT_SPOOL, {MANAGER_KEY, spoolFolder});
+        SayLine(IDS_CTL_UNINSTALL_TO_REMOVE_SPOOL, {MANAGER_KEY});
+    }
 }

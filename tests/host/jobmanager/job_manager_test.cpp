@@ -218,20 +218,34 @@ TEST(JobRecordTest, EveryTextStaysOnItsLine) {
     EXPECT_NE(FormatLogLine(r).find("(no destination)"), std::string::npos);
 }
 
-TEST(JobRecordTest, AnIppJobIdAndStateReadBackAndOnlyIppJobsCarryThem) {
+TEST(JobRecordTest, EachPrintersJobIdAndStateReadBackAndOnlyIppJobsCarryThem) {
     JobRecord r;
     r.file = "job-00002.prn";
-    EXPECT_EQ(FormatJobRecord(r).find("ipp_"), std::string::npos);
-    r.ippJobAt = "CUPS\1";
-    r.ippJob = 4294967295u;
-    r.ippState = "processing (job-printing)\r\n";
+    EXPECT_EQ(FormatJobRecord(r).find("remote"), std::string::npos);
+    SetRemoteAt(&r, "CUPS\1\tA", 4294967295u, "processing (job-printing)\r\n");
+    SetRemoteAt(&r, "Front Desk", 42, "pending");
+    SetRemoteAt(&r, "front desk", 43, "processing");  // the same member, whatever the case
+    SetRemoteAt(&r, "Gone", 0, "");                   // 0: no entry
     r.state = JobState::kUnconfirmed;
     JobRecord back;
     ASSERT_TRUE(ParseJobRecord(FormatJobRecord(r), &back));
-    EXPECT_EQ(back.ippJobAt, r.ippJobAt);
-    EXPECT_EQ(back.ippJob, r.ippJob);
-    EXPECT_EQ(back.ippState, r.ippState);
+    ASSERT_EQ(back.remotes.size(), 2u);
+    EXPECT_EQ(back.remotes[0].member, "CUPS\1\tA");
+    EXPECT_EQ(back.remotes[0].id, 4294967295u);
+    EXPECT_EQ(back.remotes[0].state, "processing (job-printing)\r\n");
+    ASSERT_NE(RemoteAt(back, "FRONT DESK"), nullptr);
+    EXPECT_EQ(RemoteAt(back, "FRONT DESK")->id, 43u);
     EXPECT_EQ(back.state, JobState::kUnconfirmed);
+    SetRemoteAt(&back, "Front Desk", 0, "");
+    EXPECT_EQ(RemoteAt(back, "Front Desk"), nullptr) << "an id of 0 forgets the member's job";
+    ASSERT_EQ(back.remotes.size(), 1u);
+
+    // A record of an earlier version, with its one IPP job.
+    ASSERT_TRUE(ParseJobRecord("file=job-00002.prn\r\nipp_job_at=IPP-A\r\nipp_job=42\r\nipp_state=held\r\n", &back));
+    ASSERT_EQ(back.remotes.size(), 1u);
+    EXPECT_EQ(back.remotes[0].member, "IPP-A");
+    EXPECT_EQ(back.remotes[0].id, 42u);
+    EXPECT_EQ(back.remotes[0].state, "held");
     r.deliveredTo = "CUPS1";
     r.attempts = 1;
     r.error = "still processing";

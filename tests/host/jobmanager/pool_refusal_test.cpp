@@ -75,11 +75,11 @@ TEST_F(PoolRefusalTest, TheJobGoesOnAndTheMemberStaysUp) {
         EXPECT_EQ(r.tried[0], "A refused the job: client-error-document-format-not-supported");
         EXPECT_EQ(StateOf("A"), MemberState::kIdle) << "the printer is not down for the job's content";
         ASSERT_EQ(Next(), "j1>B") << "not back to the member that refused it";
-        EXPECT_EQ(End("j1>B", Outcome::kDelivered).state, JobState::kDelivered);
+        EXPECT_EQ(End("j1>B", Outcome::kTaken).state, JobState::kDelivered);
         // The next job goes to A at once: no retry pause for it.
         Add("j2", "A");
         EXPECT_EQ(Next(), "j2>A");
-        EXPECT_EQ(End("j2>A", Outcome::kDelivered).state, JobState::kDelivered);
+        EXPECT_EQ(End("j2>A", Outcome::kTaken).state, JobState::kDelivered);
     }
 }
 
@@ -107,7 +107,7 @@ TEST_F(PoolRefusalTest, UnderCopiesARefusedCopyFailsTheJobOnceTheOthersTookTheir
     ASSERT_EQ(Next(), "j1>B");
     EXPECT_EQ(End("j1>A", Outcome::kRefused, "unsupported").state, JobState::kPrinting);
     EXPECT_EQ(Next(), "") << "A is not given its copy again";
-    JobRecord r = End("j1>B", Outcome::kDelivered);
+    JobRecord r = End("j1>B", Outcome::kTaken);
     EXPECT_EQ(r.state, JobState::kFailed);
     EXPECT_EQ(r.copies, std::vector<std::string>{"B"});
     EXPECT_NE(r.error.find("A refused"), std::string::npos) << r.error;

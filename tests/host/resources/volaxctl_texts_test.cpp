@@ -83,12 +83,15 @@ TEST(VolaxctlTexts, EveryTextIsInBothModulesWithTheSamePlaceholders) {
         const CtlTEXT& t = kCtlTexts[i];
         SCOPED_TRACE(t.name);
         EXPECT_TRUE(ids.insert(t.id).second) << "two texts share " << t.id;
-        EXPECT_TRUE(t.id >= 700 && t.id < 900) << t.id << " lies outside volaxctl's range";
+        EXPECT_TRUE(t.id >= 700 && t.id < 1200) << t.id << " lies outside volaxctl's ranges (text_ids.h)";
         EXPECT_EQ(ModuleString(enu, t.id), t.english) << "VOLAX.ENU and the built-in English differ";
         std::string german = ModuleString(deu, t.id);
         EXPECT_NE(german, "\x01missing") << "VOLAX.DEU lacks it";
         EXPECT_NE(german, t.english) << "VOLAX.DEU has it in English";
         EXPECT_EQ(Placeholders(german), Placeholders(t.english)) << "German: " << german;
+        // LoadString would cut a longer one short, in the middle of a help text.
+        EXPECT_LE(std::string(t.english).size(), kCtlTextLimit);
+        EXPECT_LE(german.size(), kCtlTextLimit);
     }
 }
 
