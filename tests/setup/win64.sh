@@ -6,7 +6,7 @@
 # whose job is PostScript from the spooler's driver. The job manager is the service
 # VelmoraRunhaven, the 64-bit runhaven.exe holding the machine-wide one-instance mutex; volaxctl
 # steers it over its pipe; killed in the middle of a job to a slow printer and started again, it
-# prints every job once. The 32-bit volaxctl refuses to install where its writes would be
+# prints every job once; killed between jobs, the next job starts it again. The 32-bit volaxctl refuses to install where its writes would be
 # redirected; the uninstall takes both widths away.
 
 # pe_width FILE: "32" or "64" for a Windows binary, nothing for another file.
@@ -85,6 +85,54 @@ record_of() { nt_record_of "$app/spool" "$1"; }
 job_number() { local r; r=$(record_of "$1") && r=${r##*/job-} && echo $((10#${r%.txt})); }
 state_of() { record_state "$(record_of "$1")"; }
 . scripts/lib/nt-steps.sh
+# under_way: within 30 s the slow printer has more than 1 MiB of a job.
+under_way() {
+    local i f
+    for ((i = 0; i < 300; i++)); do
+        for f in "$sinks"/slow.*.bin; do [ "$(stat -c %s "$f" 2>/dev/null || echo 0)" -gt 1048576 ] && return 0; done
+        sleep 0.1
+    done
+    return 1
+}
+# cut_short: a connection to the slow printer carried part of a job ($job_size bytes), no more.
+cut_short() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        cat "$sinks"/slow.*.sha 2>/dev/null | awk -v whole="$job_size" '$2 > 0 && $2 < whole { found = 1 } END { exit !found }' && return 0
+        sleep 0.1
+    done
+    cat "$sinks"/slow.*.sha
+    return 1
+}
+# once_each: the jobs "slow 1" to "slow 3" are delivered, and the slow printer received each
+# whole once; every other connection carried less than a job (the one the kill cut, and
+# destination add's look for the printer, which carries no byte).
+once_each() {
+    local n i sum size whole=0 job
+    for ((i = 0; i < 600; i++)); do
+        [ "$(state_of "slow 1")" = delivered ] && [ "$(state_of "slow 2")" = delivered ] &&
+            [ "$(state_of "slow 3")" = delivered ] && break
+        sleep 0.1
+    done
+    for n in 1 2 3; do echo "slow $n: $(state_of "slow $n")"; done
+    # Each connection's digest is written when it ends.
+    for ((i = 0; i < 100; i++)); do
+        [ "$(cat "$sinks"/slow.*.sha 2>/dev/null | grep -c .)" -ge "$(ls "$sinks"/slow.*.bin | grep -c .)" ] && break
+        sleep 0.1
+    done
+    cat "$sinks"/slow.*.sha
+    for n in 1 2 3; do
+        job="$WINEPREFIX/drive_c/probe/slow$n.bin"
+        sum="$(sha256sum "$job" | cut -d' ' -f1) $(stat -c %s "$job")"
+        [ "$(cat "$sinks"/slow.*.sha | grep -cxF "$sum")" -eq 1 ] ||
+            { echo "slow $n arrived whole $(cat "$sinks"/slow.*.sha | grep -cxF "$sum") times"; return 1; }
+        [ "$(state_of "slow $n")" = delivered ] || return 1
+    done
+    while read -r sum size; do
+        [ "$size" -lt "$job_size" ] || whole=$((whole + 1))
+    done < <(cat "$sinks"/slow.*.sha)
+    [ "$whole" -eq 3 ] || { echo "$whole whole jobs arrived, not 3"; return 1; }
+}
 no_face_left() {
     local f
     for f in "$system/volaxnt.dll" "$system/volaxui.dll" "$wow64/volaxnt.dll" "$wow64/volaxui.dll"; do
@@ -198,59 +246,24 @@ TABLE
             >"$WINEPREFIX/drive_c/probe/slow$n.bin"
         volaxctl printer print "Slow Test" "C:\\probe\\slow$n.bin" --document "slow $n" >/dev/null
     done
-    # Under way: the printer has some of a job, not all of it.
-    under_way() {
-        local i f
-        for ((i = 0; i < 300; i++)); do
-            for f in "$sinks"/slow.*.bin; do [ "$(stat -c %s "$f" 2>/dev/null || echo 0)" -gt 1048576 ] && return 0; done
-            sleep 0.1
-        done
-        return 1
-    }
     check "a job is under way to the slow printer" under_way
     killed=$(service_pid)
     check "the service's process killed mid-job" probe kill "$killed"
     job_size=$(stat -c %s "$WINEPREFIX/drive_c/probe/slow1.bin")
-    cut_short() {  # the connection the kill ended carried part of a job
-        local i
-        for ((i = 0; i < 100; i++)); do
-            cat "$sinks"/slow.*.sha 2>/dev/null | awk -v whole="$job_size" '$2 > 0 && $2 < whole { found = 1 } END { exit !found }' && return 0
-            sleep 0.1
-        done
-        cat "$sinks"/slow.*.sha
-        return 1
-    }
     check "the printer got part of a job, cut short by the kill" cut_short
     check "manager status says the service is not running" says "is not running" volaxctl manager status
     check "volaxctl manager start starts it again" says "^started the service VelmoraRunhaven" volaxctl manager start
-    check "the service runs again, in a new process" eval 'test -n "$(service_pid)" -a "$(service_pid)" != "$killed"'
-    once_each() {
-        local n i sum whole
-        for ((i = 0; i < 600; i++)); do
-            [ "$(state_of "slow 1")" = delivered ] && [ "$(state_of "slow 2")" = delivered ] &&
-                [ "$(state_of "slow 3")" = delivered ] && break
-            sleep 0.1
-        done
-        for n in 1 2 3; do echo "slow $n: $(state_of "slow $n")"; done
-        # Each connection's digest is written when it ends.
-        for ((i = 0; i < 100; i++)); do
-            [ "$(cat "$sinks"/slow.*.sha 2>/dev/null | grep -c .)" -ge "$(ls "$sinks"/slow.*.bin | grep -c .)" ] && break
-            sleep 0.1
-        done
-        cat "$sinks"/slow.*.sha
-        whole=0
-        for n in 1 2 3; do
-            sum="$(sha256sum "$WINEPREFIX/drive_c/probe/slow$n.bin" | cut -d' ' -f1) $(stat -c %s "$WINEPREFIX/drive_c/probe/slow$n.bin")"
-            [ "$(cat "$sinks"/slow.*.sha | grep -cxF "$sum")" -eq 1 ] || { echo "slow $n arrived $(cat "$sinks"/slow.*.sha | grep -cxF "$sum") times"; return 1; }
-        done
-        # Every other connection carried less than a job: the one cut by the kill, and
-        # destination add's look for the printer, which carries no byte.
-        while read -r sum size; do
-            [ "$size" -lt "$job_size" ] || whole=$((whole + 1))
-        done < <(cat "$sinks"/slow.*.sha)
-        [ "$whole" -eq 3 ] || { echo "$whole whole jobs arrived, not 3"; return 1; }
-    }
+    check "the service runs again, in a new process" \
+        eval 'test -n "$(service_pid)" -a "$(service_pid)" != "$killed" && service_is_the_manager 64'
     check "every job arrived whole once, none twice" once_each
+    # Killed again, between jobs: the next job starts it through the service control manager.
+    killed=$(service_pid)
+    probe kill "$killed" >/dev/null
+    offset=$(stat -c %s "$servers/raw.out")
+    check "killed again, the next job starts the service and arrives byte for byte" \
+        eval 'volaxctl printer print "Setup Test" "C:\\probe\\sample.bin" --document "after the kill" && arrived "$offset"'
+    check "by the service control manager: the service runs, in a new process" \
+        eval 'test -n "$(service_pid)" -a "$(service_pid)" != "$killed" && service_is_the_manager 64'
     [ -s "$sinks/slow.pid" ] && kill "$(cat "$sinks/slow.pid")" 2>/dev/null
     check "printers deleted" eval 'volaxctl printer delete "Slow Test" && volaxctl printer delete "Setup Test"'
     check "silent uninstall ends" uninstall_silent
