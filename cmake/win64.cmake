@@ -31,7 +31,7 @@ set(VOLAX_PROGRAM_LINK -static -static-libgcc -static-libstdc++)
 set(VOLAX_SHIPPED_PROGRAM_SOURCES)
 set(VOLAX_SHIPPED_PROGRAM_LINK ${VOLAX_PROGRAM_LINK} -s)
 
-foreach(part lang ntface jobmanager volaxctl setup_tests)
+foreach(part lang ntface jobmanager volaxctl setup_tests dialog_user)
     include(${CMAKE_SOURCE_DIR}/cmake/win32.d/${part}.cmake)
 endforeach()
 file(GLOB VOLAX_WIN64_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/win64.d/*.cmake)

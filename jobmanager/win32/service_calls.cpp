@@ -47,6 +47,7 @@ bool Load(ServiceCALLS* c) {
     LATE(a, StartServiceA);
     LATE(a, ControlService);
     LATE(a, QueryServiceStatus);
+    LATE(a, QueryServiceStatusEx);
     LATE(a, CloseServiceHandle);
     LATE(a, InitializeSecurityDescriptor);
     LATE(a, SetSecurityDescriptorDacl);

@@ -35,6 +35,7 @@ struct ServiceCALLS {
     decltype(&::StartServiceA) StartServiceA;
     decltype(&::ControlService) ControlService;
     decltype(&::QueryServiceStatus) QueryServiceStatus;
+    decltype(&::QueryServiceStatusEx) QueryServiceStatusEx;
     decltype(&::CloseServiceHandle) CloseServiceHandle;
     // ADVAPI32: the pipe's security and who is at its other end
     decltype(&::InitializeSecurityDescriptor) InitializeSecurityDescriptor;

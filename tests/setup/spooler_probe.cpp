@@ -5,6 +5,13 @@
 //   spooler_probe add-port PORT [DEST]... the monitor's XcvData "AddPort": PORT with that list
 //   spooler_probe manager               "running PID" or "not running" (the job manager's
 //                                       service, else runhaven's window)
+//   spooler_probe service               the job manager's service as the service control
+//                                       manager has it: "STATE PID" ("running 412", "stopped 0")
+//                                       or "not installed"
+//   spooler_probe window                "window PID" of runhaven's window, or "no window"
+//   spooler_probe process PID           the process's width and program: "64 C:\...\x.exe"
+//   spooler_probe mutex NAME            "held" when a mutex of that name exists, else "none"
+//   spooler_probe kill PID              ends the process at once (TerminateProcess), as a crash
 //   spooler_probe short PATH            the path's short form (GetShortPathNameA), one word
 //   spooler_probe texts TITLE           each shown window whose caption starts with TITLE: a line
 //                                       "window CAPTION", then one line per child with a text
@@ -16,6 +23,7 @@
 #include <winspool.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -101,6 +109,91 @@ int Manager() {
     return 0;
 }
 
+int Service() {
+    SC_HANDLE manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? OpenServiceA(manager, JOB_SERVICE_NAME, SERVICE_QUERY_STATUS) : NULL;
+    SERVICE_STATUS_PROCESS status = {};
+    DWORD needed = 0;
+    bool known = service && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, (LPBYTE)&status, sizeof status, &needed);
+    if (service) CloseServiceHandle(service);
+    if (manager) CloseServiceHandle(manager);
+    if (!service) {
+        printf("not installed\n");
+        return 0;
+    }
+    if (!known) {
+        fprintf(stderr, "spooler_probe: QueryServiceStatusEx failed: error %lu\n", GetLastError());
+        return 1;
+    }
+    const char* state = "changing";
+    switch (status.dwCurrentState) {
+    case SERVICE_RUNNING: state = "running"; break;
+    case SERVICE_STOPPED: state = "stopped"; break;
+    case SERVICE_START_PENDING: state = "starting"; break;
+    case SERVICE_STOP_PENDING: state = "stopping"; break;
+    }
+    printf("%s %lu\n", state, status.dwProcessId);
+    return 0;
+}
+
+int Window() {
+    HWND window = FindWindowA(MANAGER_WINDOW_CLASS, NULL);
+    DWORD pid = 0;
+    if (window) GetWindowThreadProcessId(window, &pid);
+    if (window) printf("window %lu\n", pid);
+    else printf("no window\n");
+    return 0;
+}
+
+// Its width from IsWow64Process (a 32-bit program on 64-bit Windows runs under WOW64), its
+// program from QueryFullProcessImageNameA; both looked up, so that the probe runs where either
+// is missing.
+int Process(DWORD pid) {
+    typedef BOOL(WINAPI * ImageNameFN)(HANDLE, DWORD, LPSTR, PDWORD);
+    typedef BOOL(WINAPI * Wow64FN)(HANDLE, PBOOL);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    ImageNameFN imageName = (ImageNameFN)(void*)GetProcAddress(kernel, "QueryFullProcessImageNameA");
+    Wow64FN wow64 = (Wow64FN)(void*)GetProcAddress(kernel, "IsWow64Process");
+    HANDLE process = OpenProcess(0x1000 /* PROCESS_QUERY_LIMITED_INFORMATION */, FALSE, pid);
+    if (!process || !imageName) {
+        fprintf(stderr, "spooler_probe: cannot ask process %lu: error %lu\n", pid, GetLastError());
+        if (process) CloseHandle(process);
+        return 1;
+    }
+    char path[MAX_PATH] = "";
+    DWORD size = sizeof path;
+    BOOL under = FALSE, selfUnder = FALSE;
+    bool ok = imageName(process, 0, path, &size) && (!wow64 || (wow64(process, &under) && wow64(GetCurrentProcess(), &selfUnder)));
+    CloseHandle(process);
+    if (!ok) {
+        fprintf(stderr, "spooler_probe: cannot ask process %lu: error %lu\n", pid, GetLastError());
+        return 1;
+    }
+    // A program not under WOW64 is of the system's width: 64 where the system is 64-bit.
+    bool system64 = sizeof(void*) == 8 || selfUnder;
+    printf("%d %s\n", under || !system64 ? 32 : 64, path);
+    return 0;
+}
+
+int Mutex(const char* name) {
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name);
+    printf("%s\n", mutex ? "held" : "none");
+    if (mutex) CloseHandle(mutex);
+    return 0;
+}
+
+int Kill(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    if (!process || !TerminateProcess(process, 1) || WaitForSingleObject(process, 10000) != WAIT_OBJECT_0) {
+        fprintf(stderr, "spooler_probe: cannot end process %lu: error %lu\n", pid, GetLastError());
+        if (process) CloseHandle(process);
+        return 1;
+    }
+    CloseHandle(process);
+    printf("ended process %lu\n", pid);
+    return 0;
+}
+
 struct TitleFIND {
     std::string title;
     std::vector<HWND> found;
@@ -168,6 +261,11 @@ int main(int argc, char** argv) {
     if (command == "monitors" && argc == 2) return Monitors();
     if (command == "add-port" && argc >= 3) return AddPort(argc - 2, argv + 2);
     if (command == "manager" && argc == 2) return Manager();
+    if (command == "service" && argc == 2) return Service();
+    if (command == "window" && argc == 2) return Window();
+    if (command == "process" && argc == 3) return Process(strtoul(argv[2], NULL, 10));
+    if (command == "mutex" && argc == 3) return Mutex(argv[2]);
+    if (command == "kill" && argc == 3) return Kill(strtoul(argv[2], NULL, 10));
     if (command == "texts" && argc == 3) return Texts(argv[2]);
     if (command == "short" && argc == 3) {
         char path[MAX_PATH];
@@ -177,7 +275,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "click" && argc == 4) return Click(argv[2], argv[3]);
-    fprintf(stderr, "usage: spooler_probe monitors | add-port PORT [DESTINATION]... | manager | short PATH | texts TITLE |\n"
-                    "       click TITLE BUTTON\n");
+    fprintf(stderr, "usage: spooler_probe monitors | add-port PORT [DESTINATION]... | manager | service | window |\n"
+                    "       process PID | mutex NAME | kill PID | short PATH | texts TITLE | click TITLE BUTTON\n");
     return 2;
 }

@@ -85,6 +85,17 @@ bool ServiceAccount(std::string* account) {
     return false;
 }
 
+// Whether the process `pid` has ended: it is gone, or only a handle to it is left. false when
+// that cannot be told (no process number, or no right to ask).
+bool ProcessEnded(DWORD pid) {
+    if (!pid) return false;
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
+    bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
 }  // namespace
 
 bool InstallJobService(const std::string& jobManager) {
@@ -204,8 +215,13 @@ bool RemoveJobService() {
 std::string JobServiceState() {
     ServiceHANDLES h;
     if (!Open(&h, SERVICE_QUERY_STATUS, true)) return "";
-    SERVICE_STATUS status = {};
-    if (!ServiceCalls()->QueryServiceStatus(h.service, &status)) return "unknown";
+    SERVICE_STATUS_PROCESS status = {};
+    DWORD needed = 0;
+    if (!ServiceCalls()->QueryServiceStatusEx(h.service, SC_STATUS_PROCESS_INFO, (LPBYTE)&status, sizeof status, &needed))
+        return "unknown";
+    if ((status.dwCurrentState == SERVICE_RUNNING || status.dwCurrentState == SERVICE_START_PENDING) &&
+        ProcessEnded(status.dwProcessId))
+        return "ended";
     switch (status.dwCurrentState) {
     case SERVICE_RUNNING: return "running";
     case SERVICE_STOPPED: return "stopped";

@@ -16,7 +16,9 @@ bool JobServiceInstalled();
 // Starts, stops it; says so. false when it did not get there within 30 s.
 bool StartJobService();
 bool StopJobService();
-// "running", "stopped", ... or "" when the service is not installed.
+// "running", "stopped", ... or "" when the service is not installed; "ended" when the service
+// control manager counts it as running or starting but its process has ended (it was killed or
+// crashed, and the service control manager has not noticed: Wine's does not).
 std::string JobServiceState();
 // Sends one control command (core/manager_control.h) over the service's pipe. true with the
 // answer's code in *answer (CONTROL_ANSWER(...)) and its reason in *reason; false (with

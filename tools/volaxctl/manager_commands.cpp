@@ -201,7 +201,9 @@ int JobsSteerCommand(const CommandARGS& args) {
 }
 
 // On the NT family with the job manager's service installed, start and stop go through the
-// service control manager: the job manager is that service, never a process of ours.
+// service control manager: the job manager is that service, never a process of ours. A service
+// whose process has ended is started again, though the service control manager may still count
+// it as running.
 int ManagerStartCommand(const CommandARGS& args) {
     if (JobServiceInstalled()) {
         if (JobServiceState() == "running") {
@@ -215,8 +217,9 @@ int ManagerStartCommand(const CommandARGS& args) {
 
 int ManagerStopCommand(const CommandARGS&) {
     if (JobServiceInstalled()) {
-        if (JobServiceState() == "stopped") {
-            printf("the job manager's service is not running\n");
+        std::string state = JobServiceState();
+        if (state == "stopped" || state == "ended") {
+            printf("the job manager's service is not running%s\n", state == "ended" ? " (its process has ended)" : "");
             return kExitDone;
         }
         return StopJobService() ? kExitDone : kExitFailed;
@@ -234,7 +237,10 @@ int ManagerStatusCommand(const CommandARGS& args) {
     if (window) GetWindowThreadProcessId(window, &pid);
     std::string folder, why;
     std::string service = JobServiceState();
-    if (!service.empty()) printf("the job manager's service " JOB_SERVICE_NAME " is %s\n", service.c_str());
+    if (service == "ended")
+        printf("the job manager's service " JOB_SERVICE_NAME " is not running: its process has ended, though the service "
+               "control manager still counts it as running ('volaxctl manager start' starts it again)\n");
+    else if (!service.empty()) printf("the job manager's service " JOB_SERVICE_NAME " is %s\n", service.c_str());
     else if (window) printf("the job manager is running (process %lu)\n", (unsigned long)pid);
     else printf("the job manager is not running\n");
     if (SpoolFolder(args.root, &folder, &why)) printf("spool folder: %s\n", folder.c_str());
