@@ -4,11 +4,12 @@
 // it prints the medians and their ratios, and the floor under the VOLAX port's times, measured
 // on this machine in the same run: what every job pays whatever the monitor does beyond the
 // Local Port's work. For each job: a load and unload of the monitor (Wine's spooler loads it
-// for each job), one connection to runhaven's pipe with its two answers (the header's and the
-// end's), and two files made durable in the spool folder's file system (the job's data and its
+// for each job), one connection to runhaven's pipe with one answer (a job has two, the header's
+// and the end's; the second is not counted), and two files made durable in the spool folder's file system (the job's data and its
 // record, each flushed, the record moved into place). For each byte: its way through a named
-// pipe between two processes (in messages of a megabyte, as the monitor sends them) and the
-// SHA-256 digest the monitor computes on the spooler's thread.
+// pipe between two processes (in messages of a megabyte, as the monitor sends them), the
+// SHA-256 digest the monitor computes on the spooler's thread, and for the big job its flush
+// to the disk, which runhaven does before it answers the end.
 // Usage: bench_nt_spooler.exe [rounds]
 #include "core/job_pipe.h"
 #include "core/job_protocol.h"
@@ -81,7 +82,7 @@ static double Median(std::vector<double> v) {
 
 struct FLOOR {
     double connection = 0, load = 0, durable = 0;  // seconds each, per job
-    double pipe = 0, digest = 0;                    // seconds for the big job's bytes
+    double pipe = 0, digest = 0, flush = 0;         // seconds for the big job's bytes
 };
 
 // A connection to runhaven's pipe with one message and its answer (a control command it
@@ -136,12 +137,31 @@ static double MeasureDurable(const std::string& folder, const std::string& data)
     return seconds;
 }
 
+// `data` written to a file in `folder` and flushed: the flush alone (the writing goes on while
+// the job's bytes still come, the flush only once the last is there).
+static double MeasureFlush(const std::string& folder, const std::string& data) {
+    std::string path = folder + "\\flushed.prn";
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (f == INVALID_HANDLE_VALUE) return 0;
+    DWORD done = 0;
+    for (size_t at = 0; at < data.size(); at += PIPE_DATA_MAX)
+        WriteFile(f, data.data() + at, (DWORD)std::min(data.size() - at, (size_t)PIPE_DATA_MAX), &done, NULL);
+    double start = Now();
+    FlushFileBuffers(f);
+    double seconds = Now() - start;
+    CloseHandle(f);
+    DeleteFileA(path.c_str());
+    return seconds;
+}
+
 // The other end of the pipe measurement, in a process of its own (this program started with
-// --pipe-sink NAME): reads messages until a short one, which it answers. Each connection in
-// turn, until none comes for ten seconds.
+// --pipe-sink NAME): reads messages until a short one, which it answers. The measurement's
+// connections in turn; it ends after the last, or when none comes for ten seconds.
+const int kPipeRounds = 3;
+
 static int PipeSink(const char* name) {
     std::vector<BYTE> buffer(PIPE_MESSAGE_MAX);
-    for (;;) {
+    for (int round = 0; round < kPipeRounds; ++round) {
         HANDLE pipe = CreateNamedPipeA(name, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
                                        1, PIPE_MESSAGE_MAX, PIPE_MESSAGE_MAX, 0, NULL);
         if (pipe == INVALID_HANDLE_VALUE) return 1;
@@ -167,10 +187,11 @@ static int PipeSink(const char* name) {
         CloseHandle(pipe);
         if (!connected) return 0;
     }
+    return 0;
 }
 
 // `data` through a named pipe to another process in unanswered messages of up to a megabyte, as
-// the monitor sends a job's bytes, and one answer at the end; the fastest of three.
+// the monitor sends a job's bytes, and one answer at the end; the fastest of kPipeRounds.
 static double MeasurePipe(const std::string& data) {
     char self[MAX_PATH];
     GetModuleFileNameA(NULL, self, sizeof self);
@@ -181,7 +202,7 @@ static double MeasurePipe(const std::string& data) {
     if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return 0;
     std::vector<BYTE> message(PIPE_MESSAGE_MAX);
     double best = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < kPipeRounds; ++round) {
         HANDLE pipe = INVALID_HANDLE_VALUE;
         for (int i = 0; i < 500 && pipe == INVALID_HANDLE_VALUE; ++i) {
             pipe = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, NULL);
@@ -240,6 +261,7 @@ static FLOOR MeasureFloor(const std::string& folder, const std::string& data) {
     f.durable = MeasureDurable(folder, data);
     f.pipe = MeasurePipe(data);
     f.digest = MeasureDigest(data);
+    f.flush = MeasureFlush(folder, data);
     return f;
 }
 
@@ -280,7 +302,6 @@ int main(int argc, char** argv) {
         std::vector<double> volax, local;
     } rows[] = {{"one job of 64 MiB", 1, 64u << 20, 2.0, {}, {}}, {"200 jobs of 10 KiB", 200, 10u << 10, 1.5, {}, {}}};
     PrintJobs(kVolaxPrinter, 1, 10u << 10, data);  // starts runhaven, outside the timing
-    FLOOR floor = MeasureFloor(work, data);
     bool ok = true;
     for (int round = 0; ok && round < rounds; ++round)
         for (Row& row : rows) {
@@ -290,18 +311,23 @@ int main(int argc, char** argv) {
             row.volax.push_back(v);
             row.local.push_back(l);
         }
+    // After the rounds: the floor's files and their deletion keep the disk busy for a while.
+    FLOOR floor = MeasureFloor(work, data);
     if (!ok) printf("bench_nt_spooler: a job failed\n");
     printf("floor on this machine: one connection to runhaven's pipe with one answer %.3f ms, "
            "volaxnt.dll loaded and unloaded %.2f ms, a job's data and record made durable %.2f ms; "
-           "64 MiB through a pipe between two processes %.1f ms, their SHA-256 digest %.1f ms\n",
-           floor.connection * 1000, floor.load * 1000, floor.durable * 1000, floor.pipe * 1000, floor.digest * 1000);
+           "64 MiB through a pipe between two processes %.1f ms, their SHA-256 digest %.1f ms, their flush to the "
+           "disk %.1f ms\n",
+           floor.connection * 1000, floor.load * 1000, floor.durable * 1000, floor.pipe * 1000, floor.digest * 1000,
+           floor.flush * 1000);
     for (const Row& row : rows) {
         double v = Median(row.volax), l = Median(row.local);
         // Per job: the connection with one answer (the job's second answer not counted), one
         // load of the monitor and its two files made durable; per byte its way through the pipe
-        // and the monitor's digest, both on the spooler's thread.
+        // and the monitor's digest, both on the spooler's thread, and the flush of the data
+        // file before the end is answered (for the small jobs that is in their durable files).
         double perJob = floor.connection + floor.load + floor.durable;
-        double perByte = (floor.pipe + floor.digest) / (double)data.size();
+        double perByte = (floor.pipe + floor.digest + (row.jobs == 1 ? floor.flush : 0)) / (double)data.size();
         double beyond = row.jobs * (perJob + perByte * (double)row.size);
         double least = l + beyond;
         printf("%s: VOLAX port %.3f s, Local Port %.3f s, ratio %.2f (goal %.1f); the Local Port's time with the "
@@ -309,6 +335,9 @@ int main(int argc, char** argv) {
                row.name, v, l, l > 0 ? v / l : 0, row.goal, least, l > 0 ? least / l : 0);
         // The Local Port's time is the spooler's own work and the port's writing, which the VOLAX
         // port does not do: so the floor alone, beyond the spooler's work, is compared too.
+        printf("  rounds of the VOLAX port %.3f to %.3f s, of the Local Port %.3f to %.3f s\n",
+               *std::min_element(row.volax.begin(), row.volax.end()), *std::max_element(row.volax.begin(), row.volax.end()),
+               *std::min_element(row.local.begin(), row.local.end()), *std::max_element(row.local.begin(), row.local.end()));
         printf("  the floor alone %.3f s; the goal allows the VOLAX port %.3f s in all, %.3f s beyond the "
                "Local Port's time\n",
                beyond, row.goal * l, (row.goal - 1) * l);
