@@ -85,7 +85,9 @@ add_dependencies(bench_pool ${VOLAX_9X_FACE} runhaven)
 set(VOLAX_WINE_TEST_LIBRARIES_runhaven_window_test volax_jobmanager_win32 comctl32 gdi32 shell32)
 
 # Printing through Wine's own spooler, the NT face against its Local Port (scripts/bench).
-add_executable(bench_nt_spooler ${CMAKE_SOURCE_DIR}/tests/bench/nt_spooler_bench.cpp)
+# It digests as the monitor does, for the floor it prints.
+add_executable(bench_nt_spooler ${CMAKE_SOURCE_DIR}/tests/bench/nt_spooler_bench.cpp
+    ${CMAKE_SOURCE_DIR}/jobmanager/core/sha256.cpp ${CMAKE_SOURCE_DIR}/jobmanager/core/sha256_instructions.cpp)
 target_include_directories(bench_nt_spooler PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include
     ${CMAKE_SOURCE_DIR}/tests/wine)
 target_link_libraries(bench_nt_spooler PRIVATE winspool)
