@@ -98,7 +98,7 @@ void TakeMachineFolders() {
 class StateKEEPER {
 public:
     StateKEEPER(DeliveryWorker& worker, const std::string& folder)
-        : worker_(worker), folder_(folder), log_(((DWORD)time(NULL) ^ GetCurrentProcessId()) | 1) {
+        : worker_(worker), folder_(folder), log_(((DWORD)time(NULL) ^ GetTickCount()) | 1) {
         InitializeCriticalSection(&lock_);
         worker_.OnRecordSaved([this](const jobmanager::JobRecord& record) {
             EnterCriticalSection(&lock_);

@@ -67,7 +67,7 @@ private:
     }
     OVERLAPPED* Overlapped() {
         memset(&overlapped_, 0, sizeof overlapped_);
-        ResetEvent(event_);
+        ServiceCalls()->ResetEvent(event_);
         overlapped_.hEvent = event_;
         return &overlapped_;
     }
