@@ -47,6 +47,8 @@ public:
     // The connection ended: an unfinished job is dropped.
     void Lost();
     bool Done() const { return state_ == State::kDone; }
+    // Nothing taken yet: a state query now touches no job of the job manager.
+    bool Idle() const { return state_ == State::kIdle; }
     // Whether the connection may steer the job manager, where that is decided only once a
     // control command came (asking who the client is costs every job otherwise).
     void SetControlRight(ControlRight control) { control_ = control; }

@@ -232,8 +232,10 @@ void PipeServer::Serve(HANDLE pipe, std::vector<BYTE>& buffer) {
         if (kind == PIPE_CONTROL)
             session->SetControlRight(ClientMayControl(pipe) ? jobmanager::ControlRight::kAllowed
                                                             : jobmanager::ControlRight::kRefused);
-        // A state query reads no channel of the job manager: it waits for no job's message.
-        bool query = whole && kind == PIPE_STATE_QUERY;
+        // A state query as a connection's first message reads no channel of the job manager:
+        // it waits for no job's message. (One in the middle of a job fails that job, which
+        // the lock guards.)
+        bool query = whole && kind == PIPE_STATE_QUERY && session->Idle();
         if (!query) EnterCriticalSection(&lock_);
         bool reply = true;
         if (whole) reply = session->Take(buffer.data(), read, &answer);
