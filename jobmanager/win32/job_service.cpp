@@ -238,6 +238,17 @@ bool JobServiceRunning() {
     return running;
 }
 
+bool JobServiceInstalled() {
+    const ServiceCALLS* calls = ServiceCalls();
+    if (!calls) return false;
+    SC_HANDLE manager = calls->OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? calls->OpenServiceA(manager, JOB_SERVICE_NAME, SERVICE_QUERY_STATUS) : NULL;
+    bool installed = service != NULL;
+    if (service) calls->CloseServiceHandle(service);
+    if (manager) calls->CloseServiceHandle(manager);
+    return installed;
+}
+
 int RunJobService() {
     const ServiceCALLS* calls = ServiceCalls();
     if (!calls) {

@@ -96,10 +96,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     if (OnlyOption(commandLine, MANAGER_VERSION_SWITCH)) return (int)MANAGER_VERSION_EXIT_CODE;
     if (OnlyOption(commandLine, JOB_SERVICE_SWITCH)) return runhaven::RunJobService();
     bool hidden = HasOption(commandLine, "-h") || HasOption(commandLine, "/h");
-    // On the NT family the job manager may run as the service, which owns the spool folder: a
-    // second job manager here would only wait for its mutex and give way. So this start is
-    // the service's window (and icon, with -h) in the user's session, fed over its pipe.
-    if (runhaven::JobServiceRunning()) return runhaven::RunQueueClient(instance, commandLine, hidden, show);
+    // On the NT family the job manager may run as the service, which owns the spool folder and
+    // is the only job manager the NT face speaks to. So wherever the service is installed this
+    // start is its window (and icon, with -h) in the user's session, fed over its pipe, even
+    // while the service is stopped or not yet started (the Start-up entry at logon may come
+    // first): a job manager here would take the one-instance mutex from the service.
+    if (runhaven::JobServiceInstalled()) return runhaven::RunQueueClient(instance, commandLine, hidden, show);
 
     // One job manager at a time: a second start (the monitor and a user at once) ends here.
     // The running one owns the mutex. A start while the previous job manager is still ending

@@ -1,5 +1,6 @@
-// runhaven's window in the user's session while the job manager runs as the service under
-// Wine's service manager: started by hand it shows the service's jobs and destinations, read
+// runhaven's window in the user's session while the job manager is the service under Wine's
+// service manager: started before the service it waits for it (and is no job manager itself);
+// once the service runs it shows the service's jobs and destinations, read
 // over the service's pipe; a pause from its menu reaches the service (volaxctl destination list
 // shows it); it is not taken for the job manager (no window of the job manager's class); a
 // second start opens it; the service stopped, its caption says so, and it comes back when the
@@ -81,12 +82,19 @@ static bool ListedPaused(const std::string& name, bool paused) {
 }
 
 static void CheckClient() {
+    // The service installed and not started yet (as at a logon that comes first): the window
+    // waits for it, and no job manager starts in its place.
     HWND view = NULL;
     HANDLE process = StartRunhaven("", &view);
     CHECK(process && view);
     if (!process || !view) return;
     CHECK(IsWindowVisible(view));
+    CHECK(WaitFor(10, [&] { return Title(view) == kServiceDown; }));
     CHECK(FindWindowA(MANAGER_WINDOW_CLASS, NULL) == NULL);  // no job manager's window: the monitor finds none
+    RunRESULT started = RunProgram("volaxctl.exe", "manager start");
+    CHECK_EQ(started.exitCode, 0u);
+    if (started.exitCode) printf("  manager start said: %s\n", started.output.c_str());
+    CHECK(FindWindowA(MANAGER_WINDOW_CLASS, NULL) == NULL);
     RemoteList jobs(GetDlgItem(view, IDC_RH_JOBS)), members(GetDlgItem(view, IDC_RH_MEMBERS));
     CHECK(jobs.Usable() && members.Usable());
     CHECK(WaitFor(10, [&] { return jobs.Count() == 2; }));
@@ -147,8 +155,6 @@ int main() {
     RunRESULT r = RunProgram("volaxctl.exe", "install --nt --job-manager " + Quoted(bin + "runhaven.exe"));
     CHECK_EQ(r.exitCode, 0u);
     SetMultiString(std::string(kRoot) + "\\" PORTS_SUBKEY "\\VOLAX1", "", std::string("S1") + std::string(2, '\0'));
-    r = RunProgram("volaxctl.exe", "manager start");
-    CHECK_EQ(r.exitCode, 0u);
     if (r.exitCode == 0) {
         CheckClient();
         r = RunProgram("volaxctl.exe", "jobs");
