@@ -5,13 +5,15 @@
 // shows it); it is not taken for the job manager (no window of the job manager's class); a
 // second start opens it; the service stopped, its caption says so, and it comes back when the
 // service starts again; closing it ends it alone. volaxctl jobs reads the service's jobs over
-// the pipe too.
+// the pipe too. A pipe that takes a command and never answers costs volaxctl its bounded wait,
+// not a hang.
 #include "program_runner.h"
 #include "registry_values.h"
 #include "remote_list.h"
 #include "spool_folder.h"
 #include "wine_check.h"
 
+#include "core/job_pipe.h"
 #include "core/registry_layout.h"
 #include "jobmanager/core/job_record.h"
 #include "resources/resource_ids.h"
@@ -140,6 +142,52 @@ static void CheckClient() {
     CHECK(OutputHas(status, "the job manager's service VelmoraRunhaven is running"));
 }
 
+struct MUTE {
+    HANDLE pipe;
+    HANDLE done;
+};
+
+// Takes one connection and its message, answers nothing, and holds the connection until done.
+static DWORD WINAPI MuteServer(LPVOID context) {
+    MUTE* m = (MUTE*)context;
+    char message[1024];
+    DWORD n = 0;
+    if (ConnectNamedPipe(m->pipe, NULL) || GetLastError() == ERROR_PIPE_CONNECTED) ReadFile(m->pipe, message, sizeof message, &n, NULL);
+    WaitForSingleObject(m->done, 60000);
+    return 0;
+}
+
+// With the service stopped, a pipe of its name that never answers: volaxctl's control command
+// ends within its bound (10 s), says so, and fails.
+static void CheckMutePipe() {
+    MUTE m = {CreateNamedPipeA(JOB_PIPE_NAME, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
+                               4096, 4096, 0, NULL),
+              CreateEventA(NULL, TRUE, FALSE, NULL)};
+    CHECK(m.pipe != INVALID_HANDLE_VALUE);
+    if (m.pipe == INVALID_HANDLE_VALUE) return;
+    HANDLE thread = CreateThread(NULL, 0, MuteServer, &m, 0, NULL);
+    std::string line = Quoted(bin + "volaxctl.exe") + " destination pause S1";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    DWORD code = 0xFFFFFFFF, began = GetTickCount();
+    if (CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+        if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+        else TerminateProcess(process.hProcess, 99);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    DWORD took = GetTickCount() - began;
+    printf("  destination pause against a pipe that never answers: exit %lu after %lu ms\n", (unsigned long)code,
+           (unsigned long)took);
+    CHECK_EQ(code, 1u);
+    CHECK(took < 25000);
+    SetEvent(m.done);
+    if (thread && WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0) CloseHandle(thread);
+    CloseHandle(m.pipe);
+    CloseHandle(m.done);
+}
+
 int main() {
     char dir[MAX_PATH];
     ProgramDirectory(dir, sizeof dir);
@@ -162,6 +210,8 @@ int main() {
         CHECK(OutputHas(r, "the jobs of the job manager's service VelmoraRunhaven, as it tells them over its pipe"));
         CHECK(OutputHas(r, "\"Served job 1\""));
         CHECK(OutputHas(r, "0 queued, 0 printing, 2 delivered"));
+        CHECK_EQ(RunProgram("volaxctl.exe", "manager stop").exitCode, 0u);
+        CheckMutePipe();
     }
     r = RunProgram("volaxctl.exe", "uninstall --force");
     CHECK_EQ(r.exitCode, 0u);
