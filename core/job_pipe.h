@@ -15,6 +15,20 @@
 //
 // A control command is a connection too: PIPE_CONTROL with one command of manager_control.h,
 // answered by PIPE_ANSWER whose code is the command's answer code (CONTROL_DONE, ...).
+//
+// A state query is a connection too, open to every client the pipe admits (control stays with
+// the administrators):
+//   client  PIPE_STATE_QUERY the instance and sequence number of the last state it took (0, 0:
+//                            none)
+//   server  PIPE_STATE       one or more, the last without PIPE_STATE_MORE: the members of the
+//                            pool, every one, and the job records changed since that sequence
+//                            number; or, with PIPE_STATE_WHOLE, every record the spool folder
+//                            keeps (the client saw none, another instance of the job manager,
+//                            or fell further behind than the job manager's log of changes)
+//   or      PIPE_ANSWER      code not 0: the query was malformed, or the state cannot be read
+// A PIPE_STATE message is its header and `items` items, each a PipeStateITEM and `size` bytes
+// of text: a member as the pool's state file holds one (pool_state.h), a job record as the
+// spool folder holds it (job_record.h) without its list of attempts.
 #pragma once
 
 #include "core/job_protocol.h"
@@ -31,6 +45,9 @@
 #define PIPE_JOB_END 0x454A4852UL
 #define PIPE_ANSWER 0x4E414852UL
 #define PIPE_CONTROL 0x54434852UL
+// "RHSQ", "RHST"
+#define PIPE_STATE_QUERY 0x51534852UL
+#define PIPE_STATE 0x54534852UL
 
 #define JOB_PIPE_VERSION 1
 
@@ -61,6 +78,42 @@ struct PipeANSWER {
     char reason[PIPE_REASON_SIZE];  // NUL-terminated; empty when code is 0
 };
 
+struct PipeStateQUERY {
+    DWORD kind;       // PIPE_STATE_QUERY
+    DWORD version;    // JOB_PIPE_VERSION
+    DWORD instance;   // of the last state taken; 0: none
+    DWORD reserved;   // 0
+    DWORD sinceLow;   // its sequence number
+    DWORD sinceHigh;
+};
+
+// The largest PIPE_STATE message, header and items.
+#define PIPE_STATE_MAX 65536UL
+#define PIPE_STATE_MORE 0x1UL   // another message of the same answer follows
+#define PIPE_STATE_WHOLE 0x2UL  // the records are every one there is: the client's list is replaced
+
+struct PipeStateHEADER {
+    DWORD kind;          // PIPE_STATE
+    DWORD flags;         // PIPE_STATE_MORE, PIPE_STATE_WHOLE
+    DWORD instance;      // this run of the job manager (never 0)
+    DWORD items;         // the items that follow in this message
+    DWORD sequenceLow;   // the sequence number the answer brings the client to
+    DWORD sequenceHigh;
+};
+
+#define PIPE_ITEM_MEMBER 1UL
+#define PIPE_ITEM_RECORD 2UL
+
+struct PipeStateITEM {
+    DWORD type;         // PIPE_ITEM_MEMBER or PIPE_ITEM_RECORD
+    DWORD size;         // bytes of text that follow
+    DWORD changedLow;   // a record: when it last changed, seconds since 1970 (UTC); 0 for a member
+    DWORD changedHigh;
+};
+
+static_assert(sizeof(PipeStateQUERY) == 24, "the pipe's state query");
+static_assert(sizeof(PipeStateHEADER) == 24, "the pipe's state message");
+static_assert(sizeof(PipeStateITEM) == 16, "an item of the pipe's state message");
 static_assert(sizeof(PipeJobBEGIN) == 8 + 1280, "the pipe's job message");
 static_assert(sizeof(PipeJobEND) == 48, "the pipe's end message");
 static_assert(sizeof(PipeANSWER) == 256, "the pipe's answer");

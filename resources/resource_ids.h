@@ -48,6 +48,8 @@
 #define IDS_RH_NO_WINDOW 617       // %lu the system's error code
 #define IDS_RH_ABOUT_TITLE 618     // the caption of the About box
 #define IDS_RH_ABOUT 619           // wsprintfA format of the About box's text: the version (%s)
+#define IDS_RH_SERVICE_DOWN 640    // the caption while the job manager's service cannot be reached; 63 characters
+#define IDS_RH_ADMINS_ONLY 641     // the service refused an action of a user who is no administrator
 // Menus: the jobs list's, the destinations list's and the notification icon's, each one popup.
 #define IDM_RH_JOB_MENU 620
 #define IDM_RH_MEMBER_MENU 621

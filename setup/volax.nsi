@@ -39,7 +39,7 @@ RequestExecutionLevel admin
 !addincludedir "${ROOT}\setup"
 !include "volaxctl_output.nsh"
 
-!ifndef BIN | ROOT | OUTFILE | VERSION | MONITOR_NAME | MANAGER_KEY | MANAGER_SETTINGS_KEY | WINDOW_CLASS | SERVICE_NAME
+!ifndef BIN | ROOT | OUTFILE | VERSION | MONITOR_NAME | MANAGER_KEY | MANAGER_SETTINGS_KEY | WINDOW_CLASS | SERVICE_NAME | VIEW_CLASS | VIEW_EXIT
   !error "build with scripts/package"
 !endif
 
@@ -48,6 +48,9 @@ RequestExecutionLevel admin
 !define MONITOR_KEY "System\CurrentControlSet\Control\Print\Monitors\${MONITOR_NAME}"
 !define MENU_FOLDER "Velmora"
 !define MENU_ENTRY "Velmora Runhaven.lnk"
+; On the NT family: the entry of every user's Start-up folder that puts runhaven's icon (the
+; window of the job manager's service) in the notification area at logon.
+!define STARTUP_ENTRY "Velmora Runhaven.lnk"
 ; Held while a setup or an uninstaller runs, so that a second one cannot start meanwhile.
 !define SETUP_MUTEX "Velmora Fanweave Port setup"
 
@@ -145,6 +148,33 @@ FunctionEnd
 !insertmacro END_JOB_MANAGER ""
 !insertmacro END_JOB_MANAGER "un."
 
+; On the NT family runhaven.exe also runs in the user's session as the service's window (no
+; job manager: its window is of another class), which holds its program file too: it is asked
+; to end as its icon's Exit does, and waited for up to 10 s.
+!macro END_SERVICE_WINDOWS UN
+Function ${UN}EndServiceWindows
+  StrCpy $2 0
+  ${Do}
+    FindWindow $0 "${VIEW_CLASS}"
+    ${If} $0 == 0
+      Return
+    ${EndIf}
+    ${If} $2 == 0
+      ${Log} "ending runhaven's window of the service"
+    ${EndIf}
+    SendMessage $0 ${WM_COMMAND} ${VIEW_EXIT} 0 /TIMEOUT=5000
+    IntOp $2 $2 + 1
+    ${If} $2 > 100
+      ${Log} "runhaven's window of the service did not end"
+      Return
+    ${EndIf}
+    Sleep 100
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro END_SERVICE_WINDOWS ""
+!insertmacro END_SERVICE_WINDOWS "un."
+
 ; On 64-bit Windows: the 64-bit build, the 64-bit registry view and program folder.
 !include "${ROOT}\setup\win64.nsh"
 
@@ -204,6 +234,9 @@ Section "${PRODUCT}"
     ${EndIf}
   ${EndIf}
 
+  ${If} ${IsNT}
+    Call EndServiceWindows
+  ${EndIf}
   Call EndJobManager
   ${If} ${Errors}
     ${Log} "runhaven.exe did not end within 30 s; nothing was changed"
@@ -263,6 +296,12 @@ Section "${PRODUCT}"
   CreateDirectory "$SMPROGRAMS\${MENU_FOLDER}"
   CreateShortCut "$SMPROGRAMS\${MENU_FOLDER}\${MENU_ENTRY}" "$INSTDIR\runhaven.exe" "" "$INSTDIR\runhaven.exe" 0
   ${Log} "Start menu: $SMPROGRAMS\${MENU_FOLDER}\${MENU_ENTRY}"
+  ; On the NT family the job manager is a service with no window: each user's session gets its
+  ; icon at logon from runhaven.exe -h, the service's window there.
+  ${If} ${IsNT}
+    CreateShortCut "$SMSTARTUP\${STARTUP_ENTRY}" "$INSTDIR\runhaven.exe" "-h" "$INSTDIR\runhaven.exe" 0
+    ${Log} "Start-up: $SMSTARTUP\${STARTUP_ENTRY}"
+  ${EndIf}
 
   ${If} ${IsNT}
     ; The job manager is the service install --nt made: started now (and with the system from
@@ -346,6 +385,9 @@ Section "Uninstall"
     Call un.Refused
   ${EndIf}
   ; runhaven.exe ended with volaxctl; the monitor is off the spooler and will not start it again.
+  ${If} ${IsNT}
+    Call un.EndServiceWindows
+  ${EndIf}
   Call un.EndJobManager
   ; A DLL still held by the spooler goes at the next restart.
   ${IfNot} ${IsNT}
@@ -390,6 +432,7 @@ Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${MENU_FOLDER}\${MENU_ENTRY}"
   RMDir "$SMPROGRAMS\${MENU_FOLDER}"
+  Delete "$SMSTARTUP\${STARTUP_ENTRY}"
 
   Delete "$INSTDIR\runhaven.exe"
   Delete "$INSTDIR\volaxctl.exe"

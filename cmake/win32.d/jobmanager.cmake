@@ -96,3 +96,6 @@ add_dependencies(bench_nt_spooler volaxnt volaxui runhaven volaxctl)
 
 # The version test reads the version resources of the shipped binaries and starts runhaven.
 set(VOLAX_WINE_TEST_LIBRARIES_version_test version)
+
+# The service's window test writes records with the core and reads the window across processes.
+set(VOLAX_WINE_TEST_LIBRARIES_service_window_test volax_jobmanager_win32)

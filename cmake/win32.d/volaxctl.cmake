@@ -1,7 +1,8 @@
 # volaxctl.exe: the command-line stand-in for the Windows 9x spooler.
 file(GLOB VOLAXCTL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/volaxctl/*.cpp)
 # The service commands look the NT calls up as runhaven does.
-list(APPEND VOLAXCTL_SOURCES ${CMAKE_SOURCE_DIR}/jobmanager/win32/service_calls.cpp)
+list(APPEND VOLAXCTL_SOURCES ${CMAKE_SOURCE_DIR}/jobmanager/win32/service_calls.cpp
+     ${CMAKE_SOURCE_DIR}/jobmanager/win32/pipe_client.cpp)
 # destination add ipp asks the printer for its state with runhaven's own IPP client; jobs and
 # the spool folder are read with runhaven's own settings and spool files.
 add_executable(volaxctl ${VOLAXCTL_SOURCES} ${VOLAX_SHIPPED_PROGRAM_SOURCES}

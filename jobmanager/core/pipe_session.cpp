@@ -59,6 +59,7 @@ bool PipeSession::Take(const BYTE* message, DWORD size, PipeANSWER* answer) {
     DWORD kind = ReadWord(message);
     if (state_ == State::kIdle && kind == PIPE_JOB_BEGIN) return Begin(message, size, answer);
     if (state_ == State::kIdle && kind == PIPE_CONTROL) return Control(message, size, answer);
+    if (state_ == State::kIdle && kind == PIPE_STATE_QUERY) return Query(message, size, answer);
     if (state_ == State::kStreaming && kind == PIPE_JOB_DATA) return Data(message, size, answer);
     if (state_ == State::kStreaming && kind == PIPE_JOB_END) return End(message, size, answer);
     return Fail(answer, ERROR_INVALID_DATA, "a message came out of order or of an unknown kind");
@@ -131,6 +132,21 @@ bool PipeSession::Control(const BYTE* message, DWORD size, PipeANSWER* answer) {
     }
     SetPipeAnswer(answer, manager_.HandleControl(message + 4, size - 4), NULL);
     return true;
+}
+
+bool PipeSession::Query(const BYTE* message, DWORD size, PipeANSWER* answer) {
+    DWORD instance = 0;
+    unsigned long long since = 0;
+    if (!ParseStateQuery(message, size, &instance, &since))
+        return Fail(answer, ERROR_INVALID_DATA, "the state query has the wrong size or version");
+    if (!stateReader_) return Fail(answer, ERROR_NOT_SUPPORTED, "this job manager answers no state query");
+    PoolSTATE state;
+    std::string why;
+    if (!stateReader_(instance, since, &state, &why))
+        return Fail(answer, ERROR_READ_FAULT, why.empty() ? "the job manager cannot read its state" : why.c_str());
+    replies_ = StateMessages(state);
+    state_ = State::kDone;
+    return false;
 }
 
 }  // namespace jobmanager

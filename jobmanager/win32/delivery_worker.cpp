@@ -132,7 +132,7 @@ void DeliveryWorker::Add(const JobRecord& record, bool saved) {
     Trace("job " + record.file + " from port " + record.names.port + ", " + std::to_string(record.size) + " bytes");
     EnterCriticalSection(&lock_);
     pool_.Add(record, Now());
-    if (watcher_) changes_.push_back(record);
+    Changed(record);
     Notify();
     LeaveCriticalSection(&lock_);
     SetEvent(wake_);

@@ -19,6 +19,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <list>
 #include <set>
 #include <vector>
@@ -57,6 +58,10 @@ public:
     std::vector<jobmanager::JobRecord> TakeChanges();
     // The members' state as it stands now.
     std::vector<jobmanager::MemberSTATUS> Members();
+    // Called with every record the worker saves (and every job added), after it is written,
+    // under the worker's lock (so it must be quick and call nothing of the worker): the
+    // service keeps its log of changes for the pipe's state queries with it. Empty: none.
+    void OnRecordSaved(std::function<void(const jobmanager::JobRecord&)> saved);
 
 private:
     struct Delivery {
@@ -95,6 +100,8 @@ private:
     // Saves the record and tells the window watching, if any (under the lock).
     bool SaveRecord(const jobmanager::JobRecord& record);
     void Notify();
+    // A record changed (saved, or a job added): kept for the watcher and told the hook.
+    void Changed(const jobmanager::JobRecord& record);
     jobmanager::PortPLAN Plan(const std::string& port) const;
     // The policy stored for the port in the job manager's own key; round robin when none is
     // (one that cannot be used is said once in the log).
@@ -139,6 +146,7 @@ private:
     UINT watchMessage_ = 0;
     bool notified_ = false;  // posted and not yet taken
     std::vector<jobmanager::JobRecord> changes_;
+    std::function<void(const jobmanager::JobRecord&)> recordSaved_;
 };
 
 }  // namespace runhaven

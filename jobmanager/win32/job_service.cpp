@@ -9,9 +9,14 @@
 #include "jobmanager/win32/pipe_server.h"
 #include "jobmanager/win32/service_calls.h"
 #include "jobmanager/win32/settings.h"
+#include "jobmanager/core/pipe_state.h"
 #include "jobmanager/win32/spool_cleanup.h"
+#include "jobmanager/win32/spool_records.h"
 #include "jobmanager/win32/spool_writer.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <string>
 
 namespace runhaven {
@@ -87,6 +92,54 @@ void TakeMachineFolders() {
     RegCloseKey(key);
 }
 
+// What the pipe's state queries read: the members as the worker has them, and the records
+// changed since the client last asked, from a log of the changes the worker saved; a client
+// the log cannot bring up to date gets every record of the spool folder.
+class StateKEEPER {
+public:
+    StateKEEPER(DeliveryWorker& worker, const std::string& folder)
+        : worker_(worker), folder_(folder), log_(((DWORD)time(NULL) ^ GetTickCount()) | 1) {
+        InitializeCriticalSection(&lock_);
+        worker_.OnRecordSaved([this](const jobmanager::JobRecord& record) {
+            EnterCriticalSection(&lock_);
+            log_.Put(record, (unsigned long long)time(NULL));
+            LeaveCriticalSection(&lock_);
+        });
+    }
+    ~StateKEEPER() {
+        worker_.OnRecordSaved(nullptr);
+        DeleteCriticalSection(&lock_);
+    }
+    bool Read(DWORD instance, unsigned long long since, jobmanager::PoolSTATE* state, std::string*) {
+        state->members = worker_.Members();
+        EnterCriticalSection(&lock_);
+        bool changes = log_.Since(instance, since, state);
+        LeaveCriticalSection(&lock_);
+        if (changes) return true;
+        // Every record saved up to the sequence just taken is on disk already: what the folder
+        // reads now is at least that new, and a later change comes again with the next query.
+        state->whole = true;
+        LoadRecordsNewestFirst(folder_, 500, [state](std::vector<RecordFILE>& records) {
+            for (RecordFILE& f : records) {
+                jobmanager::StateRECORD r;
+                r.record = f.record;
+                r.record.tried.clear();
+                r.changed = f.written;
+                state->records.push_back(r);
+            }
+            return true;
+        });
+        std::reverse(state->records.begin(), state->records.end());  // in the order of the job numbers
+        return true;
+    }
+
+private:
+    DeliveryWorker& worker_;
+    std::string folder_;
+    CRITICAL_SECTION lock_;  // log_, taken under the worker's lock and never the other way
+    jobmanager::StateLog log_;
+};
+
 // The service's work between SERVICE_START_PENDING and SERVICE_STOPPED: the exit code.
 DWORD Serve() {
     HANDLE single = TakeMutex();
@@ -105,6 +158,7 @@ DWORD Serve() {
         return code ? code : ERROR_PATH_NOT_FOUND;
     }
     DeliveryWorker worker(settings);
+    StateKEEPER keeper(worker, settings.spoolFolder);
     if (!worker.Start()) {
         code = GetLastError();
         ManagerLog("the service ended: the delivery thread cannot start (error " + std::to_string(code) + ")");
@@ -129,6 +183,9 @@ DWORD Serve() {
         return CONTROL_ANSWER(answer);
     };
     PipeServer pipe(manager);
+    pipe.SetStateReader([&keeper](DWORD instance, unsigned long long since, jobmanager::PoolSTATE* state, std::string* why) {
+        return keeper.Read(instance, since, state, why);
+    });
     if (!pipe.Start()) {
         code = GetLastError();
         ManagerLog("the service ended: the job pipe " JOB_PIPE_NAME " cannot be made (error " + std::to_string(code) + ")");
@@ -179,6 +236,17 @@ bool JobServiceRunning() {
     if (service) calls->CloseServiceHandle(service);
     if (manager) calls->CloseServiceHandle(manager);
     return running;
+}
+
+bool JobServiceInstalled() {
+    const ServiceCALLS* calls = ServiceCalls();
+    if (!calls) return false;
+    SC_HANDLE manager = calls->OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? calls->OpenServiceA(manager, JOB_SERVICE_NAME, SERVICE_QUERY_STATUS) : NULL;
+    bool installed = service != NULL;
+    if (service) calls->CloseServiceHandle(service);
+    if (manager) calls->CloseServiceHandle(manager);
+    return installed;
 }
 
 int RunJobService() {

@@ -16,6 +16,8 @@ int RunJobService();
 // Whether the service runs (or is starting) on this system; false on the Windows 9x
 // family and where it is not installed.
 bool JobServiceRunning();
+// Whether the service is installed on this system, running or not.
+bool JobServiceInstalled();
 
 // The one-instance mutex's name on this system: in the Global namespace on the NT family,
 // where a name without it is local to the session.

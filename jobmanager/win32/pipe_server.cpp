@@ -207,6 +207,7 @@ void PipeServer::Serve(HANDLE pipe, std::vector<BYTE>& buffer) {
     HANDLE readable = CreateEventA(NULL, TRUE, FALSE, NULL);
     // Refused until a control command shows who the client is.
     jobmanager::PipeSession* session = new jobmanager::PipeSession(manager_, jobmanager::ControlRight::kRefused);
+    session->SetStateReader(stateReader_);
     // After the session's last answer the connection is drained until the client closes it:
     // a handle closed or disconnected here would throw that answer away before the client read
     // it, and a client still writing a job that failed learns of it from the answer (which it
@@ -231,12 +232,20 @@ void PipeServer::Serve(HANDLE pipe, std::vector<BYTE>& buffer) {
         if (kind == PIPE_CONTROL)
             session->SetControlRight(ClientMayControl(pipe) ? jobmanager::ControlRight::kAllowed
                                                             : jobmanager::ControlRight::kRefused);
-        EnterCriticalSection(&lock_);
+        // A state query as a connection's first message reads no channel of the job manager:
+        // it waits for no job's message. (One in the middle of a job fails that job, which
+        // the lock guards.)
+        bool query = whole && kind == PIPE_STATE_QUERY && session->Idle();
+        if (!query) EnterCriticalSection(&lock_);
         bool reply = true;
         if (whole) reply = session->Take(buffer.data(), read, &answer);
         else session->TakeOversized(&answer);
-        LeaveCriticalSection(&lock_);
+        if (!query) LeaveCriticalSection(&lock_);
         if (reply && !WriteAnswer(pipe, &answer, sizeof answer)) break;
+        bool written = true;
+        for (const std::string& m : session->TakeReplies())
+            if (written) written = WriteAnswer(pipe, m.data(), (DWORD)m.size());
+        if (!written) break;
     }
     if (readable) CloseHandle(readable);
     EnterCriticalSection(&lock_);

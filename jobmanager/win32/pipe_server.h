@@ -6,6 +6,7 @@
 #pragma once
 
 #include "jobmanager/core/job_manager.h"
+#include "jobmanager/core/pipe_session.h"
 
 #include <windows.h>
 
@@ -25,6 +26,9 @@ public:
     // GetLastError) when the pipe cannot be made: the NT calls are missing, or another process
     // holds the name.
     bool Start();
+    // Where the connections' state queries are answered from (before Start); without it they
+    // are refused. Called on the serving threads, without the job manager's lock.
+    void SetStateReader(jobmanager::StateReader reader) { stateReader_ = std::move(reader); }
     // Stops listening, ends every connection (their unfinished jobs are dropped) and waits for
     // the serving threads.
     void Stop();
@@ -41,6 +45,7 @@ private:
     bool ClientMayControl(HANDLE pipe);
 
     jobmanager::JobManager& manager_;
+    jobmanager::StateReader stateReader_;
     CRITICAL_SECTION lock_;       // the job manager core, one session at a time
     // Starts one more serving thread, unless there are the most or the server is stopping.
     bool AddServingThread();

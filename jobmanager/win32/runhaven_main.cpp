@@ -4,7 +4,8 @@
 // with "-h" (as the monitor starts it) that window hides behind a notification-area icon;
 // with "--version" alone it only proves what it is; with "--service" (as the service control
 // manager starts it on the NT family) it is the service "VelmoraRunhaven", which takes its jobs
-// over the named pipe and has no window; "/LANG=XXX" picks the language of its window
+// over the named pipe and has no window (runhaven started in a user's session while the
+// service runs is the service's window there, fed over the pipe, and no job manager); "/LANG=XXX" picks the language of its window
 // (VOLAX.XXX beside it) over the system's. WM_CLOSE to its window, or the control
 // message "stop", ends it. Why it ended, or could not start, goes to runhaven.log beside it
 // (and, started by hand, to the screen).
@@ -23,6 +24,8 @@
 #include "jobmanager/win32/spool_files.h"
 #include "jobmanager/win32/spool_writer.h"
 #include "jobmanager/window/language_choice.h"
+#include "jobmanager/window/queue_client.h"
+#include "jobmanager/window/queue_feed.h"
 #include "jobmanager/window/queue_window.h"
 #include "jobmanager/window/window_texts.h"
 #include "resources/resource_ids.h"
@@ -93,11 +96,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     if (OnlyOption(commandLine, MANAGER_VERSION_SWITCH)) return (int)MANAGER_VERSION_EXIT_CODE;
     if (OnlyOption(commandLine, JOB_SERVICE_SWITCH)) return runhaven::RunJobService();
     bool hidden = HasOption(commandLine, "-h") || HasOption(commandLine, "/h");
-    // On the NT family the job manager may run as the service, which owns the spool folder: a
-    // second job manager here would only wait for its mutex and give way, so it says why at once.
-    if (runhaven::JobServiceRunning())
-        return End(0, "the job manager runs as the service " JOB_SERVICE_NAME " and takes the jobs; "
-                      "volaxctl jobs and volaxctl manager status show its state", hidden);
+    // On the NT family the job manager may run as the service, which owns the spool folder and
+    // is the only job manager the NT face speaks to. So wherever the service is installed this
+    // start is its window (and icon, with -h) in the user's session, fed over its pipe, even
+    // while the service is stopped or not yet started (the Start-up entry at logon may come
+    // first): a job manager here would take the one-instance mutex from the service.
+    if (runhaven::JobServiceInstalled()) return runhaven::RunQueueClient(instance, commandLine, hidden, show);
 
     // One job manager at a time: a second start (the monitor and a user at once) ends here.
     // The running one owns the mutex. A start while the previous job manager is still ending
@@ -190,7 +194,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     }
     // The queue's window: shown, or hidden behind its notification icon when started with -h.
     // The job manager's own window, which the monitor talks to, stays hidden.
-    runhaven::QueueWindow view(instance, &worker, settings, manager.Window(), hidden,
+    runhaven::WorkerFeed feed(worker);
+    runhaven::QueueWindow view(instance, &feed, settings, manager.Window(), hidden,
                                runhaven::LanguageOption(commandLine));
     if (!view.Create(show)) runhaven::ManagerLog("the queue window cannot be created (error " + std::to_string(GetLastError()) + ")");
     runhaven::Trace("started, spool folder " + settings.spoolFolder);

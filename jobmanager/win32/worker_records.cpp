@@ -70,7 +70,7 @@ bool DeliveryWorker::SaveLater(size_t most) {
         if (any) {
             bool saved = SaveJobRecord(settings_.spoolFolder, r);
             EnterCriticalSection(&lock_);
-            if (watcher_) changes_.push_back(r);
+            Changed(r);
             Notify();
             LeaveCriticalSection(&lock_);
             Settled(r, saved);  // a job that failed with another: its line in delivery.log
@@ -103,9 +103,20 @@ bool DeliveryWorker::SaveRecord(const JobRecord& record) {
     for (auto it = laterSaves_.begin(); it != laterSaves_.end();)
         it = it->file == record.file ? laterSaves_.erase(it) : it + 1;
     bool saved = SaveJobRecord(settings_.spoolFolder, record);
-    if (watcher_) changes_.push_back(record);
+    Changed(record);
     Notify();
     return saved;
+}
+
+void DeliveryWorker::Changed(const jobmanager::JobRecord& record) {
+    if (watcher_) changes_.push_back(record);
+    if (recordSaved_) recordSaved_(record);
+}
+
+void DeliveryWorker::OnRecordSaved(std::function<void(const jobmanager::JobRecord&)> saved) {
+    EnterCriticalSection(&lock_);
+    recordSaved_ = std::move(saved);
+    LeaveCriticalSection(&lock_);
 }
 
 void DeliveryWorker::Notify() {

@@ -5,7 +5,6 @@
 #include "core/manager_control.h"
 #include "core/registry_layout.h"
 #include "jobmanager/core/destination_kinds.h"
-#include "jobmanager/win32/delivery_worker.h"
 #include "jobmanager/win32/spool_files.h"
 #include "resources/resource_ids.h"
 
@@ -144,10 +143,10 @@ std::vector<int> ColumnWidths(HWND list, int count, const std::vector<int>& defa
 
 }  // namespace
 
-QueueWindow::QueueWindow(HINSTANCE instance, DeliveryWorker* worker, const Settings& settings, HWND manager,
-                         bool iconic, const std::string& language)
+QueueWindow::QueueWindow(HINSTANCE instance, QueueFeed* feed, const Settings& settings, HWND manager, bool iconic,
+                         const std::string& language)
     : instance_(instance),
-      worker_(worker),
+      feed_(feed),
       folder_(settings.spoolFolder),
       monitorRoot_(settings.monitorRoot),
       keepRecords_(settings.keepRecords),
@@ -181,8 +180,8 @@ bool QueueWindow::Create(int show) {
                               NULL, NULL, instance_, this);
     if (!window_) return false;
     MakeLists();
-    worker_->Watch(window_, kChanged);
-    LoadJobs();
+    feed_->Watch(window_, kChanged);
+    if (feed_->ReadsFolder()) LoadJobs();
     RefreshMembers();
     // Ports and their lists change without a job: read again now and then.
     SetTimer(window_, kListsTimer, kListsPause, NULL);
@@ -208,7 +207,7 @@ NOTIFYICONDATAA QueueWindow::IconData() const {
 
 void QueueWindow::Destroy() {
     if (!window_) return;
-    worker_->Watch(NULL, 0);
+    feed_->Watch(NULL, 0);
     SaveLayout();
     if (icon_) {
         NOTIFYICONDATAA icon = IconData();
@@ -314,14 +313,19 @@ void QueueWindow::Changed() {
 
 void QueueWindow::TakeChanges() {
     lastRefresh_ = GetTickCount();
-    std::vector<jobmanager::JobRecord> changes = worker_->TakeChanges();
-    if (!changes.empty()) {
+    FeedCHANGES changes = feed_->TakeChanges();
+    if (!changes.records.empty() || changes.whole) {
         std::vector<unsigned> selected;
         for (int row : Selected(jobs_))
             if (const JobROW* r = rows_.At((size_t)row)) selected.push_back(r->number);
         bool added = false;
-        unsigned long long now = Now();
-        for (const jobmanager::JobRecord& r : changes) added |= rows_.Put(r, JobNumber(r.file), now);
+        if (changes.whole) {
+            // Every job there is: rows of jobs gone meanwhile go too.
+            rows_ = JobRows();
+            added = true;
+        }
+        for (const jobmanager::StateRECORD& r : changes.records)
+            added |= rows_.Put(r.record, JobNumber(r.record.file), r.changed);
         // A new or finished job may take the place of the oldest finished one the folder keeps.
         if (TrimRows(false)) added = true;
         if (added) {
@@ -338,7 +342,7 @@ void QueueWindow::TakeChanges() {
 // pool's state of each.
 void QueueWindow::RefreshMembers() {
     std::vector<jobmanager::DestinationSTATE> states =
-        jobmanager::DestinationStates(jobmanager::ReadPortLists(monitorRoot_), worker_->Members());
+        jobmanager::DestinationStates(jobmanager::ReadPortLists(monitorRoot_), feed_->Members());
     std::vector<std::string> selected;
     for (int row : Selected(members_))
         if ((size_t)row < memberRows_.size()) selected.push_back(memberRows_[(size_t)row].state.status.name);
@@ -382,6 +386,8 @@ void QueueWindow::ShowCounts() {
     if (format.empty()) format = "%u %u %u";
     // The format comes from our own language module and takes exactly three numbers.
     wsprintfA(tip, format.c_str(), queued, printing, failed);
+    // The counts of a job manager that cannot be reached would be old news.
+    if (!feed_->Reached()) lstrcpynA(tip, texts_.Text(IDS_RH_SERVICE_DOWN).c_str(), sizeof tip);
     SetWindowTextA(window_, tip);
     if (icon_) {
         NOTIFYICONDATAA icon = IconData();
@@ -482,7 +488,7 @@ void QueueWindow::Act(UINT command) {
         for (int row : Selected(jobs_))
             if (const JobROW* r = rows_.At((size_t)row)) numbers.push_back(r->number);
         if (numbers.empty() || (command == IDC_RH_CANCEL && !AskCancel(numbers.size()))) return;
-        for (unsigned n : numbers) keep(command == IDC_RH_RETRY ? worker_->Retry(n) : worker_->Cancel(n));
+        for (unsigned n : numbers) keep(command == IDC_RH_RETRY ? feed_->Retry(n) : feed_->Cancel(n));
         break;
     }
     case IDC_RH_PAUSE:
@@ -490,7 +496,7 @@ void QueueWindow::Act(UINT command) {
         std::vector<std::string> names;
         for (int row : Selected(members_))
             if ((size_t)row < memberRows_.size()) names.push_back(memberRows_[(size_t)row].state.status.name);
-        for (const std::string& name : names) keep(worker_->Pause(name, command == IDC_RH_PAUSE));
+        for (const std::string& name : names) keep(feed_->Pause(name, command == IDC_RH_PAUSE));
         break;
     }
     case IDC_RH_PAUSE_ALL: {
@@ -498,11 +504,11 @@ void QueueWindow::Act(UINT command) {
         for (const MemberROW& m : memberRows_) allPaused = allPaused && m.state.status.paused;
         std::vector<std::string> names;
         for (const MemberROW& m : memberRows_) names.push_back(m.state.status.name);
-        for (const std::string& name : names) keep(worker_->Pause(name, !allPaused));
+        for (const std::string& name : names) keep(feed_->Pause(name, !allPaused));
         break;
     }
     case IDC_RH_OPEN: Open(); return;
-    case IDC_RH_EXIT: PostMessageA(manager_, WM_CLOSE, 0, 0); return;
+    case IDC_RH_EXIT: End(); return;
     case IDC_RH_ABOUT: ShowAboutBox(window_, texts_); return;
     default: return;
     }
@@ -523,7 +529,9 @@ bool QueueWindow::AskCancel(size_t count) {
 void QueueWindow::Answer(DWORD code) {
     UINT id = code == CONTROL_NO_JOB ? IDS_RH_NO_JOB
             : code == CONTROL_NOT_NOW ? IDS_RH_NOT_NOW
-            : code == CONTROL_NO_DESTINATION ? IDS_RH_NO_DESTINATION : 0;
+            : code == CONTROL_NO_DESTINATION ? IDS_RH_NO_DESTINATION
+            : code == CONTROL_REFUSED ? IDS_RH_ADMINS_ONLY
+            : code == kFeedUnreachable ? IDS_RH_SERVICE_DOWN : 0;
     if (id) MessageBoxA(window_, texts_.Text(id).c_str(), texts_.Text(IDS_RH_TITLE).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
@@ -537,6 +545,11 @@ void QueueWindow::Key(HWND list, WORD key) {
     } else if (control && key == 'U') {
         Act(IDC_RH_RESUME);
     }
+}
+
+void QueueWindow::End() {
+    if (manager_) PostMessageA(manager_, WM_CLOSE, 0, 0);
+    else PostQuitMessage(0);
 }
 
 void QueueWindow::Open() {
@@ -630,7 +643,7 @@ LRESULT QueueWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             SaveLayout();
             ShowWindow(window_, SW_HIDE);
         } else {
-            PostMessageA(manager_, WM_CLOSE, 0, 0);
+            End();
         }
         return 0;
     }

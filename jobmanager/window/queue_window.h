@@ -1,7 +1,8 @@
 // runhaven's window: the jobs of the spool folder (newest first) and every destination of the
 // ports' lists with the pool's state of it, in two list views in report view (a click anywhere
-// on a row selects it), updated when the delivery worker says something changed.
-// Its menus act on the selected rows through the worker's steering (the same calls a
+// on a row selects it), updated when its feed (queue_feed.h: the delivery worker of this
+// process, or the job manager's service over its pipe) says something changed.
+// Its menus act on the selected rows through the feed's steering (the same calls a
 // control message from volaxctl makes). Run hidden ("-h"), it stays hidden behind an icon in
 // the notification area, whose tip gives the queue's counts and whose menu opens the window,
 // pauses or resumes every member and ends runhaven; the icon comes back when the taskbar does
@@ -11,6 +12,7 @@
 #include "jobmanager/core/destination_states.h"
 #include "jobmanager/win32/settings.h"
 #include "jobmanager/window/job_rows.h"
+#include "jobmanager/window/queue_feed.h"
 #include "jobmanager/window/window_layout.h"
 #include "jobmanager/window/window_texts.h"
 
@@ -22,22 +24,22 @@
 
 namespace runhaven {
 
-class DeliveryWorker;
-
 class QueueWindow {
 public:
     // `manager` is the job manager's own window: closing this window ends runhaven through
     // it, unless the window lives behind its icon (`iconic`), where closing only hides it.
+    // Without one (a window of the service's, in a user's session) closing ends this
+    // program's message loop, and the service runs on.
     // `settings` give the spool folder, the monitor's key and what the folder keeps;
     // `language` is what /LANG named ("" for none).
-    QueueWindow(HINSTANCE instance, DeliveryWorker* worker, const Settings& settings, HWND manager, bool iconic,
+    QueueWindow(HINSTANCE instance, QueueFeed* feed, const Settings& settings, HWND manager, bool iconic,
                 const std::string& language);
     ~QueueWindow();
     QueueWindow(const QueueWindow&) = delete;
     QueueWindow& operator=(const QueueWindow&) = delete;
 
     // Creates the window (shown with `show` unless iconic), reads the spool folder's records
-    // and starts watching the worker. false when the window cannot be made.
+    // (when the feed does not bring them) and starts watching the feed. false when the window cannot be made.
     bool Create(int show);
     // Saves the layout, takes the icon away and destroys the window.
     void Destroy();
@@ -80,12 +82,14 @@ private:
     void Reselect(const std::vector<unsigned>& numbers);
     void Answer(DWORD code);
     void Open();
+    // Ends runhaven (through the job manager's window), or this window's program only.
+    void End();
     void KeepPlace();
     void SaveLayout();
     void AddIcon();
 
     HINSTANCE instance_;
-    DeliveryWorker* worker_;
+    QueueFeed* feed_;
     std::string folder_, monitorRoot_;
     unsigned keepRecords_, keepDays_;
     HWND manager_;

@@ -6,6 +6,7 @@
 #include "program_runner.h"
 #include "core/job_pipe.h"
 #include "core/registry_layout.h"
+#include "resources/resource_ids.h"
 #include "spool_folder.h"
 #include "wine_check.h"
 
@@ -923,17 +924,28 @@ static void VolaxctlThroughTheService() {
         RegDeleteValueA(settings, "ServiceAccount");
         RegCloseKey(settings);
     }
-    // A job manager started in the session beside the running service gives way at once and says
-    // why, instead of waiting for the service's mutex and working the same spool folder.
-    std::string log;
-    DWORD started = GetTickCount();
-    RunRESULT r = RunProgram("runhaven.exe", "-h");
-    DWORD took = GetTickCount() - started;
-    printf("  runhaven.exe -h beside the service: exit %lu after %lu ms\n", (unsigned long)r.exitCode, (unsigned long)took);
-    CHECK_EQ(r.exitCode, 0u);
-    CHECK(took < 10000);
-    CHECK(spool::ReadWhole(bin + "runhaven.log", &log));
-    CHECK(log.find("the job manager runs as the service VelmoraRunhaven") != std::string::npos);
+    // runhaven.exe -h started in the session beside the running service is no second job manager
+    // working the same spool folder: it is the service's icon and window, and no window of the
+    // job manager's class appears; its Exit ends it alone.
+    std::string line = Quoted(bin + "runhaven.exe") + " -h";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    CHECK(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process));
+    HWND view = NULL;
+    for (int i = 0; i < 200 && !view; ++i) {
+        view = FindWindowA(MANAGER_VIEW_CLASS, NULL);
+        if (!view) Sleep(50);
+    }
+    CHECK(view != NULL);
+    CHECK(view && !IsWindowVisible(view));
+    CHECK(FindWindowA(kClass, NULL) == NULL);
+    if (view) PostMessageA(view, WM_COMMAND, IDC_RH_EXIT, 0);
+    if (process.hProcess) {
+        CHECK(WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
     CHECK_EQ(ServiceState(), (DWORD)SERVICE_RUNNING);
     // The service started by hand takes jobs as before.
     std::string sent;

@@ -2,6 +2,7 @@
 
 #include "core/job_pipe.h"
 #include "core/registry_layout.h"
+#include "jobmanager/win32/pipe_client.h"
 #include "jobmanager/win32/service_calls.h"
 #include "report.h"
 
@@ -232,38 +233,10 @@ std::string JobServiceState() {
 }
 
 bool SendPipeControl(const std::string& command, unsigned long* answer, std::string* reason) {
-    const runhaven::ServiceCALLS* calls = ServiceCalls();
-    *answer = 0;
-    if (!calls) {
-        *reason = "the job manager's pipe needs the NT family";
-        return false;
-    }
-    HANDLE pipe = INVALID_HANDLE_VALUE;
-    for (int tries = 0; tries < 50 && pipe == INVALID_HANDLE_VALUE; ++tries) {
-        pipe = CreateFileA(JOB_PIPE_NAME, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
-        if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY) calls->WaitNamedPipeA(JOB_PIPE_NAME, 200);
-        else if (pipe == INVALID_HANDLE_VALUE) break;
-    }
-    if (pipe == INVALID_HANDLE_VALUE) {
-        *reason = "the job manager's service is not running (start it with 'volaxctl manager start')";
-        return false;
-    }
-    DWORD mode = PIPE_READMODE_MESSAGE, done = 0;
-    std::string message(PIPE_DATA_PREFIX, '\0');
-    DWORD kind = PIPE_CONTROL;
-    memcpy(&message[0], &kind, sizeof kind);
-    message += command;
-    PipeANSWER reply = {};
-    bool ok = calls->SetNamedPipeHandleState(pipe, &mode, NULL, NULL) &&
-              WriteFile(pipe, message.data(), (DWORD)message.size(), &done, NULL) && done == message.size() &&
-              ReadFile(pipe, &reply, sizeof reply, &done, NULL) && done == sizeof reply && reply.kind == PIPE_ANSWER;
-    CloseHandle(pipe);
-    if (!ok) {
-        *reason = "the job manager did not answer";
-        return false;
-    }
-    reply.reason[sizeof reply.reason - 1] = 0;
-    *answer = reply.code;
-    *reason = reply.reason;
-    return true;
+    DWORD code = 0;
+    bool reachable = false;
+    bool answered = runhaven::PipeControl(command, &code, reason, &reachable);
+    *answer = code;
+    if (!answered && !reachable) *reason = "the job manager's service is not running (start it with 'volaxctl manager start')";
+    return answered;
 }

@@ -1,6 +1,9 @@
 // jobs: the job manager's queue as its spool folder records it: queued, delivered and failed
-// jobs with their destination, size, attempts and last error.
+// jobs with their destination, size, attempts and last error. While the job manager's service
+// runs they are asked of it over its pipe (its spool folder may be no user's to read); else read
+// from the folder.
 #include "commands.h"
+#include "job_service.h"
 #include "manager_commands.h"
 #include "monitor_code.h"
 #include "report.h"
@@ -8,6 +11,7 @@
 #include "texts.h"
 
 #include "jobmanager/core/job_record.h"
+#include "jobmanager/win32/pipe_client.h"
 #include "jobmanager/win32/settings.h"
 #include "jobmanager/win32/spool_files.h"
 
@@ -16,6 +20,7 @@
 
 #include <string>
 #include <vector>
+#include "core/job_pipe.h"
 #include "core/registry_layout.h"
 
 namespace {
@@ -41,24 +46,10 @@ bool SpoolFolder(const std::string& root, std::string* folder, std::string* why)
     return true;
 }
 
-int JobsCommand(const CommandARGS& options) {
-    std::string folder, why;
-    if (!options.operands.empty()) folder = options.operands[0];
-    else if (!SpoolFolder(options.root, &folder, &why)) {
-        ReportError("jobs: " + why);
-        return kExitFailed;
-    }
-    while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    DWORD attributes = GetFileAttributesA(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ReportError(Say(IDS_CTL_JOBS_NO_FOLDER, {folder}));
-        return kExitFailed;
-    }
+namespace {
 
-    std::vector<std::string> refused, unreadable;
-    std::vector<jobmanager::JobRecord> records = runhaven::LoadAllRecords(folder, &refused, &unreadable);
-
-    SayLine(IDS_CTL_SPOOL_FOLDER, {folder});
+void PrintJobs(const std::vector<jobmanager::JobRecord>& records, const std::vector<std::string>& refused,
+               const std::vector<std::string>& unreadable) {
     std::vector<std::string> h = Headings(IDS_CTL_JOBS_HEADINGS, 7);
     printf("%-14s %-9s %-10s %-16s %12s %8s  %s\n", h[0].c_str(), h[1].c_str(), h[2].c_str(), h[3].c_str(), h[4].c_str(),
            h[5].c_str(), h[6].c_str());
@@ -88,5 +79,40 @@ int JobsCommand(const CommandARGS& options) {
     // Records that are no job's: runhaven leaves them alone too, so they are the administrator's.
     for (const std::string& why : refused) SayLine(IDS_CTL_NOT_A_JOB, {why});
     for (const std::string& name : unreadable) SayLine(IDS_CTL_UNREADABLE_RECORD, {OneLine(name)});
+}
+
+}  // namespace
+
+int JobsCommand(const CommandARGS& options) {
+    std::string folder, why;
+    if (options.operands.empty() && JobServiceState() == "running") {
+        jobmanager::PoolSTATE state;
+        if (runhaven::PipeQueryState(0, 0, &state, &why)) {
+            std::vector<jobmanager::JobRecord> records;
+            for (const jobmanager::StateRECORD& r : state.records) records.push_back(r.record);
+            SayLine(IDS_CTL_JOBS_OF_SERVICE, {JOB_SERVICE_NAME});
+            PrintJobs(records, {}, {});
+            return kExitDone;
+        }
+        ReportError("jobs: the job manager's service did not tell its jobs (" + why + "); its spool folder is read instead");
+        why.clear();
+    }
+    if (!options.operands.empty()) folder = options.operands[0];
+    else if (!SpoolFolder(options.root, &folder, &why)) {
+        ReportError("jobs: " + why);
+        return kExitFailed;
+    }
+    while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ReportError(Say(IDS_CTL_JOBS_NO_FOLDER, {folder}));
+        return kExitFailed;
+    }
+
+    std::vector<std::string> refused, unreadable;
+    std::vector<jobmanager::JobRecord> records = runhaven::LoadAllRecords(folder, &refused, &unreadable);
+
+    SayLine(IDS_CTL_SPOOL_FOLDER, {folder});
+    PrintJobs(records, refused, unreadable);
     return kExitDone;
 }

@@ -14,6 +14,7 @@
 #include "jobmanager/core/job_record.h"
 #include "jobmanager/core/destination_states.h"
 #include "jobmanager/core/pool_state.h"
+#include "jobmanager/win32/pipe_client.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -129,11 +130,23 @@ int StartManager(const std::string& root) {
 
 }  // namespace
 
-// The pool's state as the job manager keeps it in its spool folder (written before each change
-// takes effect). False when there is none yet; `folder` names where it was looked for.
+// The pool's state: while the job manager's service runs, as it tells it over its pipe (its
+// spool folder may be no user's to read); else as the job manager keeps it in its spool folder
+// (written before each change takes effect). False when there is none yet; `folder` names
+// where it was looked for.
 static bool ReadPoolState(const std::string& root, std::string* folder, std::vector<jobmanager::MemberSTATUS>* members) {
     std::string why, text;
     members->clear();
+    if (JobServiceState() == "running") {
+        jobmanager::PoolSTATE state;
+        // Only the members are wanted; the records come along (all of them, as this asker saw
+        // none), bounded by what the folder keeps.
+        if (runhaven::PipeQueryState(0, 0, &state, &why)) {
+            *members = state.members;
+            SpoolFolder(root, folder, &why);
+            return true;
+        }
+    }
     if (!SpoolFolder(root, folder, &why)) return false;
     HANDLE f = CreateFileA((*folder + "\\" + jobmanager::kPoolStateFile).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);

@@ -246,6 +246,7 @@ const CtlTEXT kCtlTexts[] = {
     TEXT_ENTRY(IDS_CTL_UNINSTALL_KEPT, "kept: the job manager's destinations and settings (HKEY_LOCAL_MACHINE\\%1)"),
     TEXT_ENTRY(IDS_CTL_UNINSTALL_KEPT_SPOOL, "kept: the job manager's destinations and settings (HKEY_LOCAL_MACHINE\\%1) and its spool folder %2"),
     TEXT_ENTRY(IDS_CTL_UNINSTALL_TO_REMOVE, "  to remove them: 'volaxctl destination delete NAME' for each destination ('volaxctl destination\n  list'), then the key HKEY_LOCAL_MACHINE\\%1 (regedit)"),
+    TEXT_ENTRY(IDS_CTL_JOBS_OF_SERVICE, "the jobs of the job manager's service %1, as it tells them over its pipe"),
     TEXT_ENTRY(IDS_CTL_UNINSTALL_TO_REMOVE_SPOOL, "  to remove them: 'volaxctl destination delete NAME' for each destination ('volaxctl destination\n  list'), then the key HKEY_LOCAL_MACHINE\\%1 (regedit), and the spool folder with its jobs and logs"),
 };
 

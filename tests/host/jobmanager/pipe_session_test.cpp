@@ -3,6 +3,7 @@
 // digest disagrees fails the job with a reason and leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include "jobmanager/core/job_names.h"
 #include "jobmanager/core/pipe_session.h"
 #include "tests/host/win32/host_control.h"
 
@@ -202,6 +203,136 @@ TEST_F(PipeSessionTest, ControlIsForAdministratorsOnly) {
     answers = Feed(malformed, {control("pause")});
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].code, CONTROL_ANSWER(CONTROL_BAD_COMMAND));
+}
+
+Bytes QueryMessage(DWORD instance, unsigned long long since) {
+    std::string m = StateQueryMessage(instance, since);
+    return Bytes(m.begin(), m.end());
+}
+
+// A reader that logs what it was asked and answers with a fixed pool: two members, and as many
+// records as `records` says, each with a long document name, so that the answer spans messages.
+struct FakeState {
+    size_t records = 0;
+    bool fails = false;
+    DWORD askedInstance = 0;
+    unsigned long long askedSince = 0;
+    int calls = 0;
+    StateReader Reader() {
+        return [this](DWORD instance, unsigned long long since, PoolSTATE* state, std::string* why) {
+            ++calls;
+            askedInstance = instance;
+            askedSince = since;
+            if (fails) {
+                *why = "the spool folder cannot be read";
+                return false;
+            }
+            state->instance = 7;
+            state->sequence = 99;
+            state->whole = since == 0;
+            MemberSTATUS a, b;
+            a.name = "Office";
+            a.paused = true;
+            b.name = "LPT1:";
+            b.state = MemberState::kDown;
+            b.error = "no paper";
+            state->members = {a, b};
+            for (size_t i = 0; i < records; ++i) {
+                StateRECORD r;
+                r.record.file = JobName((unsigned)i + 1) + ".prn";
+                r.record.names.document = std::string(900, 'd') + std::to_string(i);
+                r.record.size = i;
+                r.changed = 1000 + i;
+                state->records.push_back(r);
+            }
+            return true;
+        };
+    }
+};
+
+TEST_F(PipeSessionTest, AStateQueryIsAnsweredWithTheWholeStateInAsManyMessagesAsItTakes) {
+    FakeState fake;
+    fake.records = 200;  // about 190 KB of records: several messages
+    // Readers are not administrators: the query is for everyone the pipe admits.
+    PipeSession session(manager, ControlRight::kRefused);
+    session.SetStateReader(fake.Reader());
+    PipeANSWER answer;
+    Bytes query = QueryMessage(7, 42);
+    EXPECT_FALSE(session.Take(query.data(), (DWORD)query.size(), &answer)) << "the answer is the state's messages";
+    EXPECT_EQ(fake.askedInstance, 7u);
+    EXPECT_EQ(fake.askedSince, 42u);
+    EXPECT_TRUE(session.Done()) << "one query a connection";
+    std::vector<std::string> replies = session.TakeReplies();
+    ASSERT_GT(replies.size(), 1u);
+    StateAssembler assembler;
+    std::string error;
+    for (const std::string& m : replies) {
+        EXPECT_LE(m.size(), PIPE_STATE_MAX);
+        EXPECT_FALSE(assembler.Complete()) << "only the last message ends the answer";
+        ASSERT_TRUE(assembler.Take((const BYTE*)m.data(), (DWORD)m.size(), &error)) << error;
+    }
+    EXPECT_TRUE(assembler.Complete());
+    EXPECT_EQ(assembler.state.instance, 7u);
+    EXPECT_EQ(assembler.state.sequence, 99u);
+    ASSERT_EQ(assembler.state.members.size(), 2u);
+    EXPECT_TRUE(assembler.state.members[0].paused);
+    EXPECT_EQ(assembler.state.members[1].error, "no paper");
+    ASSERT_EQ(assembler.state.records.size(), 200u);
+    EXPECT_EQ(assembler.state.records[199].record.names.document, std::string(900, 'd') + "199");
+    EXPECT_EQ(assembler.state.records[199].changed, 1199u);
+    EXPECT_EQ(manager.OpenChannels(), 0u) << "a query opens no channel";
+}
+
+TEST_F(PipeSessionTest, ABadOrUnanswerableStateQueryGetsAnErrorAndNoState) {
+    Bytes shortQuery = QueryMessage(0, 0);
+    shortQuery.pop_back();
+    Bytes longQuery = QueryMessage(0, 0);
+    longQuery.push_back(0);
+    Bytes otherVersion = QueryMessage(0, 0);
+    otherVersion[4] = 2;
+    Bytes reservedSet = QueryMessage(0, 0);
+    reservedSet[12] = 1;
+    Bytes huge(PIPE_MESSAGE_MAX, 0);
+    memcpy(huge.data(), QueryMessage(0, 0).data(), sizeof(PipeStateQUERY));
+    struct Case {
+        const char* what;
+        Bytes message;
+        bool reader, fails;
+        DWORD code;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {"a short query", shortQuery, true, false, ERROR_INVALID_DATA, "wrong size"},
+        {"a long query", longQuery, true, false, ERROR_INVALID_DATA, "wrong size"},
+        {"a query of the largest size", huge, true, false, ERROR_INVALID_DATA, "wrong size"},
+        {"another version", otherVersion, true, false, ERROR_INVALID_DATA, "version"},
+        {"a reserved word set", reservedSet, true, false, ERROR_INVALID_DATA, "wrong size or version"},
+        {"no state to read", QueryMessage(0, 0), false, false, ERROR_NOT_SUPPORTED, "no state query"},
+        {"a state that cannot be read", QueryMessage(0, 0), true, true, ERROR_READ_FAULT, "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeState fake;
+        fake.fails = c.fails;
+        PipeSession session(manager);
+        if (c.reader) session.SetStateReader(fake.Reader());
+        PipeANSWER answer;
+        ASSERT_TRUE(session.Take(c.message.data(), (DWORD)c.message.size(), &answer));
+        EXPECT_EQ(answer.code, c.code);
+        EXPECT_NE(std::string(answer.reason).find(c.reasonPart), std::string::npos) << answer.reason;
+        EXPECT_TRUE(session.TakeReplies().empty());
+        EXPECT_TRUE(session.Done());
+        EXPECT_EQ(fake.calls, c.fails ? 1 : 0) << "a malformed query reads nothing";
+    }
+    // In the middle of a job a query is out of order: the job fails, nothing is read.
+    FakeState fake;
+    PipeSession session(manager);
+    session.SetStateReader(fake.Reader());
+    std::vector<PipeANSWER> answers = Feed(session, {BeginMessage(), QueryMessage(0, 0)});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].code, (DWORD)ERROR_INVALID_DATA);
+    EXPECT_EQ(fake.calls, 0);
+    EXPECT_EQ(dropped, 1);
 }
 
 }  // namespace

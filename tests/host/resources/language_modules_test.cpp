@@ -123,6 +123,8 @@ TEST_F(LanguageModuleTest, RunhavenTextsInEveryModule) {
         {IDS_RH_NO_WINDOW, 0, "%l", false},
         {IDS_RH_ABOUT_TITLE, 0, "", false},
         {IDS_RH_ABOUT, 0, "%s", false},
+        {IDS_RH_SERVICE_DOWN, 0, "", false},
+        {IDS_RH_ADMINS_ONLY, 0, "", false},
     };
     auto split = [](const std::string& text) {
         std::vector<std::string> words;
@@ -381,10 +383,11 @@ TEST_F(ResourceFileTest, ReadsTheBuiltModule) {
     std::string error;
     ASSERT_TRUE(host::ReadResourceFile(LanguageResourceFile("ENU"), &r, &error)) << error;
     // The port dialog and its string block (ids 400 to 415 share block 26), runhaven's string
-    // blocks (592 to 607: block 38, 608 to 623: block 39) and its three menus (type 4).
+    // blocks (592 to 607: block 38, 608 to 623: block 39, 640 to 655: block 41) and its three
+    // menus (type 4).
     std::pair<int, int> expected[] = {{5, IDD_PORT_DIALOG},    {6, 400 / 16 + 1},     {6, 600 / 16 + 1},
-                                      {6, 608 / 16 + 1},       {4, IDM_RH_JOB_MENU},  {4, IDM_RH_MEMBER_MENU},
-                                      {4, IDM_RH_TRAY_MENU}};
+                                      {6, 608 / 16 + 1},       {6, 640 / 16 + 1},     {4, IDM_RH_JOB_MENU},
+                                      {4, IDM_RH_MEMBER_MENU}, {4, IDM_RH_TRAY_MENU}};
     for (const auto& e : expected) EXPECT_EQ(r.count({e.first, e.second}), 1u) << e.first << " " << e.second;
     // volaxctl's string blocks (700 and up).
     std::set<int> volaxctlBlocks;
