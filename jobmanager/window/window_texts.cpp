@@ -46,15 +46,7 @@ std::vector<std::string> WindowTexts::List(UINT id) const {
 }
 
 RowWORDS WindowTexts::Words() const {
-    RowWORDS w;
-    w.jobStates = List(IDS_RH_JOB_STATES);
-    w.memberStates = List(IDS_RH_MEMBER_STATES);
-    w.paused = Text(IDS_RH_PAUSED);
-    w.kinds = List(IDS_RH_KINDS);
-    w.sizeUnits = List(IDS_RH_SIZE_UNITS);
-    std::string decimal = Text(IDS_RH_DECIMAL);
-    w.decimal = decimal.size() == 1 ? decimal[0] : 0;
-    return CompleteWords(w);
+    return jobmanager::WordsFrom([this](unsigned id) { return Text(id); });
 }
 
 HMENU WindowTexts::Menu(UINT id) const {

@@ -18,6 +18,9 @@ bool StartJobService();
 bool StopJobService();
 // "running", "stopped", ... or "" when the service is not installed.
 std::string JobServiceState();
+
+// A state JobServiceState() gave, in the language volaxctl speaks.
+std::string JobServiceStateWord(const std::string& state);
 // Sends one control command (core/manager_control.h) over the service's pipe. true with the
 // answer's code in *answer (CONTROL_ANSWER(...)) and its reason in *reason; false (with
 // *reason saying why) when the pipe cannot be reached or gave no answer within 10 s.

@@ -97,6 +97,11 @@ std::string Say(unsigned id, std::initializer_list<std::string> values) {
 
 void SayLine(unsigned id, std::initializer_list<std::string> values) { printf("%s\n", Say(id, values).c_str()); }
 
+const jobmanager::RowWORDS& ShownWords() {
+    static const jobmanager::RowWORDS words = jobmanager::WordsFrom([](unsigned id) { return Say(id); });
+    return words;
+}
+
 std::vector<std::string> Headings(unsigned id, size_t count) {
     std::string text = Say(id);
     std::vector<std::string> parts;

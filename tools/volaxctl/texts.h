@@ -4,6 +4,8 @@
 // English (VOLAX.ENU); without any module, the English built into volaxctl.
 #pragma once
 
+#include "jobmanager/core/shown_words.h"
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -23,6 +25,10 @@ std::string Say(unsigned id, std::initializer_list<std::string> values = {});
 
 // Say(...) and a line end on stdout.
 void SayLine(unsigned id, std::initializer_list<std::string> values = {});
+
+// The words of jobs' and destinations' states (and kinds, sizes) in the chosen language: the
+// same table runhaven's window shows them from.
+const jobmanager::RowWORDS& ShownWords();
 
 // The column headings of text `id`, separated by '|': exactly `count` of them (missing ones empty).
 std::vector<std::string> Headings(unsigned id, size_t count);
