@@ -53,6 +53,7 @@ RowWORDS WordsFrom(const std::function<std::string(unsigned)>& text) {
     w.sizeUnits = list(IDS_RH_SIZE_UNITS);
     std::string decimal = text(IDS_RH_DECIMAL);
     w.decimal = decimal.size() == 1 ? decimal[0] : 0;
+    w.reasons = FailureFormats(text);
     return CompleteWords(w);
 }
 
@@ -64,6 +65,8 @@ std::string JobStateName(const JobRecord& record, const RowWORDS& words) {
     std::string word = Word(words.jobStates, (size_t)ShownState(record));
     return word.empty() ? JobStateWord(record) : word;
 }
+
+std::string JobErrorName(const JobRecord& record, const RowWORDS& words) { return JobErrorText(record, words.reasons); }
 
 std::string MemberStateName(const DestinationSTATE& d, const RowWORDS& words) {
     size_t index = d.tried ? (size_t)d.status.state : 3;

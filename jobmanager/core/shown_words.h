@@ -20,6 +20,7 @@ struct RowWORDS {
     std::vector<std::string> kinds;         // by DestinationKind: printer port, network printer (RAW), ...
     std::vector<std::string> sizeUnits;     // bytes, KB, MB, GB, TB
     char decimal = '.';                     // the decimal separator of sizes
+    std::vector<std::string> reasons;       // the formats of failures' codes (FailureFormats); English where empty
 };
 RowWORDS EnglishWords();
 // `words` with each missing or empty word taken from EnglishWords().
@@ -28,6 +29,8 @@ RowWORDS CompleteWords(const RowWORDS& words);
 // module lacks it), completed.
 RowWORDS WordsFrom(const std::function<std::string(unsigned)>& text);
 
+// The last failure of a job, in these words (JobErrorText).
+std::string JobErrorName(const JobRecord& record, const RowWORDS& words);
 // The word of the state a job is shown in (ShownState).
 std::string JobStateName(const JobRecord& record, const RowWORDS& words);
 // The word of a destination's state ("not tried yet" before any job went to it), without ", paused".

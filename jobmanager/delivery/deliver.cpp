@@ -83,14 +83,14 @@ SendResult Deliver(const jobmanager::DestinationDATA& destination, const Deliver
     case DestinationKind::kPrinterPort:
     default:
         if (MonitorsOwnPort(destination.name, options.monitorRoot)) {
-            *error = destination.name + " is a port of this monitor; a job sent there would come back";
+            jobmanager::SetFailure(error, options.failure, "own-port", {destination.name});
             return SendResult::kFailed;
         }
         // A printer on FILE: asks for a file name that nobody is there to give: the spooler
         // takes the job all the same and writes it to a file named "FILE:" in runhaven's own
         // folder, which would count as delivered.
         if (lstrcmpiA(destination.name.c_str(), "FILE:") == 0) {
-            *error = "a printer on FILE: asks for a file name for every job; use a device destination to print to a file";
+            jobmanager::SetFailure(error, options.failure, "file-port", {});
             return SendResult::kFailed;
         }
         return Sent(SendToPrinterPort(destination.name, job, options, error));

@@ -54,7 +54,7 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
     lpr.number = job.number;
     std::string control = LprControlFile(lpr);
 
-    NetStream stream(options.socketSlot);
+    NetStream stream(options.socketSlot, options.failure);
     if (!stream.Connect(destination.address, destination.port, options.connectTimeout, options.ioTimeout, error))
         return false;
     if (!Command(stream, LprReceiveJob(destination.queue), "job for its queue", error))
@@ -75,7 +75,7 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
         return true;
     }
     if (answer != 0) {
-        *error = "the LPR server refused the data file's contents (answer " + std::to_string(answer) + ")";
+        jobmanager::SetFailure(error, options.failure, "lpr-refused-data", {std::to_string(answer)});
         return false;
     }
     return true;

@@ -42,6 +42,9 @@ struct DeliveryOPTIONS {
     // the sender, which calls remoteChanged once the printer gave the job an id and again when
     // it forgets it (the attempt failed). Either may be NULL.
     RemoteJOB* remote = NULL;
+    // When set, a sender that fails says why here too, as a code with its details (the English
+    // text stays in `error`).
+    jobmanager::FailureREASON* failure = NULL;
     std::function<void()> remoteChanged;
     // Called once every byte and the end of the stream went out, before the wait for the
     // printer's confirmation: from then on the attempt counts as delivered.

@@ -104,7 +104,7 @@ std::string JobColumnText(const JobROW& row, JobColumn column, std::string (*loc
     case kJobSize: return SizeText(r.size, words);
     case kJobAttempts: return std::to_string(r.attempts);
     case kJobTime: return row.changed && localTime ? localTime(row.changed) : std::string();
-    case kJobError: return r.error;
+    case kJobError: return jobmanager::JobErrorName(r, words);
     default: return std::string();
     }
 }

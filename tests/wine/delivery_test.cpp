@@ -167,6 +167,8 @@ static void RunCases(const std::string& bin, RealServers& servers) {
         CHECK(r["state"] == "queued" || r["state"] == "printing");
         CHECK(strtoul(r["rounds"].c_str(), NULL, 10) >= 1);
         CHECK(r["error"].find("cannot connect") != std::string::npos);
+        // The same failure as a code with its details (the last reason line is the sender's).
+        CHECK(r["reason"].rfind("cannot-connect\t127.0.0.1\t", 0) == 0);
         printf("  %s waits: %s attempts, last error: %s\n", j->document.c_str(), r["attempts"].c_str(), r["error"].c_str());
     }
     CHECK(servers.StartRaw(servers.RawPort()));

@@ -62,9 +62,10 @@ int JobsCommand(const CommandARGS& options) {
 
     SayLine(IDS_CTL_SPOOL_FOLDER, {folder});
     std::vector<std::string> h = Headings(IDS_CTL_JOBS_HEADINGS, 7);
-    // The state column is as wide as its longest word in this language.
+    // The state column is as wide as the longest word it shows, in this language.
     int stateWidth = 9;
-    for (const std::string& word : ShownWords().jobStates) stateWidth = std::max(stateWidth, (int)word.size());
+    for (const jobmanager::JobRecord& r : records)
+        stateWidth = std::max(stateWidth, (int)jobmanager::JobStateName(r, ShownWords()).size());
     printf("%-14s %-*s %-10s %-16s %12s %8s  %s\n", h[0].c_str(), stateWidth, h[1].c_str(), h[2].c_str(), h[3].c_str(),
            h[4].c_str(), h[5].c_str(), h[6].c_str());
     unsigned queued = 0, printing = 0, delivered = 0, failed = 0, cancelled = 0, unconfirmed = 0;
@@ -77,7 +78,8 @@ int JobsCommand(const CommandARGS& options) {
                jobmanager::JobStateName(r, ShownWords()).c_str(),
                OneLine(Shortened(r.names.port, 10)).c_str(),
                OneLine(Shortened(destination.empty() ? "-" : destination, 16)).c_str(), r.size, r.attempts,
-               OneLine(Shortened(r.names.document, 40)).c_str(), r.error.empty() ? "" : ": ", OneLine(r.error).c_str());
+               OneLine(Shortened(r.names.document, 40)).c_str(), r.error.empty() ? "" : ": ",
+               OneLine(jobmanager::JobErrorName(r, ShownWords())).c_str());
         queued += state == JobState::kQueued;
         printing += state == JobState::kPrinting;
         delivered += state == JobState::kDelivered;

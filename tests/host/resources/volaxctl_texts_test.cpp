@@ -3,6 +3,7 @@
 // and VOLAX.DEU's German, with the same placeholders.
 #include "language_modules.h"
 
+#include "jobmanager/core/failure_reasons.h"
 #include "tools/volaxctl/text_table.h"
 
 #include <dirent.h>
@@ -162,6 +163,24 @@ TEST(VolaxctlTexts, EveryTextIsInBothModulesWithTheSamePlaceholders) {
         // LoadString would cut a longer one short, in the middle of a help text.
         EXPECT_LE(std::string(t.english).size(), kCtlTextLimit);
         EXPECT_LE(german.size(), kCtlTextLimit);
+    }
+}
+
+// Why a job failed, as the window and volaxctl jobs say it: each code's format in both modules,
+// VOLAX.ENU's the built-in English, VOLAX.DEU's German (a format of nothing but placeholders
+// and punctuation stays as it is), with the same placeholders.
+TEST(ReasonTexts, EveryReasonIsInBothModulesWithTheSamePlaceholders) {
+    host::Resources enu = LanguageResources("ENU"), deu = LanguageResources("DEU");
+    std::set<unsigned> ids;
+    const std::regex letters("[A-Za-z]{2,}");
+    for (const jobmanager::ReasonTEXT& t : jobmanager::ReasonTexts()) {
+        SCOPED_TRACE(t.code);
+        EXPECT_TRUE(ids.insert(t.id).second) << "two reasons share " << t.id;
+        EXPECT_EQ(ModuleString(enu, t.id), t.english) << "VOLAX.ENU and the built-in English differ";
+        std::string german = ModuleString(deu, t.id);
+        EXPECT_NE(german, "\x01missing") << "VOLAX.DEU lacks it";
+        if (std::regex_search(std::string(t.english), letters)) EXPECT_NE(german, t.english) << "VOLAX.DEU has it in English";
+        EXPECT_EQ(Placeholders(german), Placeholders(t.english)) << "German: " << german;
     }
 }
 
