@@ -22,7 +22,7 @@
 #include "jobmanager/win32/spool_cleanup.h"
 #include "jobmanager/win32/spool_files.h"
 #include "jobmanager/win32/spool_writer.h"
-#include "jobmanager/window/language_choice.h"
+#include "jobmanager/core/language_choice.h"
 #include "jobmanager/window/queue_window.h"
 #include "jobmanager/window/window_texts.h"
 #include "resources/resource_ids.h"
@@ -126,7 +126,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     jobmanager::JobManager manager;
 #endif
     // The language of every text a person sees, the window's and the reasons it cannot start.
-    runhaven::WindowTexts texts(instance, runhaven::LanguageOption(commandLine));
+    runhaven::WindowTexts texts(instance, jobmanager::LanguageOption(commandLine));
     runhaven::Settings settings = runhaven::LoadSettings(obeyFaults);
     runhaven::SetTrace(settings.trace);
     for (const std::string& problem : settings.problems) runhaven::ManagerLog("settings: " + problem);
@@ -191,7 +191,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     // The queue's window: shown, or hidden behind its notification icon when started with -h.
     // The job manager's own window, which the monitor talks to, stays hidden.
     runhaven::QueueWindow view(instance, &worker, settings, manager.Window(), hidden,
-                               runhaven::LanguageOption(commandLine));
+                               jobmanager::LanguageOption(commandLine));
     if (!view.Create(show)) runhaven::ManagerLog("the queue window cannot be created (error " + std::to_string(GetLastError()) + ")");
     runhaven::Trace("started, spool folder " + settings.spoolFolder);
 

@@ -1,7 +1,8 @@
 // The language of what volaxctl says: its texts come from the language module beside it
-// ("VOLAX.<language>", as runhaven's window and the port dialog take theirs), chosen as runhaven
-// chooses: the language "/LANG=XXX" (or "/LANG XXX") names, else the system's language, else
-// English (VOLAX.ENU); without any module, the English built into volaxctl.
+// ("VOLAX.<language>", as runhaven's window and the port dialog take theirs), chosen by the rule
+// runhaven's window follows too (jobmanager/core/language_choice.h): the language "/LANG=XXX"
+// (or "/LANG XXX") names, else the system's language, else English (VOLAX.ENU); without any
+// module, the English built into volaxctl.
 #pragma once
 
 #include "jobmanager/core/shown_words.h"
