@@ -23,7 +23,7 @@ bool SendToDevice(const std::string& device, const DeliveryJOB& job, const Deliv
         }
         return true;
     };
-    bool ok = StreamDataFile(job, write, error, options.cancel);
+    bool ok = StreamDataFile(job, write, error, options.cancel, options.failure);
     if (ok && !FlushFileBuffers(out) && GetFileType(out) == FILE_TYPE_DISK) {
         jobmanager::SetFailure(error, options.failure, "device-no-end", {device, std::to_string(GetLastError())});
         ok = false;

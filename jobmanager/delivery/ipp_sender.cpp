@@ -126,7 +126,7 @@ private:
         ipp::Message answer;
         IppClient::DocumentSender send = [this](NetStream& stream, std::string* e) {
             auto piece = [&stream](const BYTE* data, DWORD size, std::string* pe) { return stream.SendAll(data, size, pe); };
-            return StreamDataFile(job_, piece, e, options_.cancel);
+            return StreamDataFile(job_, piece, e, options_.cancel, options_.failure);
         };
         if (!client_.Call(request, &answer, error, &send, job_.record.size)) return false;
         if (answer.code == ipp::kServerErrorBusy) {

@@ -63,7 +63,7 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
     if (!Command(stream, control + std::string(1, '\0'), "control file's contents", error)) return false;
     if (!Command(stream, LprReceiveDataFile(job.record.size, lpr), "data file", error)) return false;
     auto send = [&stream](const BYTE* data, DWORD size, std::string* e) { return stream.SendAll(data, size, e); };
-    if (!StreamDataFile(job, send, error, options.cancel)) return false;
+    if (!StreamDataFile(job, send, error, options.cancel, options.failure)) return false;
     if (!stream.SendAll("", 1, error)) return false;
     if (options.streamEnded) options.streamEnded();
     // The whole data file and its end went out: a server that refuses it says so; one that

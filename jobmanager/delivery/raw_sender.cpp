@@ -12,7 +12,7 @@ bool SendRaw(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
     if (!stream.Connect(destination.address, destination.port, options.connectTimeout, options.ioTimeout, error))
         return false;
     auto send = [&stream](const BYTE* data, DWORD size, std::string* e) { return stream.SendAll(data, size, e); };
-    return StreamDataFile(job, send, error, options.cancel) && stream.Finish(error, note, options.streamEnded);
+    return StreamDataFile(job, send, error, options.cancel, options.failure) && stream.Finish(error, note, options.streamEnded);
 }
 
 }  // namespace runhaven

@@ -66,10 +66,11 @@ struct DeliveryJOB {
     jobmanager::JobRecord record;
 };
 
-// Feeds the data file to `sink` in pieces of up to 64 KiB; false (with the reason) when the
-// file cannot be read or its size differs from the record's, or when `sink` fails.
+// Feeds the data file to `sink` in pieces of up to 64 KiB; false (with the reason, and in
+// `failure` its code when given) when the file cannot be read or its size differs from the
+// record's, or when `sink` fails.
 bool StreamDataFile(const DeliveryJOB& job, const std::function<bool(const BYTE*, DWORD, std::string*)>& sink,
-                    std::string* error, volatile LONG* cancel = NULL);
+                    std::string* error, volatile LONG* cancel = NULL, jobmanager::FailureREASON* failure = NULL);
 
 // Sends the job to `destination`, with the reason in `error` unless it was delivered.
 SendResult Deliver(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,

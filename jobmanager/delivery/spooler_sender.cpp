@@ -53,7 +53,7 @@ bool SendToPrinterPort(const std::string& port, const DeliveryJOB& job, const De
             jobmanager::SetFailure(e, options.failure, "printer-write", {printer, std::to_string(GetLastError())});
             return false;
         };
-        ok = StreamDataFile(job, write, error, options.cancel);
+        ok = StreamDataFile(job, write, error, options.cancel, options.failure);
         if (!ok) {
             AbortPrinter(handle);
         } else if (!EndDocPrinter(handle)) {
