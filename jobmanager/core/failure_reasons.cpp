@@ -41,6 +41,7 @@ const std::vector<ReasonTEXT> kReasons = {
     {"ipp-stopped", IDS_RH_REASON_IPP_STOPPED, "%1: the printer is stopped%2"},
     {"ipp-not-accepting", IDS_RH_REASON_IPP_NOT_ACCEPTING, "%1: the printer is not accepting jobs%2"},
     {"ipp-busy", IDS_RH_REASON_IPP_BUSY, "%1: the printer is busy with another job (%2)"},
+    {"member-busy", IDS_RH_REASON_MEMBER_BUSY, "busy: %1"},
 };
 
 long IndexOf(const std::string& code) {

@@ -328,6 +328,7 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         if (m) {
             m->failures = 0;
             m->status.error.clear();
+            m->status.reason.clear();
             ++m->status.jobs;
             m->status.bytes += r.size;
         }
@@ -363,6 +364,7 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             ++m->failures;
             m->status.state = MemberState::kDown;
             m->status.error = reason;
+            m->status.reason = {leaf};
             m->retryAt = now + PauseAfterRounds(retry_, m->failures);
             AddTried(&r, delivery.member + " failed: " + reason);
             SetJobError(&r, reasoned("on-member", {delivery.member}));
@@ -387,7 +389,10 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
     case Outcome::kBusy:
         if (m) {
             m->status.state = MemberState::kDown;
-            m->status.error = "busy: " + reason;
+            FailureREASON busy;
+            busy.code = "member-busy";
+            m->status.reason = {busy, leaf};
+            m->status.error = FailureText(m->status.reason);
             m->retryAt = now + retry_.firstPause;
             AddTried(&r, delivery.member + " busy: " + reason);
         }
@@ -406,6 +411,7 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         if (m) {
             m->failures = 0;
             m->status.error.clear();
+            m->status.reason.clear();
             AddTried(&r, delivery.member + " refused the job: " + reason);
             job.refusedBy.push_back(delivery.member);
         }

@@ -68,6 +68,11 @@ std::string JobStateName(const JobRecord& record, const RowWORDS& words) {
 
 std::string JobErrorName(const JobRecord& record, const RowWORDS& words) { return JobErrorText(record, words.reasons); }
 
+std::string MemberErrorName(const MemberSTATUS& m, const RowWORDS& words) {
+    if (!m.reason.empty() && FailureText(m.reason) == m.error) return FailureText(m.reason, words.reasons);
+    return m.error;
+}
+
 std::string MemberStateName(const DestinationSTATE& d, const RowWORDS& words) {
     size_t index = d.tried ? (size_t)d.status.state : 3;
     std::string word = Word(words.memberStates, index);

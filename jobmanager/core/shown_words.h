@@ -31,6 +31,9 @@ RowWORDS WordsFrom(const std::function<std::string(unsigned)>& text);
 
 // The last failure of a job, in these words (JobErrorText).
 std::string JobErrorName(const JobRecord& record, const RowWORDS& words);
+// The last failure of a destination, in these words: its reason while that is the failure
+// `error` says, else `error` as it is.
+std::string MemberErrorName(const MemberSTATUS& member, const RowWORDS& words);
 // The word of the state a job is shown in (ShownState).
 std::string JobStateName(const JobRecord& record, const RowWORDS& words);
 // The word of a destination's state ("not tried yet" before any job went to it), without ", paused".

@@ -127,7 +127,7 @@ std::string MemberColumnText(const jobmanager::DestinationSTATE& d, MemberColumn
     }
     case kMemberJob: return d.tried && m.state == jobmanager::MemberState::kPrinting ? m.job : std::string();
     case kMemberDelivered: return d.tried ? std::to_string(m.jobs) + " / " + SizeText(m.bytes, words) : std::string();
-    case kMemberError: return m.error;
+    case kMemberError: return jobmanager::MemberErrorName(m, words);
     default: return std::string();
     }
 }

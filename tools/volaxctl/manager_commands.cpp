@@ -172,7 +172,7 @@ void PrintPoolState(const std::string& root) {
         const jobmanager::MemberSTATUS& m = d.status;
         std::string detail = When(m.since);
         if (d.tried && m.state == jobmanager::MemberState::kPrinting) detail += "  " + jobmanager::EscapeText(m.job);
-        if (!m.error.empty()) detail += "  " + jobmanager::EscapeText(m.error);
+        if (!m.error.empty()) detail += "  " + jobmanager::EscapeText(jobmanager::MemberErrorName(m, ShownWords()));
         printf("%-24s %-*s %-*s %8llu %14llu  %s\n", jobmanager::EscapeText(m.name).c_str(), stateWidth,
                jobmanager::MemberStateName(d, ShownWords()).c_str(), pausedWidth,
                Say(m.paused ? IDS_CTL_YES : IDS_CTL_NO).c_str(), m.jobs, m.bytes, detail.c_str());

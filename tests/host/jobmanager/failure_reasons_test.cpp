@@ -29,6 +29,7 @@ std::vector<std::string> German() {
         {IDS_RH_REASON_REFUSED_BY, "%1 hat den Auftrag abgelehnt: %2"},
         {IDS_RH_REASON_CANNOT_CONNECT, "keine Verbindung zu %1 Port %2: %3"},
         {IDS_RH_REASON_NO_PRINTER_ON_PORT, "kein Drucker verwendet den Anschluss %1"},
+        {IDS_RH_REASON_MEMBER_BUSY, "besch\xE4" "ftigt: %1"},
     };
     return FailureFormats([&german](unsigned id) { return german.count(id) ? german[id] : std::string(); });
 }
@@ -135,6 +136,60 @@ TEST(FailureReasonsTest, ThePoolPutsTheSendersCodeUnderItsOwnWords) {
         EXPECT_EQ(FailureText(got.reason), got.error) << "the text is what it was without codes";
         EXPECT_EQ(got.error, std::string("A") + (c.outcome == Outcome::kRefused ? " refused the job: " : ": ") + c.reason);
     }
+}
+
+// A destination's last error: the same codes, kept in the pool's state file and said in the
+// window's language; cleared when it delivers again.
+TEST(FailureReasonsTest, ADestinationKeepsItsLastFailureAsCodesToo) {
+    RetrySETTINGS retry;
+    retry.limit = 3;
+    Pool pool;
+    pool.SetRetry(retry);
+    std::map<std::string, PortPLAN> plans;
+    plans["P"].members = {"A"};
+    Pool::Plans plan = [&plans](const std::string& port) { return plans[port]; };
+    FailureREASON cause = Reason("cannot-connect", {"h", "9100", "e"});
+    auto member = [&pool]() {
+        for (const MemberSTATUS& m : pool.Members())
+            if (m.name == "A") return m;
+        return MemberSTATUS();
+    };
+    std::vector<std::string> german = German();
+    struct Case {
+        Outcome outcome;
+        const char* english;  // the destination's error afterwards
+        const char* shown;    // in German
+    } cases[] = {
+        {Outcome::kFailed, "cannot connect to h port 9100: e", "keine Verbindung zu h Port 9100: e"},
+        {Outcome::kBusy, "busy: cannot connect to h port 9100: e", "besch\xE4" "ftigt: keine Verbindung zu h Port 9100: e"},
+        {Outcome::kTaken, "", ""},
+    };
+    unsigned n = 0;
+    for (const Case& c : cases) {
+        JobRecord r;
+        r.file = "j" + std::to_string(++n);
+        r.names.port = "P";
+        r.destination = "A";
+        r.size = 10;
+        Ticks now = 1000000 * n;
+        pool.Add(r, now);
+        ASSIGNMENT a;
+        DWORD wait = 0;
+        ASSERT_TRUE(pool.Next(now, 1000, plan, &a, &wait));
+        pool.Finish(a, c.outcome, FailureText(cause), now, 2000, plan, &cause);
+        MemberSTATUS m = member();
+        EXPECT_EQ(m.error, c.english);
+        std::vector<MemberSTATUS> back = ParsePoolState(FormatPoolState({m}));
+        ASSERT_EQ(back.size(), 1u);
+        RowWORDS words = EnglishWords();
+        words.reasons = german;
+        EXPECT_EQ(MemberErrorName(back[0], words), c.shown) << c.english;
+    }
+    MemberSTATUS old;
+    old.error = "cannot connect to h port 9100: e";
+    RowWORDS words = EnglishWords();
+    words.reasons = german;
+    EXPECT_EQ(MemberErrorName(old, words), old.error) << "a state file of an earlier version";
 }
 
 TEST(FailureReasonsTest, TheWordsOfAModuleCarryItsFormats) {
