@@ -222,9 +222,11 @@ static void RunCases(const std::string& bin, RealServers& servers) {
     if (placed) {
         CHECK(memcmp(stream.data() + rawSeen, killed.data.data(), tail - rawSeen) == 0);
         CHECK(stream.compare(tail, std::string::npos, killed.data) == 0);
+        // Only a stream that holds the whole job after its start has a digest to show: a short
+        // one would be read past its end, and the crash would leave the servers running.
+        printf("  RAW wrote %u bytes of Killed before the kill, then all %u again, sha256 %s\n", (unsigned)(tail - rawSeen),
+               (unsigned)killed.data.size(), Digest(stream.data() + tail, killed.data.size()).c_str());
     }
-    printf("  RAW wrote %u bytes of Killed before the kill, then all %u again, sha256 %s\n", (unsigned)(tail - rawSeen),
-           (unsigned)killed.data.size(), Digest(stream.data() + tail, killed.data.size()).c_str());
 }
 
 int main() {
