@@ -1,8 +1,7 @@
 # The reference job manager's portable core on the host layer, for tests that run it in-process.
 file(GLOB VOLAX_JOBMANAGER_CORE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/jobmanager/core/*.cpp)
 # The rows of runhaven's window and the choice of its language, which need no window.
-list(APPEND VOLAX_JOBMANAGER_CORE ${CMAKE_SOURCE_DIR}/jobmanager/window/job_rows.cpp
-     ${CMAKE_SOURCE_DIR}/jobmanager/window/language_choice.cpp)
+list(APPEND VOLAX_JOBMANAGER_CORE ${CMAKE_SOURCE_DIR}/jobmanager/window/job_rows.cpp)
 add_library(volax_jobmanager_host STATIC ${VOLAX_JOBMANAGER_CORE})
 # It reads the ports' stored destination lists with the core's reader.
 target_link_libraries(volax_jobmanager_host PUBLIC volax_core)

@@ -35,6 +35,21 @@ JobState ShownState(const JobRecord& record) {
     return record.state;
 }
 
+std::string JobErrorText(const JobRecord& record, const std::vector<std::string>& formats) {
+    if (!record.reason.empty() && FailureText(record.reason) == record.error) return FailureText(record.reason, formats);
+    return record.error;
+}
+
+void SetJobError(JobRecord* record, const FailureCHAIN& chain) {
+    record->reason = chain;
+    record->error = FailureText(chain);
+}
+
+void ClearJobError(JobRecord* record) {
+    record->error.clear();
+    record->reason.clear();
+}
+
 const char* JobStateWord(const JobRecord& record) { return JobStateText(ShownState(record)); }
 
 std::string JobWhere(const JobRecord& record) {
@@ -84,6 +99,11 @@ std::string FormatJobRecord(const JobRecord& record) {
     out += "attempts=" + std::to_string(record.attempts) + "\r\n";
     out += "rounds=" + std::to_string(record.rounds) + "\r\n";
     out += "error=" + EscapeText(record.error) + "\r\n";
+    // Only a reason with a code says more than `error`.
+    bool coded = false;
+    for (const FailureREASON& part : record.reason) coded = coded || !part.code.empty();
+    if (coded)
+        for (const FailureREASON& part : record.reason) out += "reason=" + FormatReason(part) + "\r\n";
     for (const std::string& t : record.tried) out += "tried=" + EscapeText(t) + "\r\n";
     for (const std::string& c : record.copies) out += "copy=" + EscapeText(c) + "\r\n";
     for (const RemoteID& remote : record.remotes)
@@ -139,6 +159,7 @@ bool ParseJobRecord(const std::string& text, JobRecord* record) {
     JobRecord r;
     bool hasFile = false;
     RemoteID old;  // the one remote job of an earlier version's record
+    bool unknownReason = false;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -149,7 +170,13 @@ bool ParseJobRecord(const std::string& text, JobRecord* record) {
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         std::string key = line.substr(0, eq), value = UnescapeText(line.substr(eq + 1));
-        if (key == "remote") {
+        if (key == "reason") {
+            // Split before the texts are unescaped, as remote lines; a part of a code this
+            // version does not know (a newer one's) leaves the whole reason out.
+            FailureREASON part;
+            if (ParseReason(line.substr(eq + 1), &part)) r.reason.push_back(part);
+            else unknownReason = true;
+        } else if (key == "remote") {
             // Split before the texts are unescaped: a tab in a name is written escaped.
             std::string raw = line.substr(eq + 1);
             size_t t1 = raw.find('\t'), t2 = t1 == std::string::npos ? t1 : raw.find('\t', t1 + 1);
@@ -181,6 +208,7 @@ bool ParseJobRecord(const std::string& text, JobRecord* record) {
         else if (key == "ipp_state") old.state = value;
     }
     if (!hasFile) return false;
+    if (unknownReason) r.reason.clear();
     if (old.id != 0 && !old.member.empty() && !RemoteAt(r, old.member)) SetRemoteAt(&r, old.member, old.id, old.state);
     *record = r;
     return true;

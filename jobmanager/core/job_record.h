@@ -2,6 +2,7 @@
 // data, and one line of the job log.
 #pragma once
 
+#include "jobmanager/core/failure_reasons.h"
 #include "jobmanager/core/job_manager.h"
 
 #include <string>
@@ -51,6 +52,9 @@ struct JobRecord {
     unsigned attempts = 0;         // destinations tried, over all rounds
     unsigned rounds = 0;           // rounds in which every destination of the port was down
     std::string error;             // the last failure, "" when none
+    // The same failure as codes and details, for the window and volaxctl to say in their
+    // language; empty for a record of an earlier version (its `error` is shown as it is).
+    FailureCHAIN reason;
     // The last kTriedKept attempts, in order: "<member> delivered", "<member> failed: <reason>", ...
     std::vector<std::string> tried;
     // "copies" policy: the members that took their copy.
@@ -75,6 +79,12 @@ std::string JobWhere(const JobRecord& record);
 const RemoteID* RemoteAt(const JobRecord& record, const std::string& member);
 // Sets the entry of `member`; an id of 0 removes it.
 void SetRemoteAt(JobRecord* record, const std::string& member, unsigned id, const std::string& state);
+// The record's last failure in words of `formats` (FailureFormats): its reason when that is the
+// failure `error` says, else `error` as it is.
+std::string JobErrorText(const JobRecord& record, const std::vector<std::string>& formats);
+// Sets the record's last failure (`error` and `reason`) to `chain`.
+void SetJobError(JobRecord* record, const FailureCHAIN& chain);
+void ClearJobError(JobRecord* record);
 // Appends an attempt, dropping the oldest beyond kTriedKept.
 void AddTried(JobRecord* record, const std::string& line);
 
@@ -91,7 +101,8 @@ std::string FormatAttemptLine(const std::string& file, unsigned attempt, const s
 
 // "key=value" lines: file, port, printer, document, size, destination (the port's destination
 // in turn for this job), sha256, fault when faults are injected, and the delivery: state,
-// member (while printing), delivered_to, attempts, rounds, error, one "tried" line per attempt
+// member (while printing), delivered_to, attempts, rounds, error, one "reason" line per part of
+// its reason (FormatReason), one "tried" line per attempt
 // and one "copy" line per member that took its copy; for each printer holding the job under an
 // id of its own a "remote" line: member, id and state, separated by tabs (records of earlier
 // versions, with one ipp_job_at, ipp_job, ipp_state, read as one such line). Control

@@ -285,7 +285,15 @@ bool Pool::FailRound(Job& job) {
 }
 
 std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome, const std::string& reason, Ticks now,
-                                    unsigned long long wall, const Plans& plans) {
+                                    unsigned long long wall, const Plans& plans, const FailureREASON* cause) {
+    // Why, as a code, when the code says what `reason` says; else the text as it is.
+    const FailureREASON leaf = cause && FailureText(*cause) == reason ? *cause : PlainReason(reason);
+    auto reasoned = [&leaf](const char* code, std::initializer_list<std::string> details) {
+        FailureREASON outer;
+        outer.code = code;
+        outer.details = details;
+        return FailureCHAIN{outer, leaf};
+    };
     std::vector<JobRecord> changed;
     auto it = jobs_.begin();
     while (it != jobs_.end() && it->record.file != delivery.record.file) ++it;
@@ -320,12 +328,13 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         if (m) {
             m->failures = 0;
             m->status.error.clear();
+            m->status.reason.clear();
             ++m->status.jobs;
             m->status.bytes += r.size;
         }
         AddTried(&r, delivery.member + " delivered" + (reason.empty() ? "" : " (" + reason + ")"));
-        if (!reason.empty()) r.error = reason;  // a note on a delivery that counts
-        else r.error.clear();
+        if (!reason.empty()) SetJobError(&r, {leaf});  // a note on a delivery that counts
+        else ClearJobError(&r);
         if (outcome == Outcome::kTakenUnconfirmed) job.unconfirmed = true;
         if (plan.policy == Policy::kCopies) {
             if (!Contains(r.copies, delivery.member)) r.copies.push_back(delivery.member);
@@ -334,7 +343,10 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
                 all = all && (Contains(r.copies, name) || Contains(job.refusedBy, name));
             if (all && job.active.empty() && !job.refusedBy.empty()) {
                 r.state = JobState::kFailed;  // a member refused its copy: not every copy was made
-                r.error = job.refusedBy.front() + " refused its copy; the others took theirs";
+                FailureREASON refused;
+                refused.code = "copy-refused";
+                refused.details = {job.refusedBy.front()};
+                SetJobError(&r, {refused});
             } else if (all && job.active.empty()) {
                 r.state = job.unconfirmed ? JobState::kUnconfirmed : JobState::kDelivered;
                 r.deliveredTo.clear();
@@ -352,11 +364,12 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             ++m->failures;
             m->status.state = MemberState::kDown;
             m->status.error = reason;
+            m->status.reason = {leaf};
             m->retryAt = now + PauseAfterRounds(retry_, m->failures);
             AddTried(&r, delivery.member + " failed: " + reason);
-            r.error = delivery.member + ": " + reason;
+            SetJobError(&r, reasoned("on-member", {delivery.member}));
         } else {
-            r.error = reason;
+            SetJobError(&r, {leaf});
         }
         if (!m) {
             job.waiting = true;
@@ -376,7 +389,10 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
     case Outcome::kBusy:
         if (m) {
             m->status.state = MemberState::kDown;
-            m->status.error = "busy: " + reason;
+            FailureREASON busy;
+            busy.code = "member-busy";
+            m->status.reason = {busy, leaf};
+            m->status.error = FailureText(m->status.reason);
             m->retryAt = now + retry_.firstPause;
             AddTried(&r, delivery.member + " busy: " + reason);
         }
@@ -385,9 +401,9 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             job.busySince = now;
         } else if (now - job.busySince >= retry_.busyLimit) {
             r.state = JobState::kFailed;
-            std::string limit = retry_.busyLimit >= 120000 ? std::to_string(retry_.busyLimit / 60000) + " minutes"
-                                                           : std::to_string(retry_.busyLimit / 1000) + " s";
-            r.error = delivery.member + ": busy with other jobs for more than " + limit + " (BusyLimit): " + reason;
+            bool minutes = retry_.busyLimit >= 120000;
+            SetJobError(&r, reasoned(minutes ? "busy-minutes" : "busy-seconds",
+                                     {delivery.member, std::to_string(retry_.busyLimit / (minutes ? 60000 : 1000))}));
         }
         break;
     case Outcome::kRefused: {
@@ -395,10 +411,11 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         if (m) {
             m->failures = 0;
             m->status.error.clear();
+            m->status.reason.clear();
             AddTried(&r, delivery.member + " refused the job: " + reason);
             job.refusedBy.push_back(delivery.member);
         }
-        r.error = delivery.member + " refused the job: " + reason;
+        SetJobError(&r, reasoned("refused-by", {delivery.member}));
         bool anyLeft = false;
         for (const std::string& name : plan.members)
             anyLeft = anyLeft || !(Contains(job.refusedBy, name) || (plan.policy == Policy::kCopies && Contains(r.copies, name)));
@@ -429,7 +446,7 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
         // (here, when it fails), so that an outage does not rewrite every waiting record at
         // every retry.
         bool first = other->record.rounds == 0;
-        if (other != &job) other->record.error = r.error;
+        if (other != &job) SetJobError(&other->record, r.reason);
         if (FailRound(*other)) other->record.member.clear();
         if (other == &job) changed[0] = other->record;
         else if (first || other->record.state == JobState::kFailed) changed.push_back(other->record);
@@ -500,7 +517,7 @@ bool Pool::Retry(const std::string& file, Ticks now, const Plans& plans, JobReco
     for (Job& job : jobs_) {
         if (job.record.file != file || job.cancel) continue;
         job.record.rounds = 0;
-        job.record.error.clear();
+        ClearJobError(&job.record);
         job.busy = false;
         job.due = now;
         for (const std::string& name : plans(job.record.names.port).members) {

@@ -108,8 +108,10 @@ public:
     // port's other jobs that failed with it or whose first round it ended (they say why they
     // wait; their later rounds change in memory); a
     // record whose state is final, failed or unconfirmed has left the queue.
+    // `cause`, when given, is `reason` as a code with its details (FailureREASON): the record
+    // keeps it beside the English text, so long as its text is `reason`.
     std::vector<JobRecord> Finish(const ASSIGNMENT& delivery, Outcome outcome, const std::string& reason, Ticks now,
-                                  unsigned long long wall, const Plans& plans);
+                                  unsigned long long wall, const Plans& plans, const FailureREASON* cause = nullptr);
 
     // The printer `member` holds `file` under `id` (0: it holds it no more) in `state`.
     // Returns the live record to save; empty file when the job is not queued.

@@ -40,6 +40,10 @@ std::string FormatPoolState(const std::vector<MemberSTATUS>& members) {
         if (!m.job.empty()) out += "job=" + EscapeText(m.job) + "\r\n";
         out += "since=" + std::to_string(m.since) + "\r\n";
         out += "error=" + EscapeText(m.error) + "\r\n";
+        bool coded = false;
+        for (const FailureREASON& part : m.reason) coded = coded || !part.code.empty();
+        if (coded)
+            for (const FailureREASON& part : m.reason) out += "reason=" + FormatReason(part) + "\r\n";
         out += "jobs=" + std::to_string(m.jobs) + "\r\n";
         out += "bytes=" + std::to_string(m.bytes) + "\r\n";
         if (m.rate) out += "rate=" + std::to_string(m.rate) + "\r\n";
@@ -50,9 +54,12 @@ std::string FormatPoolState(const std::vector<MemberSTATUS>& members) {
 std::vector<MemberSTATUS> ParsePoolState(const std::string& text) {
     std::vector<MemberSTATUS> members;
     MemberSTATUS m;
-    auto close = [&members, &m]() {
+    bool unknownReason = false;  // a part of a code this version does not know: the reason is left out
+    auto close = [&members, &m, &unknownReason]() {
+        if (unknownReason) m.reason.clear();
         if (!m.name.empty()) members.push_back(m);
         m = MemberSTATUS();
+        unknownReason = false;
     };
     size_t start = 0;
     while (start <= text.size()) {
@@ -77,7 +84,11 @@ std::vector<MemberSTATUS> ParsePoolState(const std::string& text) {
         else if (key == "job") m.job = value;
         else if (key == "since") m.since = number;
         else if (key == "error") m.error = value;
-        else if (key == "jobs") m.jobs = number;
+        else if (key == "reason") {
+            FailureREASON part;  // split before its texts are unescaped
+            if (ParseReason(line.substr(eq + 1), &part)) m.reason.push_back(part);
+            else unknownReason = true;
+        } else if (key == "jobs") m.jobs = number;
         else if (key == "bytes") m.bytes = number;
         else if (key == "rate") m.rate = number;
     }

@@ -6,6 +6,8 @@
 // per destination, blocks separated by an empty line, texts escaped as in the job records.
 #pragma once
 
+#include "jobmanager/core/failure_reasons.h"
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ struct MemberSTATUS {
     std::string job;               // printing: the job's data file
     unsigned long long since = 0;  // when the state began, seconds since 1970 (UTC)
     std::string error;             // the last failure ("" when none)
+    FailureCHAIN reason;           // the same as codes with details (failure_reasons.h); may be empty
     unsigned long long jobs = 0;   // jobs delivered
     unsigned long long bytes = 0;  // bytes of the jobs delivered
     unsigned long long rate = 0;   // bytes per second of its recent deliveries; 0: not measured

@@ -5,11 +5,11 @@
 namespace runhaven {
 
 bool StreamDataFile(const DeliveryJOB& job, const std::function<bool(const BYTE*, DWORD, std::string*)>& sink,
-                    std::string* error, volatile LONG* cancel) {
+                    std::string* error, volatile LONG* cancel, jobmanager::FailureREASON* failure) {
     HANDLE file = CreateFileA(job.dataPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, NULL);
     if (file == INVALID_HANDLE_VALUE) {
-        *error = "the job's data file " + job.dataPath + " cannot be read (error " + std::to_string(GetLastError()) + ")";
+        jobmanager::SetFailure(error, failure, "data-unreadable", {job.dataPath, std::to_string(GetLastError())});
         return false;
     }
     static const DWORD kPiece = 64 * 1024;
@@ -19,7 +19,7 @@ bool StreamDataFile(const DeliveryJOB& job, const std::function<bool(const BYTE*
     for (;;) {
         DWORD n = 0;
         if (!ReadFile(file, buffer, kPiece, &n, NULL)) {
-            *error = "reading the job's data file failed (error " + std::to_string(GetLastError()) + ")";
+            jobmanager::SetFailure(error, failure, "data-read-failed", {std::to_string(GetLastError())});
             ok = false;
             break;
         }
@@ -39,8 +39,7 @@ bool StreamDataFile(const DeliveryJOB& job, const std::function<bool(const BYTE*
     delete[] buffer;
     CloseHandle(file);
     if (ok && total != job.record.size) {
-        *error = "the job's data file holds " + std::to_string(total) + " bytes, its record says " +
-                 std::to_string(job.record.size);
+        jobmanager::SetFailure(error, failure, "data-size", {std::to_string(total), std::to_string(job.record.size)});
         ok = false;
     }
     return ok;
@@ -83,14 +82,14 @@ SendResult Deliver(const jobmanager::DestinationDATA& destination, const Deliver
     case DestinationKind::kPrinterPort:
     default:
         if (MonitorsOwnPort(destination.name, options.monitorRoot)) {
-            *error = destination.name + " is a port of this monitor; a job sent there would come back";
+            jobmanager::SetFailure(error, options.failure, "own-port", {destination.name});
             return SendResult::kFailed;
         }
         // A printer on FILE: asks for a file name that nobody is there to give: the spooler
         // takes the job all the same and writes it to a file named "FILE:" in runhaven's own
         // folder, which would count as delivered.
         if (lstrcmpiA(destination.name.c_str(), "FILE:") == 0) {
-            *error = "a printer on FILE: asks for a file name for every job; use a device destination to print to a file";
+            jobmanager::SetFailure(error, options.failure, "file-port", {});
             return SendResult::kFailed;
         }
         return Sent(SendToPrinterPort(destination.name, job, options, error));

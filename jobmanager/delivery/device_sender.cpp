@@ -7,7 +7,7 @@ namespace runhaven {
 bool SendToDevice(const std::string& device, const DeliveryJOB& job, const DeliveryOPTIONS& options, std::string* error) {
     HANDLE out = CreateFileA(device.c_str(), GENERIC_WRITE, 0, NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (out == INVALID_HANDLE_VALUE) {
-        *error = "cannot open the device " + device + " (error " + std::to_string(GetLastError()) + ")";
+        jobmanager::SetFailure(error, options.failure, "device-cannot-open", {device, std::to_string(GetLastError())});
         return false;
     }
     if (GetFileType(out) == FILE_TYPE_DISK) SetEndOfFile(out);  // a file: this job replaces the last
@@ -23,9 +23,9 @@ bool SendToDevice(const std::string& device, const DeliveryJOB& job, const Deliv
         }
         return true;
     };
-    bool ok = StreamDataFile(job, write, error, options.cancel);
+    bool ok = StreamDataFile(job, write, error, options.cancel, options.failure);
     if (ok && !FlushFileBuffers(out) && GetFileType(out) == FILE_TYPE_DISK) {
-        *error = "the device " + device + " did not take the end of the job (error " + std::to_string(GetLastError()) + ")";
+        jobmanager::SetFailure(error, options.failure, "device-no-end", {device, std::to_string(GetLastError())});
         ok = false;
     }
     CloseHandle(out);

@@ -97,7 +97,7 @@ ipp::Message IppClient::Request(uint16_t operation, const std::string& user) {
 
 bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::string* error,
                      const DocumentSender* document, unsigned long long documentSize) {
-    NetStream stream(options_.socketSlot);
+    NetStream stream(options_.socketSlot, options_.failure);
     if (!stream.Connect(destination_.address, destination_.port, options_.connectTimeout, options_.ioTimeout, error))
         return false;
     // A connect may take its whole time-out: a stop or cancel asked for meanwhile is seen here,

@@ -103,12 +103,13 @@ private:
         IppPrinterSTATE s;
         if (!client_.PrinterState(user_, &s, error)) return false;
         if (s.state == ipp::kPrinterStopped) {
-            *error = d_.uri + ": the printer is stopped" + (s.reasons.empty() ? "" : " (" + s.reasons + ")") +
-                     (s.message.empty() ? "" : ": " + s.message);
+            jobmanager::SetFailure(error, options_.failure, "ipp-stopped",
+                                   {d_.uri, (s.reasons.empty() ? "" : " (" + s.reasons + ")") + (s.message.empty() ? "" : ": " + s.message)});
             return false;
         }
         if (!s.accepting) {
-            *error = d_.uri + ": the printer is not accepting jobs" + (s.reasons.empty() ? "" : " (" + s.reasons + ")");
+            jobmanager::SetFailure(error, options_.failure, "ipp-not-accepting",
+                                   {d_.uri, s.reasons.empty() ? "" : " (" + s.reasons + ")"});
             return false;
         }
         return true;
@@ -125,18 +126,18 @@ private:
         ipp::Message answer;
         IppClient::DocumentSender send = [this](NetStream& stream, std::string* e) {
             auto piece = [&stream](const BYTE* data, DWORD size, std::string* pe) { return stream.SendAll(data, size, pe); };
-            return StreamDataFile(job_, piece, e, options_.cancel);
+            return StreamDataFile(job_, piece, e, options_.cancel, options_.failure);
         };
         if (!client_.Call(request, &answer, error, &send, job_.record.size)) return false;
         if (answer.code == ipp::kServerErrorBusy) {
             *refusal = SendResult::kBusy;
-            *error = d_.uri + ": the printer is busy with another job (" + IppStatusText(answer) + ")";
+            jobmanager::SetFailure(error, options_.failure, "ipp-busy", {d_.uri, IppStatusText(answer)});
             return false;
         }
         if (answer.code >= 0x0100) {
             bool content = ipp::RefusesTheJob(answer.code);
             if (content) *refusal = SendResult::kRefused;  // the pool says "refused the job"
-            *error = d_.uri + (content ? ": " : " refused the job: ") + IppStatusText(answer);
+            jobmanager::SetFailure(error, options_.failure, content ? "on-member" : "refused-by", {d_.uri, IppStatusText(answer)});
             return false;
         }
         int32_t n = 0;

@@ -54,7 +54,7 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
     lpr.number = job.number;
     std::string control = LprControlFile(lpr);
 
-    NetStream stream(options.socketSlot);
+    NetStream stream(options.socketSlot, options.failure);
     if (!stream.Connect(destination.address, destination.port, options.connectTimeout, options.ioTimeout, error))
         return false;
     if (!Command(stream, LprReceiveJob(destination.queue), "job for its queue", error))
@@ -63,7 +63,7 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
     if (!Command(stream, control + std::string(1, '\0'), "control file's contents", error)) return false;
     if (!Command(stream, LprReceiveDataFile(job.record.size, lpr), "data file", error)) return false;
     auto send = [&stream](const BYTE* data, DWORD size, std::string* e) { return stream.SendAll(data, size, e); };
-    if (!StreamDataFile(job, send, error, options.cancel)) return false;
+    if (!StreamDataFile(job, send, error, options.cancel, options.failure)) return false;
     if (!stream.SendAll("", 1, error)) return false;
     if (options.streamEnded) options.streamEnded();
     // The whole data file and its end went out: a server that refuses it says so; one that
@@ -75,7 +75,7 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
         return true;
     }
     if (answer != 0) {
-        *error = "the LPR server refused the data file's contents (answer " + std::to_string(answer) + ")";
+        jobmanager::SetFailure(error, options.failure, "lpr-refused-data", {std::to_string(answer)});
         return false;
     }
     return true;

@@ -13,6 +13,16 @@ void NetStream::Abort(volatile LONG* slot) {
     if (s != INVALID_SOCKET && s != 0) shutdown(s, SD_BOTH);
 }
 
+void NetStream::Fail(std::string* error, const char* code, std::initializer_list<std::string> more) {
+    std::vector<std::string> details = {host_, std::to_string(port_)};
+    details.insert(details.end(), more.begin(), more.end());
+    jobmanager::FailureREASON reason;
+    reason.code = code;
+    reason.details = details;
+    *error = jobmanager::FailureText(reason);
+    if (failure_) *failure_ = reason;
+}
+
 bool NetStream::Aborted() const { return slot_ && InterlockedCompareExchange(slot_, 0, 0) == 0; }
 
 bool StartWinsock(std::string* error) {
@@ -44,6 +54,8 @@ bool NetStream::Connect(const std::string& address, unsigned port, DWORD connect
     char where[300];
     snprintf(where, sizeof where, "%s port %u", address.c_str(), port);
     peer_ = where;
+    host_ = address;
+    port_ = port;
 
     sockaddr_in target = {};
     target.sin_family = AF_INET;
@@ -52,7 +64,7 @@ bool NetStream::Connect(const std::string& address, unsigned port, DWORD connect
     if (target.sin_addr.s_addr == INADDR_NONE) {
         hostent* host = gethostbyname(address.c_str());
         if (!host || host->h_addrtype != AF_INET || !host->h_addr_list[0]) {
-            *error = "cannot find the host " + address + " (" + SocketError(WSAGetLastError()) + ")";
+            jobmanager::SetFailure(error, failure_, "host-unknown", {address, SocketError(WSAGetLastError())});
             return false;
         }
         memcpy(&target.sin_addr, host->h_addr_list[0], sizeof target.sin_addr);
@@ -70,7 +82,7 @@ bool NetStream::Connect(const std::string& address, unsigned port, DWORD connect
         return false;
     }
     if (connect(socket_, (sockaddr*)&target, sizeof target) != 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
-        *error = "cannot connect to " + peer_ + ": " + SocketError(WSAGetLastError());
+        Fail(error, "cannot-connect", {SocketError(WSAGetLastError())});
         Close();
         return false;
     }
@@ -85,8 +97,8 @@ bool NetStream::Connect(const std::string& address, unsigned port, DWORD connect
     int size = sizeof code;
     if (ready > 0) getsockopt(socket_, SOL_SOCKET, SO_ERROR, (char*)&code, &size);
     if (ready <= 0 || FD_ISSET(socket_, &failed) || code != 0) {
-        *error = ready == 0 ? "no answer from " + peer_ + " within " + std::to_string(connectTimeout) + " ms"
-                            : "cannot connect to " + peer_ + ": " + SocketError(code ? code : WSAGetLastError());
+        if (ready == 0) Fail(error, "connect-timeout", {std::to_string(connectTimeout)});
+        else Fail(error, "cannot-connect", {SocketError(code ? code : WSAGetLastError())});
         Close();
         return false;
     }
@@ -155,7 +167,7 @@ bool NetStream::SendAll(const void* data, size_t size, std::string* error) {
         int n = send(socket_, p, chunk, 0);
         if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK) continue;
         if (n <= 0) {
-            *error = "sending to " + peer_ + " failed: " + SocketError(WSAGetLastError());
+            Fail(error, "send-failed", {SocketError(WSAGetLastError())});
             return false;
         }
         p += n;
@@ -169,14 +181,14 @@ int NetStream::Read(char* buffer, int size, std::string* error) {
         DWORD limit = WaitLimit();
         int ready = limit ? Wait(false, limit) : 0;
         if (ready <= 0) {
-            *error = ready < 0 && ready != kAborted ? "no answer from " + peer_ + ": " + SocketError(WSAGetLastError())
-                                                    : WaitFailure(ready, limit, false);
+            if (ready < 0 && ready != kAborted) Fail(error, "no-answer", {SocketError(WSAGetLastError())});
+            else *error = WaitFailure(ready, limit, false);
             return -1;
         }
         int n = recv(socket_, buffer, size, 0);
         if (n >= 0) return n;
         if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
-        *error = "no answer from " + peer_ + ": " + SocketError(WSAGetLastError());
+        Fail(error, "no-answer", {SocketError(WSAGetLastError())});
         return -1;
     }
 }
@@ -184,7 +196,7 @@ int NetStream::Read(char* buffer, int size, std::string* error) {
 bool NetStream::ReadByte(unsigned char* byte, std::string* error) {
     int n = Read((char*)byte, 1, error);
     if (n == 1) return true;
-    if (n == 0) *error = peer_ + " closed the connection";
+    if (n == 0) Fail(error, "peer-closed");
     return false;
 }
 
@@ -197,7 +209,7 @@ bool NetStream::WaitReadable(DWORD ms) {
 
 bool NetStream::Finish(std::string* error, std::string* unconfirmed, const std::function<void()>& ended) {
     if (shutdown(socket_, SD_SEND) != 0) {
-        *error = "ending the stream to " + peer_ + " failed: " + SocketError(WSAGetLastError());
+        Fail(error, "end-failed", {SocketError(WSAGetLastError())});
         return false;
     }
     if (ended) ended();

@@ -8,7 +8,10 @@
 #include <winsock2.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+
+#include "jobmanager/core/failure_reasons.h"
 
 namespace runhaven {
 
@@ -22,7 +25,9 @@ class NetStream {
 public:
     // `abortSlot`, when given, holds the socket while it is connected, so that another thread
     // can end the delivery with Abort (a cancel, or runhaven ending).
-    explicit NetStream(volatile LONG* abortSlot = NULL) : slot_(abortSlot) {}
+    // `failure`, when given, gets the code and details of each failure it reports.
+    explicit NetStream(volatile LONG* abortSlot = NULL, jobmanager::FailureREASON* failure = NULL)
+        : slot_(abortSlot), failure_(failure) {}
     ~NetStream() { Close(); }
     NetStream(const NetStream&) = delete;
     NetStream& operator=(const NetStream&) = delete;
@@ -58,6 +63,8 @@ public:
     static void Abort(volatile LONG* slot);
 
 private:
+    // `*error` and failure_ for `code`, whose details begin with the host and the port.
+    void Fail(std::string* error, const char* code, std::initializer_list<std::string> more = {});
     // How long the next wait may last: IoTimeout, or less when the deadline is nearer.
     DWORD WaitLimit() const;
     // select() on the socket for reading or writing, in slices that look for an Abort: > 0
@@ -79,6 +86,9 @@ private:
     DWORD ioTimeout_ = kDefaultIoTimeout;
     DWORD deadlineStart_ = 0, deadlineSpan_ = 0;  // span 0: no deadline
     std::string deadlineWhat_;
+    jobmanager::FailureREASON* failure_ = NULL;
+    std::string host_;
+    unsigned port_ = 0;
 };
 
 // "error N: text" for a Winsock error code.

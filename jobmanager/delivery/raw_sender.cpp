@@ -8,11 +8,11 @@ namespace runhaven {
 
 bool SendRaw(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,
              std::string* error, std::string* note) {
-    NetStream stream(options.socketSlot);
+    NetStream stream(options.socketSlot, options.failure);
     if (!stream.Connect(destination.address, destination.port, options.connectTimeout, options.ioTimeout, error))
         return false;
     auto send = [&stream](const BYTE* data, DWORD size, std::string* e) { return stream.SendAll(data, size, e); };
-    return StreamDataFile(job, send, error, options.cancel) && stream.Finish(error, note, options.streamEnded);
+    return StreamDataFile(job, send, error, options.cancel, options.failure) && stream.Finish(error, note, options.streamEnded);
 }
 
 }  // namespace runhaven

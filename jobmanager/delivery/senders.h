@@ -42,6 +42,9 @@ struct DeliveryOPTIONS {
     // the sender, which calls remoteChanged once the printer gave the job an id and again when
     // it forgets it (the attempt failed). Either may be NULL.
     RemoteJOB* remote = NULL;
+    // When set, a sender that fails says why here too, as a code with its details (the English
+    // text stays in `error`).
+    jobmanager::FailureREASON* failure = NULL;
     std::function<void()> remoteChanged;
     // Called once every byte and the end of the stream went out, before the wait for the
     // printer's confirmation: from then on the attempt counts as delivered.
@@ -63,10 +66,11 @@ struct DeliveryJOB {
     jobmanager::JobRecord record;
 };
 
-// Feeds the data file to `sink` in pieces of up to 64 KiB; false (with the reason) when the
-// file cannot be read or its size differs from the record's, or when `sink` fails.
+// Feeds the data file to `sink` in pieces of up to 64 KiB; false (with the reason, and in
+// `failure` its code when given) when the file cannot be read or its size differs from the
+// record's, or when `sink` fails.
 bool StreamDataFile(const DeliveryJOB& job, const std::function<bool(const BYTE*, DWORD, std::string*)>& sink,
-                    std::string* error, volatile LONG* cancel = NULL);
+                    std::string* error, volatile LONG* cancel = NULL, jobmanager::FailureREASON* failure = NULL);
 
 // Sends the job to `destination`, with the reason in `error` unless it was delivered.
 SendResult Deliver(const jobmanager::DestinationDATA& destination, const DeliveryJOB& job, const DeliveryOPTIONS& options,

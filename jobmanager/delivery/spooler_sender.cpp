@@ -13,13 +13,13 @@ namespace runhaven {
 namespace {
 
 // The first local printer that uses `port`; "" when none does.
-std::string PrinterOnPort(const std::string& port, std::string* error) {
+std::string PrinterOnPort(const std::string& port, std::string* error, jobmanager::FailureREASON* failure) {
     DWORD needed = 0, count = 0;
     EnumPrintersA(PRINTER_ENUM_LOCAL, NULL, 2, NULL, 0, &needed, &count);
     if (needed == 0) return "";
     std::vector<BYTE> buffer(needed);
     if (!EnumPrintersA(PRINTER_ENUM_LOCAL, NULL, 2, buffer.data(), needed, &needed, &count)) {
-        *error = "the spooler cannot list its printers (error " + std::to_string(GetLastError()) + ")";
+        jobmanager::SetFailure(error, failure, "spooler-no-list", {std::to_string(GetLastError())});
         return "";
     }
     const PRINTER_INFO_2A* printers = (const PRINTER_INFO_2A*)buffer.data();
@@ -31,34 +31,33 @@ std::string PrinterOnPort(const std::string& port, std::string* error) {
 }  // namespace
 
 bool SendToPrinterPort(const std::string& port, const DeliveryJOB& job, const DeliveryOPTIONS& options, std::string* error) {
-    std::string printer = PrinterOnPort(port, error);
+    std::string printer = PrinterOnPort(port, error, options.failure);
     if (printer.empty()) {
-        if (error->empty()) *error = "no printer uses the port " + port;
+        if (error->empty()) jobmanager::SetFailure(error, options.failure, "no-printer-on-port", {port});
         return false;
     }
     HANDLE handle = NULL;
     if (!OpenPrinterA(const_cast<LPSTR>(printer.c_str()), &handle, NULL)) {
-        *error = "the spooler cannot open the printer \"" + printer + "\" (error " + std::to_string(GetLastError()) + ")";
+        jobmanager::SetFailure(error, options.failure, "printer-cannot-open", {printer, std::to_string(GetLastError())});
         return false;
     }
     std::string document = job.record.names.document.empty() ? job.record.file : job.record.names.document;
     DOC_INFO_1A info = {const_cast<LPSTR>(document.c_str()), NULL, const_cast<LPSTR>("RAW")};
     bool ok = StartDocPrinterA(handle, 1, (LPBYTE)&info) != 0;
     if (!ok) {
-        *error = "the printer \"" + printer + "\" takes no RAW document (error " + std::to_string(GetLastError()) + ")";
+        jobmanager::SetFailure(error, options.failure, "printer-no-raw", {printer, std::to_string(GetLastError())});
     } else {
-        auto write = [handle, &printer](const BYTE* data, DWORD size, std::string* e) {
+        auto write = [handle, &printer, &options](const BYTE* data, DWORD size, std::string* e) {
             DWORD written = 0;
             if (WritePrinter(handle, const_cast<BYTE*>(data), size, &written) && written == size) return true;
-            *e = "writing to the printer \"" + printer + "\" failed (error " + std::to_string(GetLastError()) + ")";
+            jobmanager::SetFailure(e, options.failure, "printer-write", {printer, std::to_string(GetLastError())});
             return false;
         };
-        ok = StreamDataFile(job, write, error, options.cancel);
+        ok = StreamDataFile(job, write, error, options.cancel, options.failure);
         if (!ok) {
             AbortPrinter(handle);
         } else if (!EndDocPrinter(handle)) {
-            *error = "the printer \"" + printer + "\" did not take the end of the document (error " +
-                     std::to_string(GetLastError()) + ")";
+            jobmanager::SetFailure(error, options.failure, "printer-no-end", {printer, std::to_string(GetLastError())});
             ok = false;
         }
     }

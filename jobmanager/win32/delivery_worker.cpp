@@ -177,6 +177,7 @@ void DeliveryWorker::Send(Delivery& d) {
     options.monitorRoot = settings_.monitorRoot;
     options.cancel = &d.cancel;
     options.socketSlot = &d.socket;
+    options.failure = &d.failure;
     options.confirmTimeout = d.confirmTimeout;
     options.remote = &d.remote;
     options.remoteChanged = [this, &d]() {
@@ -233,7 +234,10 @@ void DeliveryWorker::Launch(DWORD* wait) {
             break;
         }
         if (a.member.empty()) {
-            EndDelivery(a, Outcome::kFailed, "the port " + a.record.names.port + " has no destinations");
+            jobmanager::FailureREASON none;
+            std::string text;
+            jobmanager::SetFailure(&text, &none, "no-destinations", {a.record.names.port});
+            EndDelivery(a, Outcome::kFailed, text, &none);
             continue;
         }
         // The record says where the job is going before a byte goes there.
@@ -293,7 +297,7 @@ void DeliveryWorker::Reap(bool all) {
         if (outcome == Outcome::kTaken && d.remote.id != 0 && !d.remote.confirmed) outcome = Outcome::kTakenUnconfirmed;
         if (d.remote.id != 0)  // its last state, merged into the live record
             pool_.SetRemote(d.assignment.record.file, d.assignment.member, d.remote.id, d.remote.state);
-        EndDelivery(d.assignment, outcome, reason);
+        EndDelivery(d.assignment, outcome, reason, reason == d.error ? &d.failure : nullptr);
         it = deliveries_.erase(it);
     }
 }

@@ -75,6 +75,7 @@ private:
         RemoteJOB remote;          // IPP: the job at the printer, as the record keeps it
         int result = 0;            // a SendResult
         std::string error, note;
+        jobmanager::FailureREASON failure;  // `error` as a code, when the sender gave one
     };
 
     static DWORD WINAPI DispatchThread(void* self);
@@ -88,7 +89,8 @@ private:
     void Reap(bool all);
     void Launch(DWORD* wait);
     // Ends a delivery in the pool and saves what changed (under the lock).
-    void EndDelivery(const jobmanager::ASSIGNMENT& a, jobmanager::Outcome outcome, const std::string& reason);
+    void EndDelivery(const jobmanager::ASSIGNMENT& a, jobmanager::Outcome outcome, const std::string& reason,
+                     const jobmanager::FailureREASON* cause = nullptr);
     void SaveState();
     // Writes up to `most` of laterSaves_ (not under lock_); true when some are left.
     bool SaveLater(size_t most = (size_t)-1);

@@ -23,7 +23,7 @@
 #include "jobmanager/win32/spool_cleanup.h"
 #include "jobmanager/win32/spool_files.h"
 #include "jobmanager/win32/spool_writer.h"
-#include "jobmanager/window/language_choice.h"
+#include "jobmanager/core/language_choice.h"
 #include "jobmanager/window/queue_client.h"
 #include "jobmanager/window/queue_feed.h"
 #include "jobmanager/window/queue_window.h"
@@ -130,7 +130,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     jobmanager::JobManager manager;
 #endif
     // The language of every text a person sees, the window's and the reasons it cannot start.
-    runhaven::WindowTexts texts(instance, runhaven::LanguageOption(commandLine));
+    runhaven::WindowTexts texts(instance, jobmanager::LanguageOption(commandLine));
     runhaven::Settings settings = runhaven::LoadSettings(obeyFaults);
     runhaven::SetTrace(settings.trace);
     for (const std::string& problem : settings.problems) runhaven::ManagerLog("settings: " + problem);
@@ -196,7 +196,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     // The job manager's own window, which the monitor talks to, stays hidden.
     runhaven::WorkerFeed feed(worker);
     runhaven::QueueWindow view(instance, &feed, settings, manager.Window(), hidden,
-                               runhaven::LanguageOption(commandLine));
+                               jobmanager::LanguageOption(commandLine));
     if (!view.Create(show)) runhaven::ManagerLog("the queue window cannot be created (error " + std::to_string(GetLastError()) + ")");
     runhaven::Trace("started, spool folder " + settings.spoolFolder);
 

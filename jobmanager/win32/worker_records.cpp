@@ -11,8 +11,9 @@ using jobmanager::JobRecord;
 using jobmanager::JobState;
 using jobmanager::Outcome;
 
-void DeliveryWorker::EndDelivery(const jobmanager::ASSIGNMENT& a, Outcome outcome, const std::string& reason) {
-    std::vector<JobRecord> changed = pool_.Finish(a, outcome, reason, Now(), WallClock(), Plans());
+void DeliveryWorker::EndDelivery(const jobmanager::ASSIGNMENT& a, Outcome outcome, const std::string& reason,
+                                 const jobmanager::FailureREASON* cause) {
+    std::vector<JobRecord> changed = pool_.Finish(a, outcome, reason, Now(), WallClock(), Plans(), cause);
     if (changed.empty()) return;
     if (!a.member.empty() && (outcome == Outcome::kFailed || outcome == Outcome::kBusy || outcome == Outcome::kRefused))
         Log(jobmanager::FormatAttemptLine(a.record.file, changed[0].attempts, a.member,

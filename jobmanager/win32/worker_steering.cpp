@@ -44,7 +44,7 @@ DWORD DeliveryWorker::Retry(unsigned number) {
         } else {
             r.state = JobState::kQueued;
             r.rounds = 0;
-            r.error.clear();    // the failure it was retried for is over
+            jobmanager::ClearJobError(&r);  // the failure it was retried for is over
             r.remotes.clear();  // sent again, as a new job
             if (SaveRecord(r)) pool_.Add(r, Now());
             else answer = CONTROL_NOT_NOW;

@@ -6,34 +6,6 @@ namespace runhaven {
 
 using jobmanager::JobState;
 
-RowWORDS EnglishWords() {
-    RowWORDS w;
-    w.jobStates = {"queued", "printing", "delivered", "failed", "cancelled", "unconfirmed"};
-    w.memberStates = {"idle", "printing", "down", "not tried yet"};
-    w.paused = ", paused";
-    w.kinds = {"printer port", "network printer (RAW)", "network printer (LPR)", "IPP printer",
-               "device",       "user port",             "extended port"};
-    w.sizeUnits = {"bytes", "KB", "MB", "GB", "TB"};
-    w.decimal = '.';
-    return w;
-}
-
-RowWORDS CompleteWords(const RowWORDS& words) {
-    RowWORDS english = EnglishWords(), out = words;
-    auto complete = [](std::vector<std::string>& list, const std::vector<std::string>& fallback) {
-        list.resize(fallback.size());
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].empty()) list[i] = fallback[i];
-    };
-    complete(out.jobStates, english.jobStates);
-    complete(out.memberStates, english.memberStates);
-    complete(out.kinds, english.kinds);
-    complete(out.sizeUnits, english.sizeUnits);
-    if (out.paused.empty()) out.paused = english.paused;
-    if (!out.decimal) out.decimal = english.decimal;
-    return out;
-}
-
 std::string SizeText(unsigned long long bytes, const RowWORDS& words) {
     RowWORDS w = CompleteWords(words);
     if (bytes < 1024) return std::to_string(bytes) + " " + w.sizeUnits[0];
@@ -127,15 +99,12 @@ std::string JobColumnText(const JobROW& row, JobColumn column, std::string (*loc
     case kJobNumber: return std::to_string(row.number);
     case kJobDocument: return r.names.document;
     case kJobPort: return r.names.port;
-    case kJobState: {
-        std::string word = Word(words.jobStates, (size_t)jobmanager::ShownState(r));
-        return word.empty() ? jobmanager::JobStateWord(r) : word;
-    }
+    case kJobState: return jobmanager::JobStateName(r, words);
     case kJobDestination: return jobmanager::JobWhere(r);
     case kJobSize: return SizeText(r.size, words);
     case kJobAttempts: return std::to_string(r.attempts);
     case kJobTime: return row.changed && localTime ? localTime(row.changed) : std::string();
-    case kJobError: return r.error;
+    case kJobError: return jobmanager::JobErrorName(r, words);
     default: return std::string();
     }
 }
@@ -153,14 +122,12 @@ std::string MemberColumnText(const jobmanager::DestinationSTATE& d, MemberColumn
     case kMemberKind: return kind;
     case kMemberWhere: return where;
     case kMemberState: {
-        size_t index = d.tried ? (size_t)m.state : 3;
-        std::string word = Word(words.memberStates, index);
-        if (word.empty()) word = Word(EnglishWords().memberStates, index);
+        std::string word = jobmanager::MemberStateName(d, words);
         return m.paused ? word + (words.paused.empty() ? EnglishWords().paused : words.paused) : word;
     }
     case kMemberJob: return d.tried && m.state == jobmanager::MemberState::kPrinting ? m.job : std::string();
     case kMemberDelivered: return d.tried ? std::to_string(m.jobs) + " / " + SizeText(m.bytes, words) : std::string();
-    case kMemberError: return m.error;
+    case kMemberError: return jobmanager::MemberErrorName(m, words);
     default: return std::string();
     }
 }

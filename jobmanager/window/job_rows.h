@@ -9,6 +9,7 @@
 #include "jobmanager/core/destination_states.h"
 #include "jobmanager/core/job_record.h"
 #include "jobmanager/core/pool_state.h"
+#include "jobmanager/core/shown_words.h"
 
 #include <string>
 #include <vector>
@@ -20,19 +21,11 @@ enum JobColumn { kJobNumber, kJobDocument, kJobPort, kJobState, kJobDestination,
 enum MemberColumn { kMemberName, kMemberKind, kMemberWhere, kMemberState, kMemberJob, kMemberDelivered,
                     kMemberError, kMemberColumns };
 
-// The words the rows are shown in, from the window's language module; EnglishWords() are the
-// built-in ones, which stand in for any the module lacks.
-struct RowWORDS {
-    std::vector<std::string> jobStates;     // by JobState: queued, printing, delivered, failed, cancelled, unconfirmed
-    std::vector<std::string> memberStates;  // idle, printing, down, not tried yet
-    std::string paused;                     // after a member's state: ", paused"
-    std::vector<std::string> kinds;         // by DestinationKind: printer port, network printer (RAW), ...
-    std::vector<std::string> sizeUnits;     // bytes, KB, MB, GB, TB
-    char decimal = '.';                     // the decimal separator of sizes
-};
-RowWORDS EnglishWords();
-// `words` with each missing or empty word taken from EnglishWords().
-RowWORDS CompleteWords(const RowWORDS& words);
+// The words the rows are shown in, from the window's language module (shown_words.h, which
+// volaxctl shares); EnglishWords() are the built-in ones, which stand in for any the module lacks.
+using jobmanager::CompleteWords;
+using jobmanager::EnglishWords;
+using jobmanager::RowWORDS;
 
 // A size as Explorer shows one: "532 bytes", "1.50 KB", "12.3 MB", "123 GB" (three digits,
 // cut, not rounded, so a size never reads bigger than it is).

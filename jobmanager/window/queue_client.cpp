@@ -3,7 +3,7 @@
 #include "core/registry_layout.h"
 #include "jobmanager/win32/manager_log.h"
 #include "jobmanager/win32/settings.h"
-#include "jobmanager/window/language_choice.h"
+#include "jobmanager/core/language_choice.h"
 #include "jobmanager/window/pipe_feed.h"
 #include "jobmanager/window/queue_window.h"
 #include "resources/resource_ids.h"
@@ -48,7 +48,7 @@ int RunQueueClient(HINSTANCE instance, const char* commandLine, bool hidden, int
     }
     int code = 0;
     {
-        QueueWindow view(instance, &feed, settings, NULL, hidden, LanguageOption(commandLine));
+        QueueWindow view(instance, &feed, settings, NULL, hidden, jobmanager::LanguageOption(commandLine));
         if (view.Create(show)) {
             MSG msg;
             while (GetMessageA(&msg, NULL, 0, 0) > 0) {

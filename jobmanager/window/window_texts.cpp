@@ -1,17 +1,14 @@
 #include "jobmanager/window/window_texts.h"
 
 #include "jobmanager/win32/settings.h"
-#include "jobmanager/window/language_choice.h"
+#include "jobmanager/core/language_choice.h"
 #include "resources/resource_ids.h"
 
 namespace runhaven {
 
 WindowTexts::WindowTexts(HINSTANCE own, const std::string& language) : own_(own) {
-    char system[16];
-    if (GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SABBREVLANGNAME, system, sizeof system) <= 0) system[0] = 0;
-    system[sizeof system - 1] = 0;
     std::string folder = ProgramFolder();
-    for (const std::string& name : LanguageModuleNames(language, system)) {
+    for (const std::string& name : jobmanager::LanguageModuleNames(language, jobmanager::SystemLanguage())) {
         // Resources only, without an entry point: nothing of it runs.
         module_ = LoadLibraryA((folder + "\\" + name).c_str());
         if (module_) {
@@ -46,15 +43,7 @@ std::vector<std::string> WindowTexts::List(UINT id) const {
 }
 
 RowWORDS WindowTexts::Words() const {
-    RowWORDS w;
-    w.jobStates = List(IDS_RH_JOB_STATES);
-    w.memberStates = List(IDS_RH_MEMBER_STATES);
-    w.paused = Text(IDS_RH_PAUSED);
-    w.kinds = List(IDS_RH_KINDS);
-    w.sizeUnits = List(IDS_RH_SIZE_UNITS);
-    std::string decimal = Text(IDS_RH_DECIMAL);
-    w.decimal = decimal.size() == 1 ? decimal[0] : 0;
-    return CompleteWords(w);
+    return jobmanager::WordsFrom([this](unsigned id) { return Text(id); });
 }
 
 HMENU WindowTexts::Menu(UINT id) const {

@@ -1,5 +1,5 @@
 // The texts and menus of runhaven's window, from the language module beside runhaven.exe that
-// language_choice.h picks (/LANG, else the system's language as the port monitor picks it, else
+// jobmanager/core/language_choice.h picks (/LANG, else the system's language as the port monitor picks it, else
 // "VOLAX.ENU"). Without any, runhaven's own resources, which hold the English ones; a text a
 // module lacks comes from them too.
 #pragma once

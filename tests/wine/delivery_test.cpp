@@ -167,6 +167,8 @@ static void RunCases(const std::string& bin, RealServers& servers) {
         CHECK(r["state"] == "queued" || r["state"] == "printing");
         CHECK(strtoul(r["rounds"].c_str(), NULL, 10) >= 1);
         CHECK(r["error"].find("cannot connect") != std::string::npos);
+        // The same failure as a code with its details (the last reason line is the sender's).
+        CHECK(r["reason"].rfind("cannot-connect\t127.0.0.1\t", 0) == 0);
         printf("  %s waits: %s attempts, last error: %s\n", j->document.c_str(), r["attempts"].c_str(), r["error"].c_str());
     }
     CHECK(servers.StartRaw(servers.RawPort()));
@@ -220,9 +222,11 @@ static void RunCases(const std::string& bin, RealServers& servers) {
     if (placed) {
         CHECK(memcmp(stream.data() + rawSeen, killed.data.data(), tail - rawSeen) == 0);
         CHECK(stream.compare(tail, std::string::npos, killed.data) == 0);
+        // Only a stream that holds the whole job after its start has a digest to show: a short
+        // one would be read past its end, and the crash would leave the servers running.
+        printf("  RAW wrote %u bytes of Killed before the kill, then all %u again, sha256 %s\n", (unsigned)(tail - rawSeen),
+               (unsigned)killed.data.size(), Digest(stream.data() + tail, killed.data.size()).c_str());
     }
-    printf("  RAW wrote %u bytes of Killed before the kill, then all %u again, sha256 %s\n", (unsigned)(tail - rawSeen),
-           (unsigned)killed.data.size(), Digest(stream.data() + tail, killed.data.size()).c_str());
 }
 
 int main() {

@@ -73,7 +73,7 @@ static void CheckVolaxctlLanguage() {
     CHECK_EQ(r.exitCode, 0u);
     CHECK(OutputHas(r, "Spool-Ordner: "));
     CHECK(OutputHas(r, "Auftrag        Zustand   Anschluss  Ziel"));
-    CHECK(OutputHas(r, "0 wartend, 0 druckend, 0 zugestellt, 0 fehlgeschlagen, 0 abgebrochen"));
+    CHECK(OutputHas(r, "0 wartend, 0 im Druck, 0 geliefert, 0 fehlgeschlagen, 0 abgebrochen"));
     r = RunProgram("volaxctl.exe", "jobs C:\\no-such-spool-folder");
     CHECK_EQ(r.exitCode, 1u);
     CHECK(OutputHas(r, "jobs: den Spool-Ordner C:\\no-such-spool-folder gibt es nicht"));

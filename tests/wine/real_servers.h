@@ -103,7 +103,10 @@ private:
         if (process.hProcess) CloseHandle(process.hProcess);
         if (process.hThread) CloseHandle(process.hThread);
         std::string status;
-        for (int i = 0; i < 600; ++i) {  // 30 s
+        // As long as the script may take: an LPR server waits up to 60 s for the machine's lpd and
+        // retries its start for 60 s more. A run that gave up sooner left the script going on,
+        // whose lpd then held the machine's lpd with no one to stop it, failing every later run.
+        for (int i = 0; i < 3000; ++i) {  // 150 s
             if (spool::ReadWhole(done, &status) && !status.empty() && status.back() == '\n') break;
             status.clear();
             Sleep(50);

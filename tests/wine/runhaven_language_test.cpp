@@ -16,8 +16,33 @@
 
 static std::string bin;
 
-// The caption and the first heading of the jobs list of a runhaven started with `arguments`.
-static void ReadWindow(const char* arguments, std::string* caption, std::string* heading) {
+// What runhaven's window shows: its caption, the first heading of the jobs list, and the state
+// and last error of its first row.
+struct ShownTEXTS {
+    std::string caption, heading, state, error;
+};
+
+// Text `column` of row 0 of the list view `list` of `process`, read through memory of that
+// process, as LVM_GETITEMTEXT takes a pointer.
+static std::string ItemText(HANDLE process, char* memory, HWND list, int column) {
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = memory + 1024;
+    item.cchTextMax = 1024;
+    SIZE_T n = 0;
+    char got[1024] = "";
+    if (!WriteProcessMemory(process, memory, &item, sizeof item, &n) ||
+        SendMessageA(list, LVM_GETITEMTEXTA, 0, (LPARAM)memory) <= 0 ||
+        !ReadProcessMemory(process, memory + 1024, got, sizeof got, &n))
+        return "";
+    got[sizeof got - 1] = 0;
+    return got;
+}
+
+// What the window of a runhaven started with `arguments` shows.
+static void ReadWindow(const char* arguments, ShownTEXTS* shown) {
+    std::string* caption = &shown->caption;
+    std::string* heading = &shown->heading;
     std::string line = "\"" + bin + "runhaven.exe\"" + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -42,6 +67,11 @@ static void ReadWindow(const char* arguments, std::string* caption, std::string*
         HWND header = (HWND)SendMessageA(GetDlgItem(view, IDC_RH_JOBS), LVM_GETHEADER, 0, 0);
         HANDLE target = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process.dwProcessId);
         char* memory = target ? (char*)VirtualAllocEx(target, NULL, 4096, MEM_COMMIT, PAGE_READWRITE) : NULL;
+        if (memory) {
+            HWND jobs = GetDlgItem(view, IDC_RH_JOBS);
+            shown->state = ItemText(target, memory, jobs, 3);
+            shown->error = ItemText(target, memory, jobs, 8);
+        }
         if (header && memory) {
             HDITEMA item = {};
             item.mask = HDI_TEXT;
@@ -76,18 +106,31 @@ int main() {
     spool::StopJobManager(MANAGER_WINDOW_CLASS);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, MANAGER_VIEW_KEY);
     SetString(MANAGER_SETTINGS_KEY, SETTING_SPOOL_FOLDER, folder);
+    // A job that failed, as runhaven records one: the reason as codes beside its English text.
+    CreateDirectoryA(folder.c_str(), NULL);
+    const std::string data = "%!PS\n";
+    CHECK(spool::WriteWhole(folder + "\\job-00001.prn", data));
+    CHECK(spool::WriteWhole(folder + "\\job-00001.txt",
+                            "file=job-00001.prn\r\nport=VOLAX1\r\nprinter=P\r\ndocument=Report\r\nsize=" +
+                                std::to_string(data.size()) +
+                                "\r\ndestination=Front\r\nstate=failed\r\nattempts=3\r\nrounds=3\r\n"
+                                "error=Front: cannot connect to 10.0.0.5 port 9100: error 10061: refused\r\n"
+                                "reason=on-member\tFront\r\nreason=cannot-connect\t10.0.0.5\t9100\terror 10061: refused\r\n"));
 
-    std::string caption, heading;
-    ReadWindow("", &caption, &heading);
-    if (caption.find("wartend") == std::string::npos) printf("  caption: %s\n", caption.c_str());
-    CHECK(caption.find("0 wartend, 0 im Druck, 0 Fehler") != std::string::npos);
-    CHECK(heading == "Auftrag");
+    ShownTEXTS shown;
+    ReadWindow("", &shown);
+    if (shown.caption.find("wartend") == std::string::npos) printf("  caption: %s\n", shown.caption.c_str());
+    CHECK(shown.caption.find("0 wartend, 0 im Druck, ") != std::string::npos);
+    CHECK(shown.heading == "Auftrag");
+    CHECK_STREQ(shown.state.c_str(), "fehlgeschlagen");
+    CHECK_STREQ(shown.error.c_str(), "Front: keine Verbindung zu 10.0.0.5 Port 9100: error 10061: refused");
 
-    caption.clear();
-    heading.clear();
-    ReadWindow(" /LANG=ENU", &caption, &heading);
-    CHECK(caption.find("0 queued, 0 printing, 0 failed") != std::string::npos);
-    CHECK(heading == "Job");
+    shown = ShownTEXTS();
+    ReadWindow(" /LANG=ENU", &shown);
+    CHECK(shown.caption.find("0 queued, 0 printing, ") != std::string::npos);
+    CHECK(shown.heading == "Job");
+    CHECK_STREQ(shown.state.c_str(), "failed");
+    CHECK_STREQ(shown.error.c_str(), "Front: cannot connect to 10.0.0.5 port 9100: error 10061: refused");
 
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, MANAGER_SETTINGS_KEY);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, MANAGER_VIEW_KEY);

@@ -261,7 +261,15 @@ static void CheckJobs() {
         record.state = states[i];
         record.deliveredTo = i == 1 ? "Office" : "";
         record.attempts = 3 * i + 1;
-        record.error = i == 2 ? "Front: cannot connect" : "";
+        // The failed one as runhaven records a failure: its reason as codes beside the English.
+        if (i == 2) {
+            jobmanager::FailureREASON member, why;
+            member.code = "on-member";
+            member.details = {"Front"};
+            why.code = "cannot-connect";
+            why.details = {"10.0.0.5", "9100", "error 10061: refused"};
+            jobmanager::SetJobError(&record, {member, why});
+        }
         std::string text = jobmanager::FormatJobRecord(record);
         HANDLE f = CreateFileA((folder + "\\job-0000" + std::to_string(i + 1) + ".txt").c_str(), GENERIC_WRITE, 0, NULL,
                                CREATE_ALWAYS, 0, NULL);
@@ -281,7 +289,14 @@ static void CheckJobs() {
     CHECK(OutputHas(byDefault, "1 queued, 0 printing, 1 delivered, 1 failed, 0 cancelled"));
     CHECK(OutputHas(r, "1 queued, 0 printing, 1 delivered, 1 failed, 0 cancelled"));
     CHECK(OutputHas(r, "job-00002.prn  delivered VOLAX1     Office"));
-    CHECK(OutputHas(r, "\"Report 3\": Front: cannot connect"));
+    CHECK(OutputHas(r, "\"Report 3\": Front: cannot connect to 10.0.0.5 port 9100: error 10061: refused"));
+    // In German: the window's state words and the reason in the module's words; the system's
+    // own message stays as it came.
+    RunRESULT german = Volaxctl("/LANG=DEU jobs \"" + folder + "\"");
+    CHECK(OutputHas(german, "1 wartend, 0 im Druck, 1 geliefert, 1 fehlgeschlagen, 0 abgebrochen"));
+    CHECK(OutputHas(german, "job-00002.prn  geliefert"));
+    CHECK(OutputHas(german, "job-00003.prn  fehlgeschlagen"));
+    CHECK(OutputHas(german, "\"Report 3\": Front: keine Verbindung zu 10.0.0.5 Port 9100: error 10061: refused"));
     spool::DeleteFolder(folder);
     r = Volaxctl("jobs");
     CHECK_EQ(r.exitCode, 1u);

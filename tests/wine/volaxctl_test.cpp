@@ -93,6 +93,27 @@ static void CheckHelpAndUsage() {
     CHECK(Has(r, "destination delete: es gibt kein Ziel \"Nobody\""));
     r = Volaxctl("destination delete Nobody /LANG:fra");  // no VOLAX.FRA: the system's language
     CHECK(Has(r, "destination delete: there is no destination \"Nobody\""));
+    // Every command's refusals and reports are German with the German module (1252 text).
+    struct GERMAN {
+        const char* arguments;
+        unsigned exitCode;
+        const char* message;
+    } german[] = {
+        {"printer add P", 2, "printer add: braucht --port PORT"},
+        {"printer print P \"\"", 2, "printer print: der Dateiname ist leer"},
+        {"install", 2, "install: braucht --job-manager PATH"},
+        {"install --job-manager C:\\no\\runhaven.exe", 1, "install: das Programm der Auftragsverwaltung wurde nicht gefunden"},
+        {"jobs retry x", 2, "jobs retry: braucht eine Auftragsnummer"},
+        {"configure", 2, "configure: braucht einen Anschlussnamen"},
+        {"destination add raw X 1.2.3", 2, "'1.2.3' ist keine IPv4-Adresse"},
+        {"--dll C:\\no\\such.dll enum", 1, "Monitor-DLL nicht gefunden: C:\\no\\such.dll"},
+        {"manager status", 0, "Programm: "},
+    };
+    for (const GERMAN& g : german) {
+        r = Volaxctl(std::string("/LANG=DEU ") + g.arguments);
+        CHECK_EQ(r.exitCode, g.exitCode);
+        CHECK(Has(r, g.message));
+    }
 
     r = Volaxctl("--root " + std::string(256, 'r') + " enum");
     CHECK_EQ(r.exitCode, 2u);

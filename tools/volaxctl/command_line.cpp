@@ -195,7 +195,7 @@ ParsedLINE ParseCommandLine(int argc, char** argv) {
     line.helpTopic = entry.name;
     a.operands.assign(words.begin() + taken, words.end());
     if (a.operands.size() < entry.minOperands) {
-        line.error = Say(IDS_CTL_NEEDS_OPERANDS, {a.command, entry.needs, entry.usage});
+        line.error = Say(IDS_CTL_NEEDS_OPERANDS, {a.command, Say(entry.needs), entry.usage});
         return line;
     }
     if (a.operands.size() > entry.maxOperands) {

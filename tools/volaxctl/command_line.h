@@ -42,7 +42,7 @@ struct CommandSPEC {
     std::vector<OptionSPEC> options;
     unsigned globals;      // kTakesDll | kTakesRoot
     size_t minOperands, maxOperands;
-    const char* needs;     // what the operands are, for a missing one ("a port name")
+    unsigned needs;        // the text of what the operands are, for a missing one ("a port name"); 0: none
     int (*run)(const CommandARGS& args);
 };
 

@@ -83,13 +83,11 @@ int Usage(const std::string& text) { return UsageError("destination add", "desti
 std::string NameProblem(const std::string& name) {
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F)
-            return "a destination's name holds no control characters (tabs, line ends); not '" +
-                   jobmanager::EscapeText(name) + "'";
+            return Say(IDS_CTL_NAME_CONTROLS, {jobmanager::EscapeText(name)});
     if (name.front() == ' ' || name.back() == ' ')
-        return "a destination's name neither starts nor ends with a blank; not '" + name + "'";
+        return Say(IDS_CTL_NAME_BLANKS, {name});
     if (!ArgumentFitsCodePage(name))
-        return "the name holds characters that the system's ANSI code page (" + AnsiCodePage() +
-               ") cannot hold; the monitor and the spooler's Windows 9x programs could not show it";
+        return Say(IDS_CTL_NAME_CODE_PAGE, {AnsiCodePage()});
     return "";
 }
 
@@ -113,7 +111,7 @@ bool CheckIppPrinter(const std::string& name, const std::string& uri, const std:
     runhaven::IppPrinterSTATE s;
     if (!client.PrinterState(user.empty() ? runhaven::LocalUserName() : user, &s, error)) return false;
     *state = jobmanager::ipp::PrinterStateName(s.state) + (s.reasons.empty() ? "" : " (" + s.reasons + ")") +
-             (s.accepting ? "" : ", not accepting jobs");
+             (s.accepting ? "" : Say(IDS_CTL_NOT_ACCEPTING));
     return true;
 }
 
@@ -123,7 +121,7 @@ bool CreateDestinationKey(const std::string& path, HKEY* key) {
     LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, key,
                              NULL);
     if (r == ERROR_SUCCESS) return true;
-    ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + path, (DWORD)r);
+    ReportSystemFailure(Say(IDS_CTL_CANNOT_CREATE_KEY, {path}), (DWORD)r);
     return false;
 }
 
@@ -132,7 +130,7 @@ int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& o
     std::string error;
     if (!jobmanager::IppAddressUsable(uri, &address, &error)) return Usage(error);
     if (options.Has("--user") && (options.Value("--user").empty() || options.Value("--user").size() > 255))
-        return Usage("--user takes a user name of 1 to 255 characters");
+        return Usage(Say(IDS_CTL_USER_LENGTH));
     FindingsDATA findings;
     std::string state;
     if (CheckIppPrinter(name, uri, options.Value("--user"), &state, &error))
@@ -148,7 +146,7 @@ int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& o
     RegCloseKey(key);
     if (!ok) {
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
-        ReportSystemFailure("cannot write the values of HKEY_LOCAL_MACHINE\\" + path, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_WRITE_VALUES, {path}), GetLastError());
         return kExitFailed;
     }
     if (options.Has("--user")) SayLine(IDS_CTL_ADDED_IPP_USER, {name, uri, options.Value("--user")});
@@ -160,8 +158,7 @@ int AddIpp(const std::string& name, const std::string& uri, const CommandARGS& o
 // Why `host` is no host name or IPv4 address, or "".
 std::string HostProblem(const std::string& host) {
     if (host.find(':') != std::string::npos)
-        return "the host is a name or IPv4 address without a port; give the port after it (\"" +
-               host.substr(0, host.find(':')) + " " + host.substr(host.find(':') + 1) + "\"), not '" + host + "'";
+        return Say(IDS_CTL_HOST_WITH_PORT, {host.substr(0, host.find(':')), host.substr(host.find(':') + 1), host});
     if (host.find_first_not_of("0123456789.") == std::string::npos) {
         // All digits and dots: an IPv4 address, four numbers 0 to 255 written without leading
         // zeros (which the system would read as octal).
@@ -171,24 +168,23 @@ std::string HostProblem(const std::string& host) {
             size_t dot = host.find('.', at);
             std::string part = host.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
             if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0') || atoi(part.c_str()) > 255)
-                return "'" + host + "' is no IPv4 address (four numbers 0 to 255, such as 192.0.2.10)";
+                return Say(IDS_CTL_NO_IPV4, {host});
             ++parts;
             if (dot == std::string::npos) break;
             at = dot + 1;
         }
-        if (parts != 4) return "'" + host + "' is no IPv4 address (four numbers 0 to 255, such as 192.0.2.10)";
+        if (parts != 4) return Say(IDS_CTL_NO_IPV4, {host});
         return "";
     }
     if (host.size() > 255 || host.front() == '-' || host.front() == '.' ||
         host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") != std::string::npos)
-        return "a host is a host name (letters, digits, '-', '_' and '.') or an IPv4 address, not '" +
-               jobmanager::EscapeText(host) + "'";
+        return Say(IDS_CTL_HOST_BAD, {jobmanager::EscapeText(host)});
     return "";
 }
 
 int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args) {
     // ops: KIND NAME ...
-    if (ops.size() < 2) return Usage("needs a kind (raw, lpr, ipp or device) and a name");
+    if (ops.size() < 2) return Usage(Say(IDS_CTL_NEEDS_KIND));
     const std::string& kindName = ops[0];
     const std::string& name = ops[1];
     DestinationKind kind;
@@ -197,16 +193,16 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
     else if (kindName == "lpr") kind = DestinationKind::kLpr, most = 5;
     else if (kindName == "ipp") kind = DestinationKind::kIpp, most = 3;
     else if (kindName == "device") kind = DestinationKind::kDevice, most = 3;
-    else return Usage("the kind is raw, lpr, ipp or device, not '" + kindName + "'");
-    if (args.Has("--user") && kind != DestinationKind::kIpp) return Usage("--user belongs to destination add ipp");
-    if (ops.size() > most) return Usage("unexpected argument '" + ops[most] + "'");
+    else return Usage(Say(IDS_CTL_KIND_BAD, {kindName}));
+    if (args.Has("--user") && kind != DestinationKind::kIpp) return Usage(Say(IDS_CTL_USER_ONLY_IPP));
+    if (ops.size() > most) return Usage(Say(IDS_CTL_UNEXPECTED_ARGUMENT, {ops[most]}));
     if (name.empty() || name.size() > kMaxName || name.find('\\') != std::string::npos ||
         name.find(',') != std::string::npos)
-        return Usage("a destination's name has 1 to 63 characters, without '\\' or ','; not '" + name + "'");
+        return Usage(Say(IDS_CTL_DESTINATION_NAME_BAD, {name}));
     std::string problem = NameProblem(name);
     if (!problem.empty()) return Usage(problem);
 
-    if (kind == DestinationKind::kIpp && ops.size() < 3) return Usage("ipp needs the printer's URI, ipp://host[:port]/path");
+    if (kind == DestinationKind::kIpp && ops.size() < 3) return Usage(Say(IDS_CTL_IPP_NEEDS_URI));
 
     std::string address, queue = jobmanager::kDefaultLprQueue, device = name;
     bool deviceGiven = false;
@@ -215,9 +211,9 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
         // Checked with the printer below.
     } else if (kind == DestinationKind::kDevice) {
         if (ops.size() > 2) device = ops[2], deviceGiven = true;
-        if (device.empty()) return Usage("the device name is empty");
+        if (device.empty()) return Usage(Say(IDS_CTL_DEVICE_NAME_EMPTY));
     } else {
-        if (ops.size() < 3 || ops[2].empty()) return Usage(kindName + " needs the server's host name or IPv4 address");
+        if (ops.size() < 3 || ops[2].empty()) return Usage(Say(IDS_CTL_NEEDS_HOST, {kindName}));
         address = ops[2];
         problem = HostProblem(address);
         if (!problem.empty()) return Usage(problem);
@@ -225,18 +221,17 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
         if (kind == DestinationKind::kLpr && ops.size() > 3) {
             queue = ops[3];
             if (!jobmanager::LprQueueValid(queue))
-                return Usage("the queue is printable characters without spaces, not '" + queue + "'");
+                return Usage(Say(IDS_CTL_QUEUE_BAD, {queue}));
             portAt = 4;
         }
         if (ops.size() > portAt && !ParsePort(ops[portAt], &port))
-            return Usage("the port number is 1 to 65535, not '" + ops[portAt] + "'");
+            return Usage(Say(IDS_CTL_PORT_NUMBER_BAD, {ops[portAt]}));
     }
 
     DestinationKind existing;
     std::string stored;
     if (FindDestination(name, &existing, &stored)) {
-        ReportError("destination add: \"" + stored + "\" exists already (" + jobmanager::CategoryName(existing) +
-                    "); delete it first");
+        ReportError(Say(IDS_CTL_DESTINATION_EXISTS, {stored, jobmanager::CategoryName(existing)}));
         return kExitFailed;
     }
     // The port dialog lists destinations beside the printer ports and this monitor's ports: a
@@ -244,8 +239,7 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
     bool taken = false;
     if (!UseMonitorKey(args.root) || !PortNameTaken(name, &taken)) return kExitFailed;
     if (taken) {
-        ReportError("destination add: \"" + name + "\" is a port of the spooler or of this monitor already; "
-                    "a destination needs a name of its own");
+        ReportError(Say(IDS_CTL_DESTINATION_IS_PORT, {name}));
         return kExitFailed;
     }
     if (kind == DestinationKind::kIpp) return AddIpp(name, ops[2], args);
@@ -273,7 +267,7 @@ int AddDestination(const std::vector<std::string>& ops, const CommandARGS& args)
     RegCloseKey(key);
     if (!ok) {
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
-        ReportSystemFailure("cannot write the values of HKEY_LOCAL_MACHINE\\" + path, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_WRITE_VALUES, {path}), GetLastError());
         return kExitFailed;
     }
     if (kind == DestinationKind::kRaw) SayLine(IDS_CTL_ADDED_RAW, {name, address, std::to_string(port)});
@@ -337,7 +331,7 @@ int DeleteDestination(const std::string& name, const std::string& root) {
     std::string path = CategoryPath(kind) + "\\" + stored;
     LONG r = RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
     if (r != ERROR_SUCCESS) {
-        ReportSystemFailure("cannot remove HKEY_LOCAL_MACHINE\\" + path, (DWORD)r);
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_REMOVE_KEY, {path}), (DWORD)r);
         return kExitFailed;
     }
     SayLine(IDS_CTL_DESTINATION_DELETED, {jobmanager::CategoryName(kind), stored});

@@ -10,6 +10,8 @@
 #include "nt_spooler.h"
 #include "report.h"
 #include "system_width.h"
+#include "text_ids.h"
+#include "texts.h"
 #include "uninstall_guard.h"
 
 #include <stdio.h>
@@ -27,7 +29,7 @@ const size_t kMaxJobManagerPath = 320 - 1 - 3;
 bool SetString(HKEY key, const char* name, const std::string& value) {
     LONG result = RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
     if (result == ERROR_SUCCESS) return true;
-    ReportSystemFailure(std::string("cannot write the value \"") + name + "\"", (DWORD)result);
+    ReportSystemFailure(Say(IDS_CTL_CANNOT_WRITE_VALUE, {name}), (DWORD)result);
     return false;
 }
 
@@ -40,16 +42,16 @@ bool RegisterWithSpooler(const CommandARGS& args, const std::string& monitorName
     char system[MAX_PATH];
     UINT n = GetSystemDirectoryA(system, sizeof system);
     if (n == 0 || n >= sizeof system) {
-        ReportSystemFailure("cannot find the system directory", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_NO_SYSTEM_DIRECTORY), GetLastError());
         return false;
     }
     std::string target = std::string(system) + "\\" + file;
     if (lstrcmpiA(target.c_str(), dll.c_str()) != 0) {
         if (!CopyFileA(dll.c_str(), target.c_str(), FALSE)) {
-            ReportSystemFailure("cannot copy " + dll + " to " + target, GetLastError());
+            ReportSystemFailure(Say(IDS_CTL_CANNOT_COPY, {dll, target}), GetLastError());
             return false;
         }
-        printf("copied %s to %s\n", dll.c_str(), target.c_str());
+        SayLine(IDS_CTL_COPIED, {dll, target});
     }
     MONITOR_INFO_2A info;
     info.pName = const_cast<LPSTR>(monitorName.c_str());
@@ -57,12 +59,12 @@ bool RegisterWithSpooler(const CommandARGS& args, const std::string& monitorName
     info.pDLLName = const_cast<LPSTR>(file.c_str());
     SetLastError(0);
     if (AddMonitorA(NULL, 2, (LPBYTE)&info)) {
-        printf("registered the monitor \"%s\" (%s) with the spooler\n", monitorName.c_str(), file.c_str());
+        SayLine(IDS_CTL_MONITOR_REGISTERED, {monitorName, file});
         return true;
     }
     DWORD error = GetLastError();
     if (error == ERROR_PRINT_MONITOR_ALREADY_INSTALLED) {
-        printf("the spooler already knows the monitor \"%s\"\n", monitorName.c_str());
+        SayLine(IDS_CTL_MONITOR_KNOWN, {monitorName});
         return true;
     }
     ReportSystemFailure("AddMonitor", error);
@@ -78,17 +80,16 @@ bool JobManagerPath(const CommandARGS& args, std::string* path) {
     std::string jobManager = (n > 0 && n < sizeof full) ? full : given;
     DWORD attributes = GetFileAttributesA(jobManager.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ReportError("install: the job manager's program was not found: " + jobManager);
+        ReportError(Say(IDS_CTL_JOB_MANAGER_NOT_FOUND, {jobManager}));
         return false;
     }
     std::string problem = JobManagerProblem(jobManager);
     if (!problem.empty()) {
-        ReportError("install: " + problem + "; nothing installed");
+        ReportError(Say(IDS_CTL_NOTHING_INSTALLED, {problem}));
         return false;
     }
     if (jobManager.size() > kMaxJobManagerPath) {
-        ReportError("install: the job manager's path has " + std::to_string(jobManager.size()) +
-                    " characters; the monitor can start one of at most " + std::to_string(kMaxJobManagerPath));
+        ReportError(Say(IDS_CTL_JOB_MANAGER_PATH_LONG, {std::to_string(jobManager.size()), std::to_string(kMaxJobManagerPath)}));
         return false;
     }
     *path = jobManager;
@@ -101,7 +102,7 @@ bool WriteMonitorKey(const std::string& root, const std::string& jobManager) {
     LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, root.c_str(), 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                   NULL, &key, NULL);
     if (result != ERROR_SUCCESS) {
-        ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + root, (DWORD)result);
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_CREATE_KEY, {root}), (DWORD)result);
         return false;
     }
     bool ok = SetString(key, MONITOR_VALUE_EXE_PATH, jobManager);
@@ -109,7 +110,7 @@ bool WriteMonitorKey(const std::string& root, const std::string& jobManager) {
     if (result == ERROR_SUCCESS) {
         RegCloseKey(ports);
     } else {
-        ReportSystemFailure("cannot create HKEY_LOCAL_MACHINE\\" + root + "\\Ports", (DWORD)result);
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_CREATE_KEY, {root + "\\" PORTS_SUBKEY}), (DWORD)result);
         ok = false;
     }
     RegCloseKey(key);
@@ -131,8 +132,8 @@ bool EndJobManager() {
     if (process) CloseHandle(process);
     for (int i = 0; i < 100 && FindWindowA(MANAGER_WINDOW_CLASS, NULL); ++i) Sleep(50);
     ended = ended && !FindWindowA(MANAGER_WINDOW_CLASS, NULL);
-    if (ended) printf("ended the job manager (runhaven.exe); its undelivered jobs stay in its spool folder\n");
-    else ReportError("uninstall: the job manager (runhaven.exe) did not end within 30 s");
+    if (ended) SayLine(IDS_CTL_ENDED_MANAGER);
+    else ReportError(Say(IDS_CTL_MANAGER_DID_NOT_END));
     return ended;
 }
 
@@ -142,12 +143,12 @@ int UninstallNtCommand(const CommandARGS& args);
 // What --nt changes: the spooler keeps the NT face's key by the monitor's name.
 static int RefuseRootWithNt(const CommandARGS& args) {
     if (!args.Has("--nt") || !args.rootGiven || args.root == kDefaultRoot) return kExitDone;
-    return UsageError(args.command, args.command + " --nt: the NT spooler keeps the monitor's key by its name; --root does not apply");
+    return UsageError(args.command, Say(IDS_CTL_ROOT_WITH_NT, {args.command}));
 }
 
 int InstallCommand(const CommandARGS& args) {
     if (args.Value("--job-manager").empty())
-        return UsageError("install", "install: needs --job-manager PATH (the job manager's program, runhaven.exe)");
+        return UsageError("install", Say(IDS_CTL_INSTALL_NEEDS_MANAGER));
     if (int bad = RefuseRootWithNt(args)) return bad;
     if (args.Has("--nt")) return NtSpooler() ? InstallNtCommand(args) : kExitFailed;
     std::string jobManager;
@@ -159,10 +160,10 @@ int InstallCommand(const CommandARGS& args) {
     if (!wine && !RegisterWithSpooler(args, monitorName)) return kExitFailed;
     if (!WriteMonitorKey(root, jobManager) || !RestoreKeptPorts(root)) return kExitFailed;
 
-    printf("installed the monitor \"%s\": HKEY_LOCAL_MACHINE\\%s\n", monitorName.c_str(), root.c_str());
+    SayLine(IDS_CTL_MONITOR_INSTALLED, {monitorName, root});
     printf("  ExePath = %s\n", jobManager.c_str());
-    printf("  Ports   (one subkey per port)\n");
-    if (wine) printf("Wine: its spooler does not load this kind of monitor; drive it with volaxctl\n");
+    SayLine(IDS_CTL_PORTS_SUBKEYS);
+    if (wine) SayLine(IDS_CTL_WINE_NO_MONITOR);
     return kExitDone;
 }
 
@@ -210,9 +211,7 @@ static bool KeepPortsForJobs(const std::string& root, size_t waiting) {
     std::string names;
     for (const std::string& port : kept) names += (names.empty() ? "" : ", ") + port;
     if (!kept.empty())
-        printf("kept the ports' configuration (%s) for the %u job(s) not yet delivered, in HKEY_LOCAL_MACHINE\\%s;\n"
-               "  installing again puts the ports back and the jobs are delivered\n",
-               names.c_str(), (unsigned)waiting, MANAGER_KEPT_PORTS_KEY);
+        SayLine(IDS_CTL_KEPT_PORTS_FOR_JOBS, {names, std::to_string(waiting), MANAGER_KEPT_PORTS_KEY});
     return true;
 }
 
@@ -233,8 +232,7 @@ int UninstallCommand(const CommandARGS& args) {
         bool hasExePath = RegQueryValueExA(key, MONITOR_VALUE_EXE_PATH, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
         RegCloseKey(key);
         if (!hasPorts && !hasExePath) {
-            ReportError("uninstall: HKEY_LOCAL_MACHINE\\" + root +
-                        " has neither \"ExePath\" nor \"Ports\"; it is not removed");
+            ReportError(Say(IDS_CTL_NOT_A_MONITOR_KEY, {root}));
             return kExitFailed;
         }
     }
@@ -247,7 +245,7 @@ int UninstallCommand(const CommandARGS& args) {
     if (!RunningUnderWine()) {
         SetLastError(0);
         if (DeleteMonitorA(NULL, NULL, const_cast<LPSTR>(monitorName.c_str()))) {
-            printf("took the monitor \"%s\" off the spooler\n", monitorName.c_str());
+            SayLine(IDS_CTL_MONITOR_TAKEN_OFF, {monitorName});
         } else {
             DWORD error = GetLastError();
             if (error != ERROR_UNKNOWN_PRINT_MONITOR) {
@@ -257,15 +255,15 @@ int UninstallCommand(const CommandARGS& args) {
         }
     }
     if (!present) {
-        printf("nothing to remove: HKEY_LOCAL_MACHINE\\%s does not exist\n", root.c_str());
+        SayLine(IDS_CTL_NOTHING_TO_REMOVE, {root});
         return kExitDone;
     }
     LONG result = DeleteKeyTree(HKEY_LOCAL_MACHINE, root.c_str());
     if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {  // the spooler may have removed it
-        ReportSystemFailure("cannot remove HKEY_LOCAL_MACHINE\\" + root, (DWORD)result);
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_REMOVE_KEY, {root}), (DWORD)result);
         return kExitFailed;
     }
-    printf("removed HKEY_LOCAL_MACHINE\\%s with its ports\n", root.c_str());
+    SayLine(IDS_CTL_REMOVED_KEY, {root});
     SayWhatUninstallKeeps(spoolFolder);
     return kExitDone;
 }
@@ -282,7 +280,7 @@ std::string SystemDirectory() {
     char system[MAX_PATH];
     UINT n = GetSystemDirectoryA(system, sizeof system);
     if (n == 0 || n >= sizeof system) {
-        ReportSystemFailure("cannot find the system directory", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_NO_SYSTEM_DIRECTORY), GetLastError());
         return "";
     }
     return system;
@@ -292,10 +290,10 @@ bool CopyToSystem(const std::string& from, const std::string& system) {
     std::string target = system + "\\" + LastPathPart(from);
     if (lstrcmpiA(target.c_str(), from.c_str()) == 0) return true;
     if (!CopyFileA(from.c_str(), target.c_str(), FALSE)) {
-        ReportSystemFailure("cannot copy " + from + " to " + target, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_COPY, {from, target}), GetLastError());
         return false;
     }
-    printf("copied %s to %s\n", from.c_str(), target.c_str());
+    SayLine(IDS_CTL_COPIED, {from, target});
     return true;
 }
 
@@ -303,10 +301,7 @@ bool CopyToSystem(const std::string& from, const std::string& system) {
 // monitors from: a 32-bit program's writes to it land in the 32-bit programs' folder instead.
 bool RefusedAs32BitOn64Bit(const char* command) {
     if (!RunningAs32BitOn64Bit()) return false;
-    ReportError(std::string(command) +
-                ": this is the 32-bit volaxctl on 64-bit Windows, whose spooler loads 64-bit monitors from a "
-                "system folder that 32-bit programs cannot write to; run the 64-bit volaxctl.exe (the setup "
-                "installs it)");
+    ReportError(Say(IDS_CTL_RUN_64_BIT, {command}));
     return true;
 }
 
@@ -322,8 +317,7 @@ bool CopyWow64Pair(const std::string& monitor) {
     std::string monitor32 = folder + LastPathPart(monitor), ui32 = folder + kNtUiModule;
     DWORD a = GetFileAttributesA(monitor32.c_str()), b = GetFileAttributesA(ui32.c_str());
     if (a == INVALID_FILE_ATTRIBUTES || b == INVALID_FILE_ATTRIBUTES) {
-        printf("no 32-bit %s and %s in %s: 32-bit programs that load the spooler themselves (as under Wine) "
-               "will not find the monitor\n", LastPathPart(monitor).c_str(), kNtUiModule, folder.c_str());
+        SayLine(IDS_CTL_NO_32_BIT_PAIR, {LastPathPart(monitor), kNtUiModule, folder});
         return true;
     }
     return CopyToSystem(monitor32, wow64) && CopyToSystem(ui32, wow64);
@@ -355,19 +349,18 @@ int InstallNtCommand(const CommandARGS& args) {
     info.pDLLName = &dll[0];
     SetLastError(0);
     if (NtSpooler()->AddMonitorW(NULL, 2, (LPBYTE)&info)) {
-        printf("registered the monitor \"%s\" (%s) with the spooler\n", monitorName.c_str(), file.c_str());
+        SayLine(IDS_CTL_MONITOR_REGISTERED, {monitorName, file});
     } else if (GetLastError() == ERROR_PRINT_MONITOR_ALREADY_INSTALLED) {
-        printf("the spooler already knows the monitor \"%s\"\n", monitorName.c_str());
+        SayLine(IDS_CTL_MONITOR_KNOWN, {monitorName});
     } else {
         ReportSystemFailure("AddMonitor", GetLastError());
         return kExitFailed;
     }
     // The NT face reaches the job manager as this service, over its pipe.
     if (!InstallJobService(jobManager)) return kExitFailed;
-    printf("installed the monitor \"%s\" for the NT spooler: HKEY_LOCAL_MACHINE\\%s\n", monitorName.c_str(),
-           root.c_str());
+    SayLine(IDS_CTL_MONITOR_INSTALLED_NT, {monitorName, root});
     printf("  ExePath = %s\n", jobManager.c_str());
-    printf("  ports are added in the printer properties (Add Port), or with AddPort from a program\n");
+    SayLine(IDS_CTL_PORTS_ADDED_WHERE);
     return kExitDone;
 }
 
@@ -384,15 +377,15 @@ int UninstallNtCommand(const CommandARGS& args) {
     if (!KeepPortsForJobs(root, waiting)) return kExitFailed;
     SetLastError(0);
     if (NtSpooler()->DeleteMonitorW(NULL, NULL, &name[0])) {
-        printf("took the monitor \"%s\" off the spooler\n", monitorName.c_str());
+        SayLine(IDS_CTL_MONITOR_TAKEN_OFF, {monitorName});
     } else if (GetLastError() != ERROR_UNKNOWN_PRINT_MONITOR) {
         ReportSystemFailure("DeleteMonitor", GetLastError());
         return kExitFailed;
     }
     LONG result = DeleteKeyTree(HKEY_LOCAL_MACHINE, root.c_str());
-    if (result == ERROR_SUCCESS) printf("removed HKEY_LOCAL_MACHINE\\%s with its ports\n", root.c_str());
+    if (result == ERROR_SUCCESS) SayLine(IDS_CTL_REMOVED_KEY, {root});
     else if (result != ERROR_FILE_NOT_FOUND) {
-        ReportSystemFailure("cannot remove HKEY_LOCAL_MACHINE\\" + root, (DWORD)result);
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_REMOVE_KEY, {root}), (DWORD)result);
         return kExitFailed;
     }
     std::string system = SystemDirectory();
@@ -402,10 +395,9 @@ int UninstallNtCommand(const CommandARGS& args) {
         if (folder.empty()) continue;
         for (const char* file : {kNtMonitorDll, kNtUiModule}) {
             std::string path = folder + "\\" + file;
-            if (DeleteFileA(path.c_str())) printf("removed %s\n", path.c_str());
+            if (DeleteFileA(path.c_str())) SayLine(IDS_CTL_REMOVED_FILE, {path});
             else if (GetLastError() != ERROR_FILE_NOT_FOUND)
-                printf("could not remove %s (error %lu): the spooler may still hold it; remove it after a restart\n",
-                       path.c_str(), GetLastError());
+                SayLine(IDS_CTL_FILE_NOT_REMOVED, {path, ErrorCode(GetLastError())});
         }
     }
     SayWhatUninstallKeeps(spoolFolder);

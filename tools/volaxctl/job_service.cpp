@@ -5,9 +5,13 @@
 #include "jobmanager/win32/pipe_client.h"
 #include "jobmanager/win32/service_calls.h"
 #include "report.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include <stdio.h>
 #include <string.h>
+
+#include <vector>
 
 namespace {
 
@@ -31,18 +35,18 @@ struct ServiceHANDLES {
 bool Open(ServiceHANDLES* h, DWORD access, bool quiet) {
     const runhaven::ServiceCALLS* calls = ServiceCalls();
     if (!calls) {
-        if (!quiet) ReportError(std::string("the job manager's service needs the NT family (missing: ") + runhaven::MissingServiceCall() + ")");
+        if (!quiet) ReportError(Say(IDS_CTL_SERVICE_NEEDS_NT, {runhaven::MissingServiceCall()}));
         SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
         return false;
     }
     h->manager = calls->OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
     if (!h->manager) {
-        if (!quiet) ReportSystemFailure("cannot open the service control manager", GetLastError());
+        if (!quiet) ReportSystemFailure(Say(IDS_CTL_NO_SERVICE_MANAGER), GetLastError());
         return false;
     }
     h->service = calls->OpenServiceA(h->manager, JOB_SERVICE_NAME, access);
     if (!h->service && !quiet && GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST)
-        ReportSystemFailure("cannot open the service " JOB_SERVICE_NAME, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_OPEN_SERVICE, {JOB_SERVICE_NAME}), GetLastError());
     return h->service != NULL;
 }
 
@@ -71,7 +75,7 @@ bool ServiceAccount(std::string* account) {
     RegCloseKey(key);
     if (read == ERROR_FILE_NOT_FOUND) return true;
     if (read != ERROR_SUCCESS || type != REG_SZ) {
-        ReportError(std::string("the setting \"") + kAccountValue + "\" is not a string of at most 256 characters");
+        ReportError(Say(IDS_CTL_ACCOUNT_NOT_TEXT, {kAccountValue}));
         return false;
     }
     value[size < sizeof value ? size : sizeof value - 1] = 0;
@@ -80,9 +84,7 @@ bool ServiceAccount(std::string* account) {
     bool managed = account->back() == '$';
     if (managed || lstrcmpiA(value, "NT AUTHORITY\\LocalService") == 0 || lstrcmpiA(value, "NT AUTHORITY\\NetworkService") == 0)
         return true;
-    ReportError(std::string("the setting \"") + kAccountValue + "\" names " + *account +
-                ", which needs a password; volaxctl keeps none: set that account in the service's properties "
-                "(Log On) instead, or name NT AUTHORITY\\NetworkService or a managed service account");
+    ReportError(Say(IDS_CTL_ACCOUNT_NEEDS_PASSWORD, {kAccountValue, *account}));
     return false;
 }
 
@@ -102,13 +104,13 @@ bool ProcessEnded(DWORD pid) {
 bool InstallJobService(const std::string& jobManager) {
     const runhaven::ServiceCALLS* calls = ServiceCalls();
     if (!calls) {
-        ReportError(std::string("the job manager's service needs the NT family (missing: ") + runhaven::MissingServiceCall() + ")");
+        ReportError(Say(IDS_CTL_SERVICE_NEEDS_NT, {runhaven::MissingServiceCall()}));
         return false;
     }
     ServiceHANDLES h;
     h.manager = calls->OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE);
     if (!h.manager) {
-        ReportSystemFailure("cannot open the service control manager", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_NO_SERVICE_MANAGER), GetLastError());
         return false;
     }
     std::string account;
@@ -126,12 +128,12 @@ bool InstallJobService(const std::string& jobManager) {
             !calls->ChangeServiceConfigA(h.service, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
                                          command.c_str(), NULL, NULL, NULL, startName /* null: kept */, NULL,
                                          JOB_SERVICE_DISPLAY_NAME)) {
-            ReportSystemFailure("cannot reconfigure the service " JOB_SERVICE_NAME, GetLastError());
+            ReportSystemFailure(Say(IDS_CTL_CANNOT_RECONFIGURE_SERVICE, {JOB_SERVICE_NAME}), GetLastError());
             return false;
         }
     }
     if (!h.service) {
-        ReportSystemFailure("cannot create the service " JOB_SERVICE_NAME, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_CREATE_SERVICE, {JOB_SERVICE_NAME}), GetLastError());
         return false;
     }
     // Restarted a few seconds after it fails, each time; the count of failures goes back to 0
@@ -142,10 +144,10 @@ bool InstallJobService(const std::string& jobManager) {
     actions.cActions = 3;
     actions.lpsaActions = restart;
     if (!calls->ChangeServiceConfig2A(h.service, SERVICE_CONFIG_FAILURE_ACTIONS, &actions))
-        printf("the service's recovery (restart on failure) could not be set (error %lu)\n", GetLastError());
-    printf("%s the service %s (\"%s\"): %s, started with the system, as %s\n", created ? "created" : "updated",
-           JOB_SERVICE_NAME, JOB_SERVICE_DISPLAY_NAME, command.c_str(),
-           startName ? startName : created ? "LocalSystem" : "the account it had");
+        SayLine(IDS_CTL_NO_RECOVERY, {std::to_string(GetLastError())});
+    SayLine(created ? IDS_CTL_SERVICE_CREATED : IDS_CTL_SERVICE_UPDATED,
+            {JOB_SERVICE_NAME, JOB_SERVICE_DISPLAY_NAME, command,
+             startName ? std::string(startName) : created ? std::string("LocalSystem") : Say(IDS_CTL_ACCOUNT_IT_HAD)});
     return true;
 }
 
@@ -157,20 +159,20 @@ bool JobServiceInstalled() {
 bool StopJobService() {
     ServiceHANDLES h;
     if (!Open(&h, SERVICE_STOP | SERVICE_QUERY_STATUS, false)) {
-        if (GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST) ReportError("the service " JOB_SERVICE_NAME " is not installed");
+        if (GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST) ReportError(Say(IDS_CTL_SERVICE_NOT_INSTALLED, {JOB_SERVICE_NAME}));
         return false;
     }
     SERVICE_STATUS status = {};
     if (!ServiceCalls()->ControlService(h.service, SERVICE_CONTROL_STOP, &status) &&
         GetLastError() != ERROR_SERVICE_NOT_ACTIVE) {
-        ReportSystemFailure("cannot stop the service " JOB_SERVICE_NAME, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_STOP_SERVICE, {JOB_SERVICE_NAME}), GetLastError());
         return false;
     }
     if (!AwaitState(h.service, SERVICE_STOPPED)) {
-        ReportError("the service " JOB_SERVICE_NAME " did not stop within 30 s");
+        ReportError(Say(IDS_CTL_SERVICE_DID_NOT_STOP, {JOB_SERVICE_NAME}));
         return false;
     }
-    printf("stopped the service %s; its undelivered jobs stay in its spool folder\n", JOB_SERVICE_NAME);
+    SayLine(IDS_CTL_SERVICE_STOPPED, {JOB_SERVICE_NAME});
     return true;
 }
 
@@ -178,18 +180,18 @@ bool StartJobService() {
     ServiceHANDLES h;
     if (!Open(&h, SERVICE_START | SERVICE_QUERY_STATUS, false)) {
         if (GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST)
-            ReportError("the service " JOB_SERVICE_NAME " is not installed (volaxctl install --nt makes it)");
+            ReportError(Say(IDS_CTL_SERVICE_NOT_INSTALLED_HOW, {JOB_SERVICE_NAME}));
         return false;
     }
     if (!ServiceCalls()->StartServiceA(h.service, 0, NULL) && GetLastError() != ERROR_SERVICE_ALREADY_RUNNING) {
-        ReportSystemFailure("cannot start the service " JOB_SERVICE_NAME, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_START_SERVICE, {JOB_SERVICE_NAME}), GetLastError());
         return false;
     }
     if (!AwaitState(h.service, SERVICE_RUNNING)) {
-        ReportError("the service " JOB_SERVICE_NAME " did not come up within 30 s (runhaven.log says why)");
+        ReportError(Say(IDS_CTL_SERVICE_DID_NOT_START, {JOB_SERVICE_NAME}));
         return false;
     }
-    printf("started the service %s\n", JOB_SERVICE_NAME);
+    SayLine(IDS_CTL_SERVICE_STARTED, {JOB_SERVICE_NAME});
     return true;
 }
 
@@ -197,19 +199,19 @@ bool RemoveJobService() {
     ServiceHANDLES h;
     if (!Open(&h, SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE, true)) {
         if (GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST || GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) return true;
-        ReportSystemFailure("cannot open the service " JOB_SERVICE_NAME, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_OPEN_SERVICE, {JOB_SERVICE_NAME}), GetLastError());
         return false;
     }
     SERVICE_STATUS status = {};
     if (ServiceCalls()->ControlService(h.service, SERVICE_CONTROL_STOP, &status) && !AwaitState(h.service, SERVICE_STOPPED)) {
-        ReportError("the service " JOB_SERVICE_NAME " did not stop within 30 s");
+        ReportError(Say(IDS_CTL_SERVICE_DID_NOT_STOP, {JOB_SERVICE_NAME}));
         return false;
     }
     if (!ServiceCalls()->DeleteService(h.service) && GetLastError() != ERROR_SERVICE_MARKED_FOR_DELETE) {
-        ReportSystemFailure("cannot delete the service " JOB_SERVICE_NAME, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_DELETE_SERVICE, {JOB_SERVICE_NAME}), GetLastError());
         return false;
     }
-    printf("removed the service %s\n", JOB_SERVICE_NAME);
+    SayLine(IDS_CTL_SERVICE_REMOVED, {JOB_SERVICE_NAME});
     return true;
 }
 
@@ -232,11 +234,25 @@ std::string JobServiceState() {
     }
 }
 
+std::string JobServiceStateWord(const std::string& state) {
+    static const char* const kStates[] = {"running", "stopped", "starting", "stopping", "changing state", "unknown"};
+    const size_t count = sizeof kStates / sizeof kStates[0];
+    std::vector<std::string> words = Headings(IDS_CTL_SERVICE_STATES, count);
+    for (size_t i = 0; i < count; ++i)
+        if (state == kStates[i]) return words[i].empty() ? state : words[i];
+    return state;
+}
+
 bool SendPipeControl(const std::string& command, unsigned long* answer, std::string* reason) {
+    *answer = 0;
+    if (!ServiceCalls()) {
+        *reason = Say(IDS_CTL_PIPE_NEEDS_NT);
+        return false;
+    }
     DWORD code = 0;
     bool reachable = false;
     bool answered = runhaven::PipeControl(command, &code, reason, &reachable);
     *answer = code;
-    if (!answered && !reachable) *reason = "the job manager's service is not running (start it with 'volaxctl manager start')";
+    if (!answered) *reason = Say(reachable ? IDS_CTL_MANAGER_NO_ANSWER : IDS_CTL_SERVICE_NOT_RUNNING_START);
     return answered;
 }

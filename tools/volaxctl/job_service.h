@@ -20,6 +20,9 @@ bool StopJobService();
 // control manager counts it as running or starting but its process has ended (it was killed or
 // crashed, and the service control manager has not noticed: Wine's does not).
 std::string JobServiceState();
+
+// A state JobServiceState() gave, in the language volaxctl speaks.
+std::string JobServiceStateWord(const std::string& state);
 // Sends one control command (core/manager_control.h) over the service's pipe. true with the
 // answer's code in *answer (CONTROL_ANSWER(...)) and its reason in *reason; false (with
 // *reason saying why) when the pipe cannot be reached or gave no answer within 10 s.

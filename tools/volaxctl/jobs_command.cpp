@@ -18,6 +18,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 #include "core/job_pipe.h"
@@ -51,18 +53,24 @@ namespace {
 void PrintJobs(const std::vector<jobmanager::JobRecord>& records, const std::vector<std::string>& refused,
                const std::vector<std::string>& unreadable) {
     std::vector<std::string> h = Headings(IDS_CTL_JOBS_HEADINGS, 7);
-    printf("%-14s %-9s %-10s %-16s %12s %8s  %s\n", h[0].c_str(), h[1].c_str(), h[2].c_str(), h[3].c_str(), h[4].c_str(),
-           h[5].c_str(), h[6].c_str());
+    // The state column is as wide as the longest word it shows, in this language.
+    int stateWidth = 9;
+    for (const jobmanager::JobRecord& r : records)
+        stateWidth = std::max(stateWidth, (int)jobmanager::JobStateName(r, ShownWords()).size());
+    printf("%-14s %-*s %-10s %-16s %12s %8s  %s\n", h[0].c_str(), stateWidth, h[1].c_str(), h[2].c_str(), h[3].c_str(),
+           h[4].c_str(), h[5].c_str(), h[6].c_str());
     unsigned queued = 0, printing = 0, delivered = 0, failed = 0, cancelled = 0, unconfirmed = 0;
     for (const jobmanager::JobRecord& r : records) {
         using jobmanager::JobState;
         // The state and the place as runhaven's window shows them.
         std::string destination = jobmanager::JobWhere(r);
         JobState state = jobmanager::ShownState(r);
-        printf("%-14s %-9s %-10s %-16s %12llu %8u  \"%s\"%s%s\n", r.file.c_str(), jobmanager::JobStateWord(r),
+        printf("%-14s %-*s %-10s %-16s %12llu %8u  \"%s\"%s%s\n", r.file.c_str(), stateWidth,
+               jobmanager::JobStateName(r, ShownWords()).c_str(),
                OneLine(Shortened(r.names.port, 10)).c_str(),
                OneLine(Shortened(destination.empty() ? "-" : destination, 16)).c_str(), r.size, r.attempts,
-               OneLine(Shortened(r.names.document, 40)).c_str(), r.error.empty() ? "" : ": ", OneLine(r.error).c_str());
+               OneLine(Shortened(r.names.document, 40)).c_str(), r.error.empty() ? "" : ": ",
+               OneLine(jobmanager::JobErrorName(r, ShownWords())).c_str());
         queued += state == JobState::kQueued;
         printing += state == JobState::kPrinting;
         delivered += state == JobState::kDelivered;

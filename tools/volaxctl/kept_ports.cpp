@@ -4,6 +4,8 @@
 
 #include "core/registry_layout.h"
 #include "core/registry_tree.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include <windows.h>
 
@@ -78,8 +80,7 @@ bool KeepPortsForLater(const std::string& root, std::vector<std::string>* kept) 
     for (const std::string& port : Subkeys(ports)) {
         LONG result = CopyKey(ports + "\\" + port, std::string(MANAGER_KEPT_PORTS_KEY "\\") + port);
         if (result != ERROR_SUCCESS) {
-            ReportSystemFailure("uninstall: cannot keep the port " + port + " in HKEY_LOCAL_MACHINE\\" MANAGER_KEPT_PORTS_KEY,
-                                (DWORD)result);
+            ReportSystemFailure(Say(IDS_CTL_CANNOT_KEEP_PORT, {port, MANAGER_KEPT_PORTS_KEY}), (DWORD)result);
             return false;
         }
         kept->push_back(port);
@@ -102,15 +103,14 @@ bool RestoreKeptPorts(const std::string& root) {
         }
         LONG result = CopyKey(std::string(MANAGER_KEPT_PORTS_KEY "\\") + port, ports + "\\" + port);
         if (result != ERROR_SUCCESS) {
-            ReportSystemFailure("install: cannot put back the kept port " + port, (DWORD)result);
+            ReportSystemFailure(Say(IDS_CTL_CANNOT_PUT_BACK, {port}), (DWORD)result);
             return false;
         }
         restored.push_back(port);
     }
     if (!restored.empty())
-        printf("put back the port(s) %s, with their destinations, as the last uninstall kept them for their jobs\n",
-               Names(restored).c_str());
-    if (!present.empty()) printf("kept port(s) %s are there already and keep their own destinations\n", Names(present).c_str());
+        SayLine(IDS_CTL_PUT_BACK_PORTS, {Names(restored)});
+    if (!present.empty()) SayLine(IDS_CTL_KEPT_PORTS_THERE, {Names(present)});
     DeleteKeyTree(HKEY_LOCAL_MACHINE, MANAGER_KEPT_PORTS_KEY);
     return true;
 }

@@ -1,6 +1,8 @@
 #include "loader.h"
 
 #include "report.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -34,17 +36,17 @@ bool LoadMonitor(const std::string& dll, const std::string& root, MonitorHOST* h
     host->monitorName = LastPathPart(root);
     DWORD attributes = GetFileAttributesA(host->dllPath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ReportError("monitor DLL not found: " + host->dllPath + " (give it with --dll PATH)");
+        ReportError(Say(IDS_CTL_DLL_NOT_FOUND, {host->dllPath}));
         return false;
     }
     host->dll = LoadLibraryA(host->dllPath.c_str());
     if (!host->dll) {
-        ReportSystemFailure("cannot load " + host->dllPath, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_LOAD, {host->dllPath}), GetLastError());
         return false;
     }
     InitializeMonitorExFn initialize = (InitializeMonitorExFn)(void*)GetProcAddress(host->dll, "InitializeMonitorEx");
     if (!initialize) {
-        ReportError(host->dllPath + " is not a port monitor: it exports no InitializeMonitorEx");
+        ReportError(Say(IDS_CTL_NOT_A_MONITOR, {host->dllPath}));
         UnloadMonitor(host);
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include "monitor_code.h"
 #include "report.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include "core/job_protocol.h"
 
@@ -34,7 +36,7 @@ std::string LastLine(const std::string& path) {
 std::string JobManagerProblem(const std::string& exe) {
     DWORD attributes = GetFileAttributesA(exe.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return "the job manager's program " + exe + " does not exist";
+        return Say(IDS_CTL_NO_MANAGER_PROGRAM, {exe});
     // Started as the monitor starts it, with no window and none of volaxctl's handles.
     std::string line = "\"" + exe + "\" " MANAGER_VERSION_SWITCH;
     STARTUPINFOA startup = {};
@@ -45,7 +47,7 @@ std::string JobManagerProblem(const std::string& exe) {
     SetLastError(0);
     if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, DETACHED_PROCESS, NULL, NULL, &startup, &process)) {
         DWORD error = GetLastError();
-        return exe + " is not a job manager: it cannot be started (error " + ErrorCode(error) + ": " + ErrorText(error) + ")";
+        return Say(IDS_CTL_NOT_A_MANAGER_START, {exe, ErrorCode(error), ErrorText(error)});
     }
     CloseHandle(process.hThread);
     DWORD code = 0;
@@ -54,22 +56,20 @@ std::string JobManagerProblem(const std::string& exe) {
     else TerminateProcess(process.hProcess, 1);  // ours: started here and known by its handle
     CloseHandle(process.hProcess);
     if (!ended)
-        return exe + " is not a job manager: started with " MANAGER_VERSION_SWITCH " it did not end within " +
-               std::to_string(kVersionWait / 1000) + " s";
+        return Say(IDS_CTL_NOT_A_MANAGER_HUNG, {exe, MANAGER_VERSION_SWITCH, std::to_string(kVersionWait / 1000)});
     if (code != MANAGER_VERSION_EXIT_CODE)
-        return exe + " is not a job manager: started with " MANAGER_VERSION_SWITCH " it ended with code " +
-               ErrorCode(code) + ", not the job manager's answer";
+        return Say(IDS_CTL_NOT_A_MANAGER_CODE, {exe, MANAGER_VERSION_SWITCH, ErrorCode(code)});
     return "";
 }
 
 std::string JobManagerStartProblem(const std::string& root) {
     std::string exe = JobManagerProgram(root);
-    if (exe.empty()) return "the monitor is not installed (no ExePath); see 'volaxctl install --help'";
+    if (exe.empty()) return Say(IDS_CTL_MONITOR_NOT_INSTALLED);
     std::string problem = JobManagerProblem(exe);
     if (!problem.empty()) return problem;
     size_t slash = exe.find_last_of("\\/");
     std::string log = (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "\\runhaven.log";
     std::string last = LastLine(log);
     if (last.empty()) return "";
-    return "the job manager's log " + log + " ends: " + last;
+    return Say(IDS_CTL_MANAGER_LOG_ENDS, {log, last});
 }

@@ -20,6 +20,8 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
+
 namespace {
 
 // Sends one control command to the running job manager. false (reported) when none runs or
@@ -39,7 +41,7 @@ bool SendControl(const std::string& what, const std::string& command) {
     } else {
         HWND window = FindWindowA(MANAGER_WINDOW_CLASS, NULL);
         if (!window) {
-            ReportError(what + ": the job manager is not running (start it with 'volaxctl manager start')");
+            ReportError(what + ": " + Say(IDS_CTL_MANAGER_NOT_RUNNING_START));
             return false;
         }
         COPYDATASTRUCT data;
@@ -47,18 +49,18 @@ bool SendControl(const std::string& what, const std::string& command) {
         data.cbData = (DWORD)command.size();
         data.lpData = const_cast<char*>(command.data());
         if (!SendMessageTimeoutA(window, WM_COPYDATA, 0, (LPARAM)&data, SMTO_ABORTIFHUNG, 10000, &answer) || answer == 0) {
-            ReportError(what + ": the job manager did not answer");
+            ReportError(what + ": " + Say(IDS_CTL_MANAGER_NO_ANSWER));
             return false;
         }
     }
     switch ((DWORD)answer) {
     case CONTROL_ANSWER(CONTROL_DONE): return true;
-    case CONTROL_ANSWER(CONTROL_NO_JOB): ReportError(what + ": no such job"); return false;
-    case CONTROL_ANSWER(CONTROL_NO_DESTINATION): ReportError(what + ": no such destination"); return false;
-    case CONTROL_ANSWER(CONTROL_NOT_NOW): ReportError(what + ": the job is neither queued nor failed"); return false;
-    case CONTROL_ANSWER(CONTROL_BAD_COMMAND): ReportError(what + ": the job manager does not take this command"); return false;
-    case CONTROL_ANSWER(CONTROL_REFUSED): ReportError(what + ": administrators only"); return false;
-    default: ReportError(what + ": the job manager answered " + std::to_string((unsigned long)answer)); return false;
+    case CONTROL_ANSWER(CONTROL_NO_JOB): ReportError(what + ": " + Say(IDS_CTL_NO_SUCH_JOB)); return false;
+    case CONTROL_ANSWER(CONTROL_NO_DESTINATION): ReportError(what + ": " + Say(IDS_CTL_NO_SUCH_DESTINATION_NAMED)); return false;
+    case CONTROL_ANSWER(CONTROL_NOT_NOW): ReportError(what + ": " + Say(IDS_CTL_JOB_NOT_NOW)); return false;
+    case CONTROL_ANSWER(CONTROL_BAD_COMMAND): ReportError(what + ": " + Say(IDS_CTL_COMMAND_NOT_TAKEN)); return false;
+    case CONTROL_ANSWER(CONTROL_REFUSED): ReportError(what + ": " + Say(IDS_CTL_ADMINISTRATORS_ONLY)); return false;
+    default: ReportError(what + ": " + Say(IDS_CTL_MANAGER_ANSWERED, {std::to_string((unsigned long)answer)})); return false;
     }
 }
 
@@ -85,12 +87,12 @@ std::string ReadExePath(const std::string& root) { return JobManagerProgram(root
 
 int StartManager(const std::string& root) {
     if (FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {
-        printf("the job manager is already running\n");
+        SayLine(IDS_CTL_MANAGER_ALREADY_RUNNING);
         return kExitDone;
     }
     std::string exe = ReadExePath(root);
     if (exe.empty()) {
-        ReportError("manager start: the monitor's \"ExePath\" is not set; install first");
+        ReportError(Say(IDS_CTL_START_NO_EXE_PATH));
         return kExitFailed;
     }
     std::string problem = JobManagerProblem(exe);
@@ -105,7 +107,7 @@ int StartManager(const std::string& root) {
     startup.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION process = {};
     if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, DETACHED_PROCESS, NULL, NULL, &startup, &process)) {
-        ReportSystemFailure("manager start: cannot start " + exe, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_START, {exe}), GetLastError());
         return kExitFailed;
     }
     CloseHandle(process.hThread);
@@ -119,12 +121,12 @@ int StartManager(const std::string& root) {
     CloseHandle(process.hProcess);
     if (!up) {
         std::string why = code != STILL_ACTIVE ? JobManagerStartProblem(root) : "";
-        ReportError("manager start: " + exe + " did not open its window" +
-                    (code != STILL_ACTIVE ? " (it ended with code " + std::to_string(code) + ")" : "") +
+        ReportError(Say(IDS_CTL_NO_MANAGER_WINDOW, {exe}) +
+                    (code != STILL_ACTIVE ? Say(IDS_CTL_ENDED_WITH_CODE, {std::to_string(code)}) : "") +
                     (why.empty() ? "" : ": " + why));
         return kExitFailed;
     }
-    printf("started the job manager (%s)\n", exe.c_str());
+    SayLine(IDS_CTL_MANAGER_STARTED, {exe});
     return kExitDone;
 }
 
@@ -164,22 +166,29 @@ void PrintPoolState(const std::string& root) {
     std::vector<jobmanager::MemberSTATUS> members;
     if (!ReadPoolState(root, &folder, &members)) {
         if (folder.empty()) return;
-        printf("\nno pool state yet (the job manager has not run with this spool folder: %s)\n", folder.c_str());
+        printf("\n");
+        SayLine(IDS_CTL_NO_POOL_STATE, {folder});
     }
     // Every destination of every port, as runhaven's window lists them.
     std::vector<jobmanager::DestinationSTATE> states =
         jobmanager::DestinationStates(jobmanager::ReadPortLists(root), members);
     bool running = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL || JobServiceState() == "running";
-    printf("\npool (%s):\n", running ? "the job manager is running" : "as the job manager last left it; it is not running");
-    printf("%-24s %-13s %-6s %8s %14s  %s\n", "destination", "state", "paused", "jobs", "bytes", "since / job / last error");
+    printf("\n");
+    SayLine(running ? IDS_CTL_POOL_RUNNING : IDS_CTL_POOL_LAST_LEFT);
+    std::vector<std::string> h = Headings(IDS_CTL_POOL_HEADINGS, 6);
+    // The state and paused columns are as wide as their words in this language.
+    int stateWidth = 13, pausedWidth = std::max(6, (int)h[2].size());
+    for (const std::string& word : ShownWords().memberStates) stateWidth = std::max(stateWidth, (int)word.size());
+    printf("%-24s %-*s %-*s %8s %14s  %s\n", h[0].c_str(), stateWidth, h[1].c_str(), pausedWidth, h[2].c_str(),
+           h[3].c_str(), h[4].c_str(), h[5].c_str());
     for (const jobmanager::DestinationSTATE& d : states) {
         const jobmanager::MemberSTATUS& m = d.status;
         std::string detail = When(m.since);
         if (d.tried && m.state == jobmanager::MemberState::kPrinting) detail += "  " + jobmanager::EscapeText(m.job);
-        if (!m.error.empty()) detail += "  " + jobmanager::EscapeText(m.error);
-        printf("%-24s %-13s %-6s %8llu %14llu  %s\n", jobmanager::EscapeText(m.name).c_str(),
-               d.tried ? jobmanager::MemberStateText(m.state) : "not tried yet", m.paused ? "yes" : "no", m.jobs,
-               m.bytes, detail.c_str());
+        if (!m.error.empty()) detail += "  " + jobmanager::EscapeText(jobmanager::MemberErrorName(m, ShownWords()));
+        printf("%-24s %-*s %-*s %8llu %14llu  %s\n", jobmanager::EscapeText(m.name).c_str(), stateWidth,
+               jobmanager::MemberStateName(d, ShownWords()).c_str(), pausedWidth,
+               Say(m.paused ? IDS_CTL_YES : IDS_CTL_NO).c_str(), m.jobs, m.bytes, detail.c_str());
     }
 }
 
@@ -189,7 +198,7 @@ static std::string Verb(const CommandARGS& args) { return args.command.substr(ar
 int DestinationSteerCommand(const CommandARGS& args) {
     const std::string verb = Verb(args);
     const std::string& name = args.operands[0];
-    if (name.empty()) return UsageError(args.command, args.command + ": needs the destination's name");
+    if (name.empty()) return UsageError(args.command, Say(IDS_CTL_NEEDS_DESTINATION_NAME, {args.command}));
     // Whether it was paused before, as the pool's state says: a second pause changes nothing
     // and is said so.
     bool pause = verb == "pause", known = false, wasPaused = false;
@@ -207,9 +216,9 @@ int DestinationSteerCommand(const CommandARGS& args) {
 int JobsSteerCommand(const CommandARGS& args) {
     const std::string verb = Verb(args);
     unsigned long number = JobNumberOf(args.operands[0]);
-    if (!number) return UsageError(args.command, args.command + ": needs a job number (12, job-00012 or job-00012.prn)");
+    if (!number) return UsageError(args.command, Say(IDS_CTL_NEEDS_JOB_NUMBER, {args.command}));
     if (!SendControl(args.command, verb + " " + std::to_string(number))) return kExitFailed;
-    printf("%s job %lu\n", verb == "retry" ? "queued again" : "cancelled", number);
+    SayLine(verb == "retry" ? IDS_CTL_JOB_QUEUED_AGAIN : IDS_CTL_JOB_CANCELLED, {std::to_string(number)});
     return kExitDone;
 }
 
@@ -220,7 +229,7 @@ int JobsSteerCommand(const CommandARGS& args) {
 int ManagerStartCommand(const CommandARGS& args) {
     if (JobServiceInstalled()) {
         if (JobServiceState() == "running") {
-            printf("the job manager's service is already running\n");
+            SayLine(IDS_CTL_SERVICE_ALREADY_RUNNING);
             return kExitDone;
         }
         return StartJobService() ? kExitDone : kExitFailed;
@@ -232,13 +241,13 @@ int ManagerStopCommand(const CommandARGS&) {
     if (JobServiceInstalled()) {
         std::string state = JobServiceState();
         if (state == "stopped" || state == "ended") {
-            printf("the job manager's service is not running%s\n", state == "ended" ? " (its process has ended)" : "");
+            SayLine(state == "ended" ? IDS_CTL_SERVICE_NOT_RUNNING_ENDED : IDS_CTL_SERVICE_NOT_RUNNING);
             return kExitDone;
         }
         return StopJobService() ? kExitDone : kExitFailed;
     }
     if (!FindWindowA(MANAGER_WINDOW_CLASS, NULL)) {
-        printf("the job manager is not running\n");
+        SayLine(IDS_CTL_MANAGER_NOT_RUNNING);
         return kExitDone;
     }
     return EndJobManager() ? kExitDone : kExitFailed;
@@ -250,14 +259,12 @@ int ManagerStatusCommand(const CommandARGS& args) {
     if (window) GetWindowThreadProcessId(window, &pid);
     std::string folder, why;
     std::string service = JobServiceState();
-    if (service == "ended")
-        printf("the job manager's service " JOB_SERVICE_NAME " is not running: its process has ended, though the service "
-               "control manager still counts it as running ('volaxctl manager start' starts it again)\n");
-    else if (!service.empty()) printf("the job manager's service " JOB_SERVICE_NAME " is %s\n", service.c_str());
-    else if (window) printf("the job manager is running (process %lu)\n", (unsigned long)pid);
-    else printf("the job manager is not running\n");
-    if (SpoolFolder(args.root, &folder, &why)) printf("spool folder: %s\n", folder.c_str());
+    if (service == "ended") SayLine(IDS_CTL_SERVICE_ENDED, {JOB_SERVICE_NAME});
+    else if (!service.empty()) SayLine(IDS_CTL_SERVICE_STATE, {JOB_SERVICE_NAME, JobServiceStateWord(service)});
+    else if (window) SayLine(IDS_CTL_MANAGER_RUNNING_PROCESS, {std::to_string(pid)});
+    else SayLine(IDS_CTL_MANAGER_NOT_RUNNING);
+    if (SpoolFolder(args.root, &folder, &why)) SayLine(IDS_CTL_SPOOL_FOLDER, {folder});
     std::string exe = ReadExePath(args.root);
-    printf("program: %s\n", exe.empty() ? "(the monitor's \"ExePath\" is not set)" : exe.c_str());
+    SayLine(IDS_CTL_PROGRAM, {exe.empty() ? Say(IDS_CTL_PROGRAM_NOT_SET) : exe});
     return kExitDone;
 }

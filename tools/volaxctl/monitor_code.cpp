@@ -17,7 +17,7 @@ bool UseMonitorKey(const std::string& root) {
     if (!attached) AttachModule(GetModuleHandleA(NULL));
     attached = true;
     if (SetMonitorRoot(root.c_str())) return true;
-    ReportError("the monitor takes no key \"" + root + "\"");
+    ReportError(Say(IDS_CTL_ROOT_TAKEN_NOT, {root}));
     return false;
 }
 
@@ -31,7 +31,7 @@ bool PortNameTaken(const std::string& name, bool* taken) {
     BOOL found = FALSE;
     SetLastError(0);
     if (!PortNameExists(name.c_str(), &found)) {
-        ReportSystemFailure("cannot list the spooler's ports", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_LIST_PORTS), GetLastError());
         return false;
     }
     *taken = found != FALSE;
@@ -44,8 +44,8 @@ static bool GatherOffered(EnumPortDATA* catalogue) {
     SetLastError(0);
     if (GatherDestinations(catalogue)) return true;
     DWORD error = GetLastError();
-    if (error) ReportSystemFailure("cannot list the destinations the port dialog offers", error);
-    else ReportError("the port dialog offers no destinations (the spooler lists no printer ports)");
+    if (error) ReportSystemFailure(Say(IDS_CTL_CANNOT_LIST_OFFERED), error);
+    else ReportError(Say(IDS_CTL_NOTHING_OFFERED));
     return false;
 }
 
@@ -115,7 +115,7 @@ int BuildPortList(const std::string& command, const std::string& outcome, const 
     SetLastError(0);
     LPBYTE block = BuildDestinationList(catalogue.ports, (int)selection.size(), selection.data(), &length);
     if (!block) {
-        ReportSystemFailure(command + ": the list cannot be stored; " + outcome, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_LIST_NOT_BUILT, {command, outcome}), GetLastError());
         return kExitFailed;
     }
     list->assign(block, block + length);
@@ -133,7 +133,7 @@ int StorePortDestinations(const std::string& port, const std::vector<std::string
         return kExitFailed;
     }
     if (error != ERROR_SUCCESS) {
-        ReportSystemFailure("port set: the list was not stored; port " + port + " unchanged", error);
+        ReportSystemFailure(Say(IDS_CTL_LIST_NOT_STORED, {port}), error);
         return kExitFailed;
     }
     return kExitDone;
@@ -157,7 +157,7 @@ bool ProposedPortName(std::string* name) {
     if (!ProposePortName(proposed)) {
         DWORD error = GetLastError();
         if (error == ERROR_NO_MORE_ITEMS) ReportError(Say(IDS_CTL_NO_FREE_NAME));
-        else ReportSystemFailure("cannot list the spooler's ports", error);
+        else ReportSystemFailure(Say(IDS_CTL_CANNOT_LIST_PORTS), error);
         return false;
     }
     *name = proposed;

@@ -35,12 +35,12 @@ bool SpoolerPortNames(std::vector<std::wstring>* names) {
     DWORD needed = 0, returned = 0;
     SetLastError(0);
     if (!NtSpooler()->EnumPortsW(NULL, 1, NULL, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-        ReportSystemFailure("the spooler cannot list its ports (EnumPorts)", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_ENUM_PORTS_FAILED), GetLastError());
         return false;
     }
     std::vector<BYTE> buffer(needed + sizeof(PORT_INFO_1W));
     if (!NtSpooler()->EnumPortsW(NULL, 1, buffer.data(), (DWORD)buffer.size(), &needed, &returned)) {
-        ReportSystemFailure("the spooler cannot list its ports (EnumPorts)", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_ENUM_PORTS_FAILED), GetLastError());
         return false;
     }
     const PORT_INFO_1W* ports = (const PORT_INFO_1W*)buffer.data();
@@ -170,10 +170,9 @@ unsigned long DeletePortThroughSpooler(const std::string& port) {
 // The checks of --nt: the spooler loads the monitor it knows, by its own key.
 static int CheckNt(const CommandARGS& args) {
     if (!args.dll.empty())
-        return UsageError(args.command, args.command + " --nt: the spooler loads the monitor it knows; --dll does not apply");
+        return UsageError(args.command, Say(IDS_CTL_DLL_WITH_NT, {args.command}));
     if (args.rootGiven && args.root != kDefaultRoot)
-        return UsageError(args.command,
-                          args.command + " --nt: the NT spooler keeps the monitor's key by its name; --root does not apply");
+        return UsageError(args.command, Say(IDS_CTL_ROOT_WITH_NT, {args.command}));
     if (!NtSpooler()) return kExitFailed;
     SetReportedMonitor(kDefaultRoot);  // a failure for want of "ExePath" is explained as for the 9x face
     return kExitDone;

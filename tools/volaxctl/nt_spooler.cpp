@@ -1,4 +1,7 @@
 #include "nt_spooler.h"
+#include "report.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include <stdio.h>
 
@@ -53,10 +56,8 @@ const NtSpoolerCALLS* NtSpooler() {
         const char* missing = NULL;
         state = Load(&calls, &missing) ? 1 : -1;
         if (state < 0) {
-            if (missing)
-                fprintf(stderr, "volaxctl: this needs Windows 2000 or later (the system has no %s)\n", missing);
-            else
-                fprintf(stderr, "volaxctl: this needs Windows 2000 or later\n");
+            if (missing) ReportError(Say(IDS_CTL_NEEDS_WINDOWS_2000, {missing}));
+            else ReportError(Say(IDS_CTL_NEEDS_WINDOWS_2000_PLAIN));
         }
     }
     return state > 0 ? &calls : NULL;

@@ -200,7 +200,7 @@ static int CheckPortOperand(const CommandARGS& args) {
 
 int EnumCommand(const CommandARGS& args) {
     if (!args.operands.empty() && args.operands[0] != "1" && args.operands[0] != "2")
-        return UsageError("enum", "enum: the level is 1 or 2, not '" + args.operands[0] + "'");
+        return UsageError("enum", Say(IDS_CTL_ENUM_LEVEL_BAD, {args.operands[0]}));
     return RunOnMonitor(args, EnumOnMonitor);
 }
 

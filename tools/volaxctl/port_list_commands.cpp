@@ -34,7 +34,7 @@ bool SplitNames(const std::string& text, std::vector<std::string>* names) {
 int CheckPort(const CommandARGS& args) {
     const std::string& port = args.operands[0];
     if (port.empty() || port.find('\\') != std::string::npos)
-        return UsageError(args.command, args.command + ": a port's name is not empty and holds no backslash, not '" + port + "'");
+        return UsageError(args.command, Say(IDS_CTL_PORT_NAME_BAD, {args.command, port}));
     if (!UseMonitorKey(args.root)) return kExitFailed;
     if (!PortKeyExists(port)) {
         ReportError(Say(IDS_CTL_PORT_MISSING, {port}));
@@ -109,7 +109,7 @@ int PortShowCommand(const CommandARGS& args) {
         return kExitDone;
     }
     if (error != ERROR_SUCCESS) {
-        ReportSystemFailure("cannot read the destination list of port " + port, error);
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_READ_LIST, {port}), error);
         return kExitFailed;
     }
     bool known = OfferedDestinations(&offered);

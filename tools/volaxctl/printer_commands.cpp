@@ -6,6 +6,8 @@
 #include "report.h"
 #include "spooler_calls.h"
 #include "system_width.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include <stdio.h>
 
@@ -53,12 +55,12 @@ bool InstalledDrivers(std::vector<std::wstring>* names, const wchar_t* environme
     DWORD needed = 0, returned = 0;
     SetLastError(0);
     if (!NtSpooler()->EnumPrinterDriversW(NULL, env, 1, NULL, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-        ReportSystemFailure("the spooler cannot list its printer drivers (EnumPrinterDrivers)", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_NO_DRIVER_LIST), GetLastError());
         return false;
     }
     std::vector<BYTE> buffer(needed + sizeof(DRIVER_INFO_1W));
     if (!NtSpooler()->EnumPrinterDriversW(NULL, env, 1, buffer.data(), (DWORD)buffer.size(), &needed, &returned)) {
-        ReportSystemFailure("the spooler cannot list its printer drivers (EnumPrinterDrivers)", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_NO_DRIVER_LIST), GetLastError());
         return false;
     }
     const DRIVER_INFO_1W* drivers = (const DRIVER_INFO_1W*)buffer.data();
@@ -70,7 +72,7 @@ bool InstalledDrivers(std::vector<std::wstring>* names, const wchar_t* environme
 std::string NameList(const std::vector<std::wstring>& names) {
     std::string list;
     for (const std::wstring& n : names) list += (list.empty() ? "" : ", ") + Narrow(n);
-    return list.empty() ? "none" : list;
+    return list.empty() ? Say(IDS_CTL_NONE) : list;
 }
 
 // Wine's PostScript driver with the description above, written to the spooler's driver folder,
@@ -80,7 +82,7 @@ bool InstallWinePostScript(const wchar_t* environment = NULL) {
     WCHAR folder[MAX_PATH];
     DWORD needed = 0;
     if (!NtSpooler()->GetPrinterDriverDirectoryW(NULL, env, 1, (LPBYTE)folder, sizeof folder, &needed)) {
-        ReportSystemFailure("cannot find the printer driver folder", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_NO_DRIVER_FOLDER), GetLastError());
         return false;
     }
     std::wstring ppd = std::wstring(folder) + L"\\" + kPpdFile;
@@ -91,7 +93,7 @@ bool InstallWinePostScript(const wchar_t* environment = NULL) {
     DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     if (!ok) {
-        ReportSystemFailure("cannot write the printer description " + Narrow(ppd), error);
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_WRITE_DESCRIPTION, {Narrow(ppd)}), error);
         return false;
     }
     DRIVER_INFO_3W driver = {};
@@ -102,11 +104,11 @@ bool InstallWinePostScript(const wchar_t* environment = NULL) {
     driver.pDataFile = (LPWSTR)kPpdFile;
     driver.pConfigFile = (LPWSTR)L"wineps.drv";
     if (!NtSpooler()->AddPrinterDriverW(NULL, 3, (LPBYTE)&driver)) {
-        ReportSystemFailure("cannot install the Wine PostScript Driver (AddPrinterDriver)", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_CANNOT_INSTALL_DRIVER), GetLastError());
         return false;
     }
-    printf("installed the printer driver \"%ls\"%s%ls with %ls\n", kWinePostScript, env ? " for " : "",
-           env ? env : L"", ppd.c_str());
+    if (env) SayLine(IDS_CTL_DRIVER_INSTALLED_FOR, {Narrow(kWinePostScript), Narrow(env), Narrow(ppd)});
+    else SayLine(IDS_CTL_DRIVER_INSTALLED, {Narrow(kWinePostScript), Narrow(ppd)});
     return true;
 }
 
@@ -118,12 +120,11 @@ bool ChooseDriver(const CommandARGS& args, std::wstring* driver) {
     if (args.Has("--driver")) {
         *driver = Wide(args.Value("--driver"));
         if (HasName(drivers, *driver)) return true;
-        ReportError("printer add: no printer driver \"" + args.Value("--driver") + "\" is installed (installed: " +
-                    NameList(drivers) + ")");
+        ReportError(Say(IDS_CTL_NO_SUCH_DRIVER, {args.Value("--driver"), NameList(drivers)}));
         return false;
     }
     if (!RunningUnderWine()) {
-        ReportError("printer add: give the printer's driver with --driver NAME (installed: " + NameList(drivers) + ")");
+        ReportError(Say(IDS_CTL_GIVE_DRIVER, {NameList(drivers)}));
         return false;
     }
     *driver = kWinePostScript;
@@ -145,15 +146,14 @@ int PrinterAdd(const CommandARGS& args) {
     if (!SpoolerPortNames(&ports)) return kExitFailed;
     std::wstring port = Wide(args.Value("--port"));
     if (!HasName(ports, port)) {
-        ReportError("printer add: the spooler has no port " + args.Value("--port") + " (add one with 'volaxctl add --nt'; ports: " +
-                    NameList(ports) + ")");
+        ReportError(Say(IDS_CTL_NO_SPOOLER_PORT, {args.Value("--port"), NameList(ports)}));
         return kExitFailed;
     }
     std::wstring printerName = Wide(name);
     HANDLE existing = NULL;
     if (NtSpooler()->OpenPrinterW(&printerName[0], &existing, NULL)) {
         ClosePrinter(existing);
-        ReportError("printer add: a printer \"" + name + "\" exists already (remove it with 'volaxctl printer delete')");
+        ReportError(Say(IDS_CTL_PRINTER_EXISTS, {name}));
         return kExitFailed;
     }
     std::wstring driver;
@@ -170,17 +170,17 @@ int PrinterAdd(const CommandARGS& args) {
     SetLastError(0);
     HANDLE printer = NtSpooler()->AddPrinterW(NULL, 2, (LPBYTE)&info);
     if (!printer) {
-        ReportSystemFailure("printer add: the spooler did not add \"" + name + "\" (AddPrinter)", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_PRINTER_NOT_ADDED, {name}), GetLastError());
         return kExitFailed;
     }
     ClosePrinter(printer);
-    printf("added the printer \"%s\" on %s (driver %s)\n", name.c_str(), args.Value("--port").c_str(), Narrow(driver).c_str());
+    SayLine(IDS_CTL_PRINTER_ADDED, {name, args.Value("--port"), Narrow(driver)});
     if (args.Has("--default")) {
         if (!NtSpooler()->SetDefaultPrinterW(printerName.c_str())) {
-            ReportSystemFailure("printer add: \"" + name + "\" was added but not made the default printer", GetLastError());
+            ReportSystemFailure(Say(IDS_CTL_NOT_MADE_DEFAULT, {name}), GetLastError());
             return kExitFailed;
         }
-        printf("\"%s\" is the default printer\n", name.c_str());
+        SayLine(IDS_CTL_IS_DEFAULT, {name});
     }
     return kExitDone;
 }
@@ -193,17 +193,17 @@ int PrinterDelete(const CommandARGS& args) {
     HANDLE printer = NULL;
     SetLastError(0);
     if (!NtSpooler()->OpenPrinterW(&printerName[0], &printer, &defaults)) {
-        ReportSystemFailure("printer delete: cannot open the printer \"" + name + "\"", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_DELETE_CANNOT_OPEN, {name}), GetLastError());
         return kExitFailed;
     }
     BOOL deleted = DeletePrinter(printer);
     DWORD error = GetLastError();
     ClosePrinter(printer);
     if (!deleted) {
-        ReportSystemFailure("printer delete: the spooler did not delete \"" + name + "\" (DeletePrinter)", error);
+        ReportSystemFailure(Say(IDS_CTL_PRINTER_NOT_DELETED, {name}), error);
         return kExitFailed;
     }
-    printf("deleted the printer \"%s\"\n", name.c_str());
+    SayLine(IDS_CTL_PRINTER_DELETED, {name});
     return kExitDone;
 }
 
@@ -221,7 +221,7 @@ int PrinterPrint(const CommandARGS& args) {
     const std::string& path = args.operands[1];
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE) {
-        ReportSystemFailure("printer print: cannot open " + path, GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_PRINT_CANNOT_OPEN_FILE, {path}), GetLastError());
         return kExitFailed;
     }
     DWORD sizeHigh = 0;
@@ -234,7 +234,7 @@ int PrinterPrint(const CommandARGS& args) {
     HANDLE printer = NULL;
     SetLastError(0);
     if (!NtSpooler()->OpenPrinterW(&printerName[0], &printer, NULL)) {
-        ReportSystemFailure("printer print: cannot open the printer \"" + name + "\"", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_PRINT_CANNOT_OPEN, {name}), GetLastError());
         CloseHandle(file);
         return kExitFailed;
     }
@@ -246,7 +246,7 @@ int PrinterPrint(const CommandARGS& args) {
     SetLastError(0);
     DWORD job = NtSpooler()->StartDocPrinterW(printer, 1, (LPBYTE)&doc);
     if (job == 0) {
-        ReportSystemFailure("printer print: StartDocPrinter on \"" + name + "\"", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_PRINT_NO_START, {name}), GetLastError());
         ClosePrinter(printer);
         CloseHandle(file);
         return kExitFailed;
@@ -258,7 +258,7 @@ int PrinterPrint(const CommandARGS& args) {
     for (;;) {
         DWORD got = 0, written = 0;
         if (!ReadFile(file, buffer.data(), (DWORD)buffer.size(), &got, NULL)) {
-            failed = "cannot read " + path;
+            failed = Say(IDS_CTL_CANNOT_READ, {path});
             error = GetLastError();
             break;
         }
@@ -275,7 +275,7 @@ int PrinterPrint(const CommandARGS& args) {
     if (!failed.empty()) {
         AbortPrinter(printer);  // the job goes, not a part of it
         ClosePrinter(printer);
-        ReportSystemFailure("printer print: " + failed + " (the job was cancelled)", error);
+        ReportSystemFailure(Say(IDS_CTL_PRINT_CANCELLED, {failed}), error);
         return kExitFailed;
     }
     SetLastError(0);
@@ -283,11 +283,12 @@ int PrinterPrint(const CommandARGS& args) {
     error = GetLastError();
     ClosePrinter(printer);
     if (!ended) {
-        ReportSystemFailure("printer print: EndDocPrinter: the job did not reach its port", error);
+        ReportSystemFailure(Say(IDS_CTL_PRINT_NOT_ENDED), error);
         return kExitFailed;
     }
-    printf("printed %s to \"%s\" as job %lu \"%s\": %llu bytes in %.2f s\n", path.c_str(), name.c_str(),
-           (unsigned long)job, document.c_str(), total, Seconds(start));
+    char seconds[32];
+    snprintf(seconds, sizeof seconds, "%.2f", Seconds(start));
+    SayLine(IDS_CTL_PRINTER_PRINTED, {path, name, std::to_string(job), document, std::to_string(total), seconds});
     return kExitDone;
 }
 
@@ -297,16 +298,16 @@ int PrinterPrint(const CommandARGS& args) {
 static int CheckPrinter(const CommandARGS& args) {
     const std::string& name = args.operands[0];
     if (name.empty() || name.find_first_of(",\\") != std::string::npos)
-        return UsageError(args.command, args.command + ": a printer's name is not empty and holds no comma or backslash, not '" + name + "'");
+        return UsageError(args.command, Say(IDS_CTL_PRINTER_NAME_BAD, {args.command, name}));
     if (!NtSpooler()) return kExitFailed;
     return kExitDone;
 }
 
 int PrinterAddCommand(const CommandARGS& args) {
     if (args.Value("--port").empty())
-        return UsageError(args.command, "printer add: needs --port PORT (the port the printer prints to, such as VOLAX1)");
+        return UsageError(args.command, Say(IDS_CTL_PRINTER_NEEDS_PORT));
     if (args.Has("--driver") && args.Value("--driver").empty())
-        return UsageError(args.command, "printer add: the driver name is empty");
+        return UsageError(args.command, Say(IDS_CTL_DRIVER_NAME_EMPTY));
     if (int bad = CheckPrinter(args)) return bad;
     return PrinterAdd(args);
 }
@@ -317,7 +318,7 @@ int PrinterDeleteCommand(const CommandARGS& args) {
 }
 
 int PrinterPrintCommand(const CommandARGS& args) {
-    if (args.operands[1].empty()) return UsageError(args.command, "printer print: the file name is empty");
+    if (args.operands[1].empty()) return UsageError(args.command, Say(IDS_CTL_FILE_NAME_EMPTY));
     if (int bad = CheckPrinter(args)) return bad;
     return PrinterPrint(args);
 }

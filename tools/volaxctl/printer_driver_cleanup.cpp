@@ -6,6 +6,8 @@
 #include "postscript_description.h"
 #include "report.h"
 #include "spooler_calls.h"
+#include "text_ids.h"
+#include "texts.h"
 
 #include <stdio.h>
 
@@ -39,12 +41,12 @@ bool PrintersOfDriver(const std::wstring& name, std::vector<std::string>* printe
     DWORD needed = 0, returned = 0;
     SetLastError(0);
     if (!EnumPrintersA(PRINTER_ENUM_LOCAL, NULL, 2, NULL, 0, &needed, &returned) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-        ReportSystemFailure("printer remove-driver: the spooler cannot list its printers (EnumPrinters)", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_REMOVE_DRIVER_NO_PRINTERS), GetLastError());
         return false;
     }
     std::vector<BYTE> buffer(needed + sizeof(PRINTER_INFO_2A));
     if (!EnumPrintersA(PRINTER_ENUM_LOCAL, NULL, 2, buffer.data(), (DWORD)buffer.size(), &needed, &returned)) {
-        ReportSystemFailure("printer remove-driver: the spooler cannot list its printers (EnumPrinters)", GetLastError());
+        ReportSystemFailure(Say(IDS_CTL_REMOVE_DRIVER_NO_PRINTERS), GetLastError());
         return false;
     }
     std::string driver = Narrow(name);
@@ -64,7 +66,7 @@ void RemoveDescriptionFiles() {
     std::string base = Narrow(folder);
     for (const char* below : {"", "\\3", "\\2", "\\0"}) {
         std::string path = base + below + "\\" + Narrow(kPpdFile);
-        if (DeleteFileA(path.c_str())) printf("removed %s\n", path.c_str());
+        if (DeleteFileA(path.c_str())) SayLine(IDS_CTL_REMOVED_FILE, {path});
     }
 }
 
@@ -84,8 +86,7 @@ int PrinterRemoveDriverCommand(const CommandARGS&) {
         if (!printers.empty()) {
             std::string list;
             for (const std::string& p : printers) list += (list.empty() ? "\"" : ", \"") + p + "\"";
-            printf("kept the printer driver \"%s\" and its description: the printer(s) %s use it\n", Narrow(name).c_str(),
-                   list.c_str());
+            SayLine(IDS_CTL_DRIVER_KEPT, {Narrow(name), list});
             return kExitDone;
         }
         SetLastError(0);
@@ -93,9 +94,9 @@ int PrinterRemoveDriverCommand(const CommandARGS&) {
             ReportSystemFailure("printer remove-driver: DeletePrinterDriver", deleteDriver ? GetLastError() : ERROR_PROC_NOT_FOUND);
             return kExitFailed;
         }
-        printf("removed the printer driver \"%s\" that 'printer add' installed\n", Narrow(name).c_str());
+        SayLine(IDS_CTL_DRIVER_REMOVED, {Narrow(name)});
     } else if (installed) {
-        printf("the printer driver \"%s\" has a description of its own; it stays\n", Narrow(name).c_str());
+        SayLine(IDS_CTL_DRIVER_STAYS, {Narrow(name)});
     }
     if (!installed || ours) RemoveDescriptionFiles();
     return kExitDone;

@@ -3,9 +3,10 @@
 #include "loader.h"
 #include "text_table.h"
 
+#include "jobmanager/core/language_choice.h"
+
 #include <windows.h>
 
-#include <ctype.h>
 #include <stdio.h>
 
 #include <vector>
@@ -14,19 +15,6 @@ namespace {
 
 HMODULE languageModule = NULL;
 std::string languageName;
-
-// Three letters and nothing else, so that the name stays a file beside volaxctl.exe.
-bool IsLanguage(const std::string& text) {
-    if (text.size() != 3) return false;
-    for (char c : text)
-        if ((unsigned char)c >= 0x80 || !isalpha((unsigned char)c)) return false;
-    return true;
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = (char)toupper((unsigned char)c);
-    return text;
-}
 
 const char* English(unsigned id) {
     for (unsigned i = 0; i < kCtlTextCount; ++i)
@@ -39,33 +27,21 @@ const char* English(unsigned id) {
 void ChooseLanguage(int* argc, char** argv) {
     std::string chosen;
     int kept = 1;
-    for (int i = 1; i < *argc; ++i) {
-        std::string word = argv[i], upper = Upper(word), value;
-        if (upper.compare(0, 6, "/LANG=") == 0 || upper.compare(0, 6, "/LANG:") == 0) {
-            value = word.substr(6);
-        } else if (upper == "/LANG" && i + 1 < *argc) {
-            value = argv[++i];
-        } else {
-            argv[kept++] = argv[i];
+    for (int i = 1; i < *argc;) {
+        std::string language;
+        int taken = jobmanager::LanguageWords(argv[i], i + 1 < *argc ? argv[i + 1] : NULL, &language);
+        if (!taken) {
+            argv[kept++] = argv[i++];
             continue;
         }
-        if (IsLanguage(value)) chosen = Upper(value);
+        if (!language.empty()) chosen = language;  // the last usable one counts
+        i += taken;
     }
     *argc = kept;
     argv[kept] = NULL;
 
-    char system[16];
-    if (GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SABBREVLANGNAME, system, sizeof system) <= 0) system[0] = 0;
-    system[sizeof system - 1] = 0;
-    std::vector<std::string> names;
-    for (const std::string& language : {chosen, Upper(system), std::string("ENU")}) {
-        std::string name = "VOLAX." + language;
-        bool twice = false;
-        for (const std::string& n : names) twice = twice || n == name;
-        if (IsLanguage(language) && !twice) names.push_back(name);
-    }
     std::string folder = ProgramDirectory();
-    for (const std::string& name : names) {
+    for (const std::string& name : jobmanager::LanguageModuleNames(chosen, jobmanager::SystemLanguage())) {
         // Resources only, without an entry point: nothing of it runs.
         languageModule = LoadLibraryA((folder + name).c_str());
         if (languageModule) {
@@ -96,6 +72,11 @@ std::string Say(unsigned id, std::initializer_list<std::string> values) {
 }
 
 void SayLine(unsigned id, std::initializer_list<std::string> values) { printf("%s\n", Say(id, values).c_str()); }
+
+const jobmanager::RowWORDS& ShownWords() {
+    static const jobmanager::RowWORDS words = jobmanager::WordsFrom([](unsigned id) { return Say(id); });
+    return words;
+}
 
 std::vector<std::string> Headings(unsigned id, size_t count) {
     std::string text = Say(id);

@@ -1,8 +1,11 @@
 // The language of what volaxctl says: its texts come from the language module beside it
-// ("VOLAX.<language>", as runhaven's window and the port dialog take theirs), chosen as runhaven
-// chooses: the language "/LANG=XXX" (or "/LANG XXX") names, else the system's language, else
-// English (VOLAX.ENU); without any module, the English built into volaxctl.
+// ("VOLAX.<language>", as runhaven's window and the port dialog take theirs), chosen by the rule
+// runhaven's window follows too (jobmanager/core/language_choice.h): the language "/LANG=XXX"
+// (or "/LANG XXX") names, else the system's language, else English (VOLAX.ENU); without any
+// module, the English built into volaxctl.
 #pragma once
+
+#include "jobmanager/core/shown_words.h"
 
 #include <initializer_list>
 #include <string>
@@ -23,6 +26,10 @@ std::string Say(unsigned id, std::initializer_list<std::string> values = {});
 
 // Say(...) and a line end on stdout.
 void SayLine(unsigned id, std::initializer_list<std::string> values = {});
+
+// The words of jobs' and destinations' states (and kinds, sizes) in the chosen language: the
+// same table runhaven's window shows them from.
+const jobmanager::RowWORDS& ShownWords();
 
 // The column headings of text `id`, separated by '|': exactly `count` of them (missing ones empty).
 std::vector<std::string> Headings(unsigned id, size_t count);

@@ -1,13 +1,15 @@
-// The language of runhaven's window: /LANG names it, else the system's language, else English;
-// only a three-letter language is taken, so /LANG cannot name another file.
+// The language of runhaven's window and of volaxctl, one rule for both: /LANG names it, else the
+// system's language, else English; only a three-letter language is taken, so /LANG cannot name
+// another file.
 #include <gtest/gtest.h>
 
-#include "jobmanager/window/language_choice.h"
+#include "jobmanager/core/language_choice.h"
 
 namespace {
 
-using runhaven::LanguageModuleNames;
-using runhaven::LanguageOption;
+using jobmanager::LanguageModuleNames;
+using jobmanager::LanguageOption;
+using jobmanager::LanguageWords;
 
 TEST(LanguageChoiceTest, TheOptionAsTyped) {
     struct Case {
@@ -33,6 +35,31 @@ TEST(LanguageChoiceTest, TheOptionAsTyped) {
     };
     for (const Case& c : cases) EXPECT_EQ(LanguageOption(c.line), c.language) << c.line;
     EXPECT_EQ(LanguageOption(nullptr), "");
+}
+
+// volaxctl takes its arguments one by one: how many of them are the option, and its language.
+TEST(LanguageChoiceTest, TheOptionAmongArguments) {
+    struct Case {
+        const char* word;
+        const char* next;
+        int taken;
+        const char* language;
+    } cases[] = {
+        {"/LANG=DEU", "port", 1, "DEU"},
+        {"/lang:fra", nullptr, 1, "FRA"},
+        {"/LANG", "deu", 2, "DEU"},
+        {"/Lang", "-h", 2, ""},         // the next word is its value, though no language
+        {"/LANG", nullptr, 0, ""},      // nothing after it: an argument like any other
+        {"/LANG=..\\x", nullptr, 1, ""},  // taken, but no file is named by it
+        {"/LANG=DEUT", nullptr, 1, ""},
+        {"/LANGUAGE=DEU", nullptr, 0, ""},
+        {"port", "/LANG=DEU", 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string language = "unchanged";
+        EXPECT_EQ(LanguageWords(c.word, c.next, &language), c.taken) << c.word;
+        EXPECT_EQ(language, c.language) << c.word;
+    }
 }
 
 TEST(LanguageChoiceTest, TheModulesTriedInOrder) {

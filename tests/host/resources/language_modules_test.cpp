@@ -7,6 +7,7 @@
 
 #include "resources/res_str.h"
 #include "resources/resource_ids.h"
+#include "jobmanager/core/failure_reasons.h"
 #include "tools/volaxctl/text_table.h"
 
 #include <stdio.h>
@@ -392,7 +393,9 @@ TEST_F(ResourceFileTest, ReadsTheBuiltModule) {
     // volaxctl's string blocks (700 and up).
     std::set<int> volaxctlBlocks;
     for (unsigned i = 0; i < kCtlTextCount; ++i) volaxctlBlocks.insert((int)(kCtlTexts[i].id / 16 + 1));
-    for (int block : volaxctlBlocks) EXPECT_EQ(r.count({6, block}), 1u) << "volaxctl's block " << block;
+    // The reasons of failed jobs (1400 and up), which runhaven and volaxctl show.
+    for (const jobmanager::ReasonTEXT& t : jobmanager::ReasonTexts()) volaxctlBlocks.insert((int)(t.id / 16 + 1));
+    for (int block : volaxctlBlocks) EXPECT_EQ(r.count({6, block}), 1u) << "string block " << block;
     EXPECT_EQ(r.size(), sizeof expected / sizeof expected[0] + volaxctlBlocks.size()) << "nothing but these";
 }
 
