@@ -102,7 +102,7 @@ int JobsCommand(const CommandARGS& options) {
             PrintJobs(records, {}, {});
             return kExitDone;
         }
-        ReportError("jobs: the job manager's service did not tell its jobs (" + why + "); its spool folder is read instead");
+        ReportError(Say(IDS_CTL_SERVICE_TOLD_NO_JOBS, {why}));
         why.clear();
     }
     if (!options.operands.empty()) folder = options.operands[0];

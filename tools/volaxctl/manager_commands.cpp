@@ -164,15 +164,17 @@ static bool ReadPoolState(const std::string& root, std::string* folder, std::vec
 void PrintPoolState(const std::string& root) {
     std::string folder;
     std::vector<jobmanager::MemberSTATUS> members;
-    if (!ReadPoolState(root, &folder, &members)) {
-        if (folder.empty()) return;
+    bool known = ReadPoolState(root, &folder, &members);
+    if (!known && folder.empty()) return;
+    bool running = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL || JobServiceState() == "running";
+    // A job manager that runs but has written no state yet has simply delivered nothing yet.
+    if (!known && !running) {
         printf("\n");
         SayLine(IDS_CTL_NO_POOL_STATE, {folder});
     }
     // Every destination of every port, as runhaven's window lists them.
     std::vector<jobmanager::DestinationSTATE> states =
         jobmanager::DestinationStates(jobmanager::ReadPortLists(root), members);
-    bool running = FindWindowA(MANAGER_WINDOW_CLASS, NULL) != NULL || JobServiceState() == "running";
     printf("\n");
     SayLine(running ? IDS_CTL_POOL_RUNNING : IDS_CTL_POOL_LAST_LEFT);
     std::vector<std::string> h = Headings(IDS_CTL_POOL_HEADINGS, 6);

@@ -370,6 +370,7 @@
 #define IDS_CTL_JOBS_OF_SERVICE 1138
 #define IDS_CTL_SERVICE_ENDED 1139
 #define IDS_CTL_SERVICE_NOT_RUNNING_ENDED 1140
+#define IDS_CTL_SERVICE_TOLD_NO_JOBS 1141
 
 // Messages of destinations, ports and the monitor, and what commands' operands are.
 #define IDS_CTL_OPERAND_PORT 1200

@@ -334,6 +334,7 @@ const CtlTEXT kCtlTexts[] = {
     TEXT_ENTRY(IDS_CTL_SERVICE_NOT_RUNNING, "the job manager's service is not running"),
     TEXT_ENTRY(IDS_CTL_SERVICE_ENDED, "the job manager's service %1 is not running: its process has ended, though the service control manager still counts it as running ('volaxctl manager start' starts it again)"),
     TEXT_ENTRY(IDS_CTL_SERVICE_NOT_RUNNING_ENDED, "the job manager's service is not running (its process has ended)"),
+    TEXT_ENTRY(IDS_CTL_SERVICE_TOLD_NO_JOBS, "jobs: the job manager's service did not tell its jobs (%1); its spool folder is read instead"),
     TEXT_ENTRY(IDS_CTL_MANAGER_NOT_RUNNING, "the job manager is not running"),
     TEXT_ENTRY(IDS_CTL_SERVICE_STATE, "the job manager's service %1 is %2"),
     TEXT_ENTRY(IDS_CTL_SERVICE_STATES, "running|stopped|starting|stopping|changing state|unknown"),
