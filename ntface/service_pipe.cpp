@@ -11,6 +11,7 @@
 #include "core/job_pipe.h"
 #include "core/monitor_key.h"
 #include "jobmanager/core/sha256.h"
+#include "transport/job_failure.h"
 #include "transport/job_route.h"
 
 #include <new>
@@ -35,24 +36,9 @@ struct PipeJOB {
 
 PipeJOB* JobOf(PortJobDATA* job) { return (PipeJOB*)job->routeJob; }
 
-void AppendCut(LPSTR line, int size, LPCSTR text) {
-    int length = lstrlenA(line);
-    if (length < size - 1) lstrcpynA(line + length, text, size - length);
-}
-
 // Says why the job failed, where the administrator of a spooler service looks.
 DWORD Report(PortJobDATA* job, DWORD code, LPCSTR why) {
-    if (faceRules.reportFailure) {
-        char line[FAILURE_TEXT_SIZE];
-        line[0] = 0;
-        AppendCut(line, sizeof line, "job \"");
-        AppendCut(line, sizeof line, job->header.documentName);
-        AppendCut(line, sizeof line, "\" on port ");
-        AppendCut(line, sizeof line, job->header.portName);
-        AppendCut(line, sizeof line, " failed: ");
-        AppendCut(line, sizeof line, why);
-        faceRules.reportFailure(code, line);
-    }
+    ReportJobFailure(job, code, why);
     SetLastError(code);
     return code;
 }

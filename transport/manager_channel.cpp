@@ -2,6 +2,7 @@
 // manager's window. Every message waits a bounded time for its answer, so that a job manager
 // that stops answering fails the job instead of holding the spooler's thread.
 #include "transport/port_job.h"
+#include "transport/job_failure.h"
 
 #include "core/face_rules.h"
 #include "core/monitor_key.h"
@@ -115,12 +116,6 @@ static DWORD AwaitManagerWindow(PortJobDATA* job, HANDLE process, DWORD limit) {
     }
 }
 
-// Appends `text` to the NUL-terminated `line` of `size` bytes, cutting what does not fit.
-static void AppendCut(LPSTR line, int size, LPCSTR text) {
-    int length = lstrlenA(line);
-    if (length < size - 1) lstrcpynA(line + length, text, size - length);
-}
-
 // Says why the job manager cannot be had to whoever can see it: the printing user, in a message
 // box, where the spooler runs in the user's session; the administrator's logs where it is a
 // service, in which a box would be seen by nobody and hold the spooler's thread for ever.
@@ -129,16 +124,7 @@ static void ReportUnreachable(const PortJobDATA* job, LPCSTR boxText, LPCSTR why
         MessageBoxA(NULL, boxText, kCaption, MB_OK);
         return;
     }
-    if (!faceRules.reportFailure) return;
-    char line[FAILURE_TEXT_SIZE];
-    line[0] = 0;
-    AppendCut(line, sizeof line, "job \"");
-    AppendCut(line, sizeof line, job->header.documentName);
-    AppendCut(line, sizeof line, "\" on port ");
-    AppendCut(line, sizeof line, job->header.portName);
-    AppendCut(line, sizeof line, " failed: ");
-    AppendCut(line, sizeof line, why);
-    faceRules.reportFailure(code, line);
+    ReportJobFailure(job, code, why);
 }
 
 // Finds the window or starts the job manager and waits for it. ERROR_SUCCESS, or (after it was
