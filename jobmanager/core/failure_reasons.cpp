@@ -42,6 +42,36 @@ const std::vector<ReasonTEXT> kReasons = {
     {"ipp-not-accepting", IDS_RH_REASON_IPP_NOT_ACCEPTING, "%1: the printer is not accepting jobs%2"},
     {"ipp-busy", IDS_RH_REASON_IPP_BUSY, "%1: the printer is busy with another job (%2)"},
     {"member-busy", IDS_RH_REASON_MEMBER_BUSY, "busy: %1"},
+    {"wait-sent-nothing", IDS_RH_REASON_WAIT_SENT_NOTHING, "%1 port %2 took nothing for %3 ms"},
+    {"late-answer", IDS_RH_REASON_LATE_ANSWER, "%1 port %2 did not finish its answer within %3 ms"},
+    {"late-close", IDS_RH_REASON_LATE_CLOSE, "%1 port %2 did not finish its close within %3 ms"},
+    {"delivery-stopped", IDS_RH_REASON_DELIVERY_STOPPED, "the delivery to %1 port %2 was stopped"},
+    {"lpr-queue-unanswered", IDS_RH_REASON_LPR_QUEUE_UNANSWERED, "LPR job for its queue: %1"},
+    {"lpr-control-unanswered", IDS_RH_REASON_LPR_CONTROL_UNANSWERED, "LPR control file: %1"},
+    {"lpr-control-data-unanswered", IDS_RH_REASON_LPR_CONTROL_DATA_UNANSWERED, "LPR control file's contents: %1"},
+    {"lpr-data-unanswered", IDS_RH_REASON_LPR_DATA_UNANSWERED, "LPR data file: %1"},
+    {"lpr-refused-queue", IDS_RH_REASON_LPR_REFUSED_QUEUE, "the LPR server refused the job for its queue (answer %1)"},
+    {"lpr-refused-control", IDS_RH_REASON_LPR_REFUSED_CONTROL, "the LPR server refused the control file (answer %1)"},
+    {"lpr-refused-control-data", IDS_RH_REASON_LPR_REFUSED_CONTROL_DATA, "the LPR server refused the control file's contents (answer %1)"},
+    {"lpr-refused-data-file", IDS_RH_REASON_LPR_REFUSED_DATA_FILE, "the LPR server refused the data file (answer %1)"},
+    {"lpr-bad-queue", IDS_RH_REASON_LPR_BAD_QUEUE, "%1: the queue name \"%2\" is not one LPR can send (printable characters, no spaces)"},
+    {"http-no-printer", IDS_RH_REASON_HTTP_NO_PRINTER, "the server at %1 has no printer at %2 (%3)"},
+    {"http-password", IDS_RH_REASON_HTTP_PASSWORD, "the server at %1 asks for a password for %2, which runhaven cannot give (%3)"},
+    {"http-tls", IDS_RH_REASON_HTTP_TLS, "the server at %1 wants TLS (ipps://), which runhaven has not (%2)"},
+    {"http-status", IDS_RH_REASON_HTTP_STATUS, "the server at %1 answered %2"},
+    {"http-unreadable", IDS_RH_REASON_HTTP_UNREADABLE, "%1: %2"},
+    {"ipp-early-answer", IDS_RH_REASON_IPP_EARLY_ANSWER, "the server answered before it had the whole job"},
+    {"ipp-truncated", IDS_RH_REASON_IPP_TRUNCATED, "%1 sent no IPP answer: it ends before its end-of-attributes tag"},
+    {"ipp-undecodable", IDS_RH_REASON_IPP_UNDECODABLE, "%1 sent no IPP answer: %2"},
+    {"ipp-wrong-request", IDS_RH_REASON_IPP_WRONG_REQUEST, "%1 answered request %2 to request %3"},
+    {"ipp-state-unreadable", IDS_RH_REASON_IPP_STATE_UNREADABLE, "%1: the printer's state cannot be read: %2"},
+    {"ipp-no-job-id", IDS_RH_REASON_IPP_NO_JOB_ID, "%1 took the job but gave it no job-id"},
+    {"ipp-job-forgotten", IDS_RH_REASON_IPP_JOB_FORGOTTEN, "%1 no longer knows job %2 (%3)"},
+    {"ipp-job-aborted", IDS_RH_REASON_IPP_JOB_ABORTED, "%1: the printer aborted job %2%3"},
+    {"ipp-job-canceled", IDS_RH_REASON_IPP_JOB_CANCELED, "%1: the printer canceled job %2%3"},
+    {"winsock-start", IDS_RH_REASON_WINSOCK_START, "Winsock cannot start: %1"},
+    {"no-socket", IDS_RH_REASON_NO_SOCKET, "no socket: %1"},
+    {"no-timed-socket", IDS_RH_REASON_NO_TIMED_SOCKET, "no socket that waits with a time-out: %1"},
 };
 
 long IndexOf(const std::string& code) {
@@ -100,7 +130,27 @@ std::string FailureText(const FailureCHAIN& chain, const std::vector<std::string
     return text;
 }
 
-std::string FailureText(const FailureREASON& reason) { return FailureText(FailureCHAIN{reason}); }
+std::string FailureText(const FailureREASON& reason) { return FailureText(Unwrapped(reason)); }
+
+FailureCHAIN Unwrapped(const FailureREASON& reason) {
+    FailureCHAIN chain;
+    for (const FailureREASON* r = &reason; r; r = r->inner.empty() ? nullptr : &r->inner[0]) {
+        FailureREASON flat;
+        flat.code = r->code;
+        flat.details = r->details;
+        chain.push_back(flat);
+    }
+    return chain;
+}
+
+void WrapFailure(std::string* error, FailureREASON* reason, const char* code, std::initializer_list<std::string> details) {
+    FailureREASON outer;
+    outer.code = code;
+    outer.details = details;
+    outer.inner.push_back(reason && FailureText(*reason) == *error ? *reason : PlainReason(*error));
+    *error = FailureText(outer);
+    if (reason) *reason = outer;
+}
 
 std::vector<std::string> FailureFormats(const std::function<std::string(unsigned)>& text) {
     std::vector<std::string> formats;

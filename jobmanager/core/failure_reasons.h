@@ -15,6 +15,9 @@ namespace jobmanager {
 struct FailureREASON {
     std::string code;                  // one of the table's (failure_reasons.cpp); "" for a text of its own
     std::vector<std::string> details;  // the format's %1, %2, ...; with code "" the text itself
+    // The reason its last placeholder says, when it wraps one ("LPR control file: %1" around why
+    // the server's answer did not come); empty for a reason said by its details alone.
+    std::vector<FailureREASON> inner;
 };
 
 // A failure as it is said: outer first, each reason's last placeholder taking the text of the
@@ -27,6 +30,14 @@ FailureREASON PlainReason(const std::string& text);
 // `*error` becomes the English text of `code` with `details`; `*reason`, when not NULL, the code
 // and the details.
 void SetFailure(std::string* error, FailureREASON* reason, const char* code, std::initializer_list<std::string> details);
+
+// `*error` becomes the English text of `code` with `details` and the former `*error` as its last
+// placeholder; `*reason`, when not NULL, that code wrapping the former reason (or the former text
+// as it is, when the reason no longer says it).
+void WrapFailure(std::string* error, FailureREASON* reason, const char* code, std::initializer_list<std::string> details);
+
+// A reason and the ones it wraps, outer first, each without its inner.
+FailureCHAIN Unwrapped(const FailureREASON& reason);
 
 // The chain's text with `formats` (FailureFormats), English where one is empty or missing.
 std::string FailureText(const FailureCHAIN& chain, const std::vector<std::string>& formats = {});

@@ -287,12 +287,14 @@ bool Pool::FailRound(Job& job) {
 std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome, const std::string& reason, Ticks now,
                                     unsigned long long wall, const Plans& plans, const FailureREASON* cause) {
     // Why, as a code, when the code says what `reason` says; else the text as it is.
-    const FailureREASON leaf = cause && FailureText(*cause) == reason ? *cause : PlainReason(reason);
+    const FailureCHAIN leaf = cause && FailureText(*cause) == reason ? Unwrapped(*cause) : FailureCHAIN{PlainReason(reason)};
     auto reasoned = [&leaf](const char* code, std::initializer_list<std::string> details) {
         FailureREASON outer;
         outer.code = code;
         outer.details = details;
-        return FailureCHAIN{outer, leaf};
+        FailureCHAIN chain{outer};
+        chain.insert(chain.end(), leaf.begin(), leaf.end());
+        return chain;
     };
     std::vector<JobRecord> changed;
     auto it = jobs_.begin();
@@ -333,7 +335,7 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             m->status.bytes += r.size;
         }
         AddTried(&r, delivery.member + " delivered" + (reason.empty() ? "" : " (" + reason + ")"));
-        if (!reason.empty()) SetJobError(&r, {leaf});  // a note on a delivery that counts
+        if (!reason.empty()) SetJobError(&r, leaf);  // a note on a delivery that counts
         else ClearJobError(&r);
         if (outcome == Outcome::kTakenUnconfirmed) job.unconfirmed = true;
         if (plan.policy == Policy::kCopies) {
@@ -364,12 +366,12 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             ++m->failures;
             m->status.state = MemberState::kDown;
             m->status.error = reason;
-            m->status.reason = {leaf};
+            m->status.reason = leaf;
             m->retryAt = now + PauseAfterRounds(retry_, m->failures);
             AddTried(&r, delivery.member + " failed: " + reason);
             SetJobError(&r, reasoned("on-member", {delivery.member}));
         } else {
-            SetJobError(&r, {leaf});
+            SetJobError(&r, leaf);
         }
         if (!m) {
             job.waiting = true;
@@ -391,7 +393,8 @@ std::vector<JobRecord> Pool::Finish(const ASSIGNMENT& delivery, Outcome outcome,
             m->status.state = MemberState::kDown;
             FailureREASON busy;
             busy.code = "member-busy";
-            m->status.reason = {busy, leaf};
+            m->status.reason = {busy};
+            m->status.reason.insert(m->status.reason.end(), leaf.begin(), leaf.end());
             m->status.error = FailureText(m->status.reason);
             m->retryAt = now + retry_.firstPause;
             AddTried(&r, delivery.member + " busy: " + reason);

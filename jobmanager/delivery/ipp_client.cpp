@@ -40,26 +40,23 @@ private:
 };
 ContinueMemory continueMemory;
 
-std::string HttpFailure(const http::ResponseReader& answer, const DestinationDATA& d) {
+void HttpFailure(const http::ResponseReader& answer, const DestinationDATA& d, std::string* error,
+                 jobmanager::FailureREASON* failure) {
     std::string where = d.address + ":" + std::to_string(d.port);
     std::string status = "HTTP " + std::to_string(answer.Status()) + (answer.Reason().empty() ? "" : " " + answer.Reason());
     switch (answer.Status()) {
-    case 404:
-        return "the server at " + where + " has no printer at " + d.path + " (" + status + ")";
+    case 404: jobmanager::SetFailure(error, failure, "http-no-printer", {where, d.path, status}); break;
     case 401:
-    case 403:
-        return "the server at " + where + " asks for a password for " + d.path + ", which runhaven cannot give (" + status + ")";
-    case 426:
-        return "the server at " + where + " wants TLS (ipps://), which runhaven has not (" + status + ")";
-    default:
-        return "the server at " + where + " answered " + status;
+    case 403: jobmanager::SetFailure(error, failure, "http-password", {where, d.path, status}); break;
+    case 426: jobmanager::SetFailure(error, failure, "http-tls", {where, status}); break;
+    default: jobmanager::SetFailure(error, failure, "http-status", {where, status}); break;
     }
 }
 
 DWORD AnswerDeadline(DWORD ioTimeout) { return ioTimeout < 0x7FFFFFFFUL ? 2 * ioTimeout : 0xFFFFFFFEUL; }
 
 // Reads until the answer is whole, the server closes, or a read fails or times out.
-bool ReadAnswer(NetStream& stream, http::ResponseReader* answer, std::string* error) {
+bool ReadAnswer(NetStream& stream, http::ResponseReader* answer, std::string* error, jobmanager::FailureREASON* failure) {
     char buffer[4096];
     while (!answer->Done() && !answer->Failed()) {
         int n = stream.Receive(buffer, sizeof buffer, error);
@@ -68,7 +65,7 @@ bool ReadAnswer(NetStream& stream, http::ResponseReader* answer, std::string* er
         else answer->Feed(buffer, (size_t)n);
     }
     if (answer->Failed()) {
-        *error = stream.Peer() + ": " + answer->Error();
+        jobmanager::SetFailure(error, failure, "http-unreadable", {stream.Peer(), answer->Error()});
         return false;
     }
     return true;
@@ -138,21 +135,27 @@ bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::s
     // The answer, also when a send failed: a server that refuses a job may answer and close
     // before it has read it all, and its answer says more than the broken send.
     std::string sendError = *error;
+    jobmanager::FailureREASON sendFailure = options_.failure ? *options_.failure : jobmanager::FailureREASON();
+    auto sendFailed = [&]() {
+        *error = sendError;
+        if (options_.failure) *options_.failure = sendFailure;
+    };
     // The whole answer within two IoTimeouts: one for the server to answer, one for its bytes.
     // A server that repeats "100 Continue", sends trailers without end or a byte just within
     // each IoTimeout holds the delivery no longer.
-    stream.SetDeadline(AnswerDeadline(stream.IoTimeout()), "its answer");
-    if (!ReadAnswer(stream, &answer, error)) {
-        if (!sent && !sendError.empty()) *error = sendError;
+    stream.SetDeadline(AnswerDeadline(stream.IoTimeout()), "late-answer");
+    if (!ReadAnswer(stream, &answer, error, options_.failure)) {
+        if (!sent && !sendError.empty()) sendFailed();
         return false;
     }
     if (answer.Status() != 200) {
-        *error = HttpFailure(answer, destination_);
+        HttpFailure(answer, destination_, error, options_.failure);
         return false;
     }
     if (!sent) {
         // Answered with success before it had the whole document: no use of it.
-        *error = sendError.empty() ? "the server answered before it had the whole job" : sendError;
+        if (sendError.empty()) jobmanager::SetFailure(error, options_.failure, "ipp-early-answer", {});
+        else sendFailed();
         return false;
     }
     const std::string& body = answer.Body();
@@ -160,13 +163,13 @@ bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::s
     std::string why;
     ipp::DecodeResult r = ipp::Decode((const uint8_t*)body.data(), body.size(), response, &used, &why);
     if (r != ipp::DecodeResult::kOk) {
-        *error = stream.Peer() + " sent no IPP answer: " +
-                 (r == ipp::DecodeResult::kTruncated ? std::string("it ends before its end-of-attributes tag") : why);
+        if (r == ipp::DecodeResult::kTruncated) jobmanager::SetFailure(error, options_.failure, "ipp-truncated", {stream.Peer()});
+        else jobmanager::SetFailure(error, options_.failure, "ipp-undecodable", {stream.Peer(), why});
         return false;
     }
     if (response->requestId != request.requestId) {
-        *error = stream.Peer() + " answered request " + std::to_string(response->requestId) + " to request " +
-                 std::to_string(request.requestId);
+        jobmanager::SetFailure(error, options_.failure, "ipp-wrong-request",
+                               {stream.Peer(), std::to_string(response->requestId), std::to_string(request.requestId)});
         return false;
     }
     return true;
@@ -181,7 +184,7 @@ bool IppClient::PrinterState(const std::string& user, IppPrinterSTATE* out, std:
     ipp::Message answer;
     if (!Call(request, &answer, error)) return false;
     if (answer.code >= 0x0100) {
-        *error = destination_.uri + ": the printer's state cannot be read: " + IppStatusText(answer);
+        jobmanager::SetFailure(error, options_.failure, "ipp-state-unreadable", {destination_.uri, IppStatusText(answer)});
         return false;
     }
     IppPrinterSTATE s;

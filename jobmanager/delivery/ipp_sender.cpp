@@ -143,7 +143,7 @@ private:
         int32_t n = 0;
         const ipp::Attribute* jobId = answer.Find("job-id", ipp::kJobGroup);
         if (!jobId || !jobId->Integer(&n) || n <= 0) {
-            *error = d_.uri + " took the job but gave it no job-id";
+            jobmanager::SetFailure(error, options_.failure, "ipp-no-job-id", {d_.uri});
             return false;
         }
         *id = (unsigned)n;
@@ -197,7 +197,8 @@ private:
             if (!client_.Call(request, &answer, &problem)) {
                 lastProblem = problem;
             } else if (answer.code == ipp::kClientErrorNotFound) {
-                *error = d_.uri + " no longer knows job " + std::to_string(id) + " (" + IppStatusText(answer) + ")";
+                jobmanager::SetFailure(error, options_.failure, "ipp-job-forgotten",
+                                       {d_.uri, std::to_string(id), IppStatusText(answer)});
                 Forget();
                 return SendResult::kFailed;
             } else if (answer.code >= 0x0100) {
@@ -214,9 +215,10 @@ private:
                 }
                 if (state == ipp::kJobAborted || state == ipp::kJobCanceled) {
                     const ipp::Attribute* message = answer.Find("job-state-message");
-                    *error = d_.uri + ": the printer " + (state == ipp::kJobAborted ? "aborted" : "canceled") + " job " +
-                             std::to_string(id) + (reasons.empty() ? "" : " (" + reasons + ")") +
-                             (message && !message->Text().empty() ? ": " + message->Text() : "");
+                    jobmanager::SetFailure(error, options_.failure, state == ipp::kJobAborted ? "ipp-job-aborted" : "ipp-job-canceled",
+                                           {d_.uri, std::to_string(id),
+                                            (reasons.empty() ? "" : " (" + reasons + ")") +
+                                                (message && !message->Text().empty() ? ": " + message->Text() : "")});
                     Forget();
                     return SendResult::kFailed;
                 }

@@ -8,21 +8,33 @@ namespace runhaven {
 
 namespace {
 
-bool Acknowledged(NetStream& stream, const char* what, std::string* error) {
+// One step of the exchange as its failures are told: the server's answer did not come
+// ("LPR control file: <why>"), or it refused ("the LPR server refused the control file").
+struct StepCODES {
+    const char* unanswered;
+    const char* refused;
+};
+const StepCODES kQueueStep = {"lpr-queue-unanswered", "lpr-refused-queue"};
+const StepCODES kControlStep = {"lpr-control-unanswered", "lpr-refused-control"};
+const StepCODES kControlDataStep = {"lpr-control-data-unanswered", "lpr-refused-control-data"};
+const StepCODES kDataStep = {"lpr-data-unanswered", "lpr-refused-data-file"};
+
+bool Acknowledged(NetStream& stream, const StepCODES& step, std::string* error, jobmanager::FailureREASON* failure) {
     unsigned char answer = 0xFF;
     if (!stream.ReadByte(&answer, error)) {
-        *error = std::string("LPR ") + what + ": " + *error;
+        jobmanager::WrapFailure(error, failure, step.unanswered, {});
         return false;
     }
     if (answer != 0) {
-        *error = std::string("the LPR server refused the ") + what + " (answer " + std::to_string(answer) + ")";
+        jobmanager::SetFailure(error, failure, step.refused, {std::to_string(answer)});
         return false;
     }
     return true;
 }
 
-bool Command(NetStream& stream, const std::string& command, const char* what, std::string* error) {
-    return stream.SendAll(command.data(), command.size(), error) && Acknowledged(stream, what, error);
+bool Command(NetStream& stream, const std::string& command, const StepCODES& step, std::string* error,
+             jobmanager::FailureREASON* failure) {
+    return stream.SendAll(command.data(), command.size(), error) && Acknowledged(stream, step, error, failure);
 }
 
 std::string MachineName() {
@@ -37,8 +49,7 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
              std::string* error, std::string* note) {
     using namespace jobmanager;
     if (!LprQueueValid(destination.queue)) {
-        *error = destination.name + ": the queue name \"" + EscapeText(destination.queue) +
-                 "\" is not one LPR can send (printable characters, no spaces)";
+        SetFailure(error, options.failure, "lpr-bad-queue", {destination.name, EscapeText(destination.queue)});
         return false;
     }
     if (job.record.size == 0) {
@@ -57,11 +68,11 @@ bool SendLpr(const jobmanager::DestinationDATA& destination, const DeliveryJOB& 
     NetStream stream(options.socketSlot, options.failure);
     if (!stream.Connect(destination.address, destination.port, options.connectTimeout, options.ioTimeout, error))
         return false;
-    if (!Command(stream, LprReceiveJob(destination.queue), "job for its queue", error))
-        return false;
-    if (!Command(stream, LprReceiveControlFile(control.size(), lpr), "control file", error)) return false;
-    if (!Command(stream, control + std::string(1, '\0'), "control file's contents", error)) return false;
-    if (!Command(stream, LprReceiveDataFile(job.record.size, lpr), "data file", error)) return false;
+    FailureREASON* failure = options.failure;
+    if (!Command(stream, LprReceiveJob(destination.queue), kQueueStep, error, failure)) return false;
+    if (!Command(stream, LprReceiveControlFile(control.size(), lpr), kControlStep, error, failure)) return false;
+    if (!Command(stream, control + std::string(1, '\0'), kControlDataStep, error, failure)) return false;
+    if (!Command(stream, LprReceiveDataFile(job.record.size, lpr), kDataStep, error, failure)) return false;
     auto send = [&stream](const BYTE* data, DWORD size, std::string* e) { return stream.SendAll(data, size, e); };
     if (!StreamDataFile(job, send, error, options.cancel, options.failure)) return false;
     if (!stream.SendAll("", 1, error)) return false;

@@ -25,14 +25,14 @@ void NetStream::Fail(std::string* error, const char* code, std::initializer_list
 
 bool NetStream::Aborted() const { return slot_ && InterlockedCompareExchange(slot_, 0, 0) == 0; }
 
-bool StartWinsock(std::string* error) {
+bool StartWinsock(std::string* error, jobmanager::FailureREASON* failure) {
     static int started = -1;
     if (started < 0) {
         WSADATA data;
         // Windows Sockets 1.1 (WSOCK32.dll) is in every Windows 95; runhaven uses nothing newer.
         int r = WSAStartup(MAKEWORD(1, 1), &data);
         started = r == 0 ? 1 : 0;
-        if (r != 0 && error) *error = "Winsock cannot start: " + SocketError(r);
+        if (r != 0 && error) jobmanager::SetFailure(error, failure, "winsock-start", {SocketError(r)});
     }
     return started == 1;
 }
@@ -50,7 +50,7 @@ std::string SocketError(int code) {
 bool NetStream::Connect(const std::string& address, unsigned port, DWORD connectTimeout, DWORD ioTimeout,
                         std::string* error) {
     Close();
-    if (!StartWinsock(error)) return false;
+    if (!StartWinsock(error, failure_)) return false;
     char where[300];
     snprintf(where, sizeof where, "%s port %u", address.c_str(), port);
     peer_ = where;
@@ -72,12 +72,12 @@ bool NetStream::Connect(const std::string& address, unsigned port, DWORD connect
 
     socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (socket_ == INVALID_SOCKET) {
-        *error = "no socket: " + SocketError(WSAGetLastError());
+        jobmanager::SetFailure(error, failure_, "no-socket", {SocketError(WSAGetLastError())});
         return false;
     }
     u_long nonBlocking = 1;
     if (ioctlsocket(socket_, FIONBIO, &nonBlocking) != 0) {
-        *error = "no socket that waits with a time-out: " + SocketError(WSAGetLastError());
+        jobmanager::SetFailure(error, failure_, "no-timed-socket", {SocketError(WSAGetLastError())});
         Close();
         return false;
     }
@@ -110,10 +110,10 @@ bool NetStream::Connect(const std::string& address, unsigned port, DWORD connect
     return true;
 }
 
-void NetStream::SetDeadline(DWORD ms, const std::string& what) {
+void NetStream::SetDeadline(DWORD ms, const char* late) {
     deadlineStart_ = GetTickCount();
     deadlineSpan_ = ms ? ms : 1;
-    deadlineWhat_ = what;
+    deadlineCode_ = late;
 }
 
 DWORD NetStream::WaitLimit() const {
@@ -123,11 +123,17 @@ DWORD NetStream::WaitLimit() const {
     return left < ioTimeout_ ? left : ioTimeout_;
 }
 
-std::string NetStream::Late(DWORD waited, bool write) const {
-    if (deadlineSpan_ && WaitLimit() == 0)
-        return peer_ + " did not finish " + deadlineWhat_ + " within " + std::to_string(deadlineSpan_) + " ms";
-    return (write ? peer_ + " took nothing for " : "no answer from " + peer_ + " within ") + std::to_string(waited) +
-           " ms";
+jobmanager::FailureREASON NetStream::Late(DWORD waited, bool write) const {
+    jobmanager::FailureREASON r;
+    bool deadline = deadlineSpan_ && WaitLimit() == 0;
+    r.code = deadline ? deadlineCode_ : write ? "wait-sent-nothing" : "connect-timeout";
+    r.details = {host_, std::to_string(port_), std::to_string(deadline ? deadlineSpan_ : waited)};
+    return r;
+}
+
+void NetStream::Say(std::string* error, const jobmanager::FailureREASON& reason) {
+    *error = jobmanager::FailureText(reason);
+    if (failure_) *failure_ = reason;
 }
 
 int NetStream::Wait(bool write, DWORD ms) {
@@ -146,23 +152,31 @@ int NetStream::Wait(bool write, DWORD ms) {
     }
 }
 
-std::string NetStream::WaitFailure(int ready, DWORD waited, bool write) const {
-    if (ready == kAborted) return "the delivery to " + peer_ + " was stopped";
-    return ready < 0 ? SocketError(WSAGetLastError()) : Late(waited, write);
+jobmanager::FailureREASON NetStream::WaitFailure(int ready, DWORD waited, bool write) const {
+    if (ready != kAborted) return Late(waited, write);
+    jobmanager::FailureREASON r;
+    r.code = "delivery-stopped";
+    r.details = {host_, std::to_string(port_)};
+    return r;
 }
 
-bool NetStream::Ready(bool write, std::string* error, const char* doing) {
+bool NetStream::SendReady(std::string* error) {
     DWORD limit = WaitLimit();
-    int ready = limit ? Wait(write, limit) : 0;
+    int ready = limit ? Wait(true, limit) : 0;
     if (ready > 0) return true;
-    *error = std::string(doing) + peer_ + " failed: " + WaitFailure(ready, limit, write);
+    if (ready < 0 && ready != kAborted) {
+        Fail(error, "send-failed", {SocketError(WSAGetLastError())});
+    } else {
+        Say(error, WaitFailure(ready, limit, true));
+        jobmanager::WrapFailure(error, failure_, "send-failed", {host_, std::to_string(port_)});
+    }
     return false;
 }
 
 bool NetStream::SendAll(const void* data, size_t size, std::string* error) {
     const char* p = (const char*)data;
     while (size > 0) {
-        if (!Ready(true, error, "sending to ")) return false;
+        if (!SendReady(error)) return false;
         int chunk = size > 1048576 ? 1048576 : (int)size;
         int n = send(socket_, p, chunk, 0);
         if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK) continue;
@@ -182,7 +196,7 @@ int NetStream::Read(char* buffer, int size, std::string* error) {
         int ready = limit ? Wait(false, limit) : 0;
         if (ready <= 0) {
             if (ready < 0 && ready != kAborted) Fail(error, "no-answer", {SocketError(WSAGetLastError())});
-            else *error = WaitFailure(ready, limit, false);
+            else Say(error, WaitFailure(ready, limit, false));
             return -1;
         }
         int n = recv(socket_, buffer, size, 0);
@@ -215,7 +229,7 @@ bool NetStream::Finish(std::string* error, std::string* unconfirmed, const std::
     if (ended) ended();
     // The close is awaited for IoTimeout in all: a printer that keeps sending status bytes and
     // never closes does not hold the delivery longer than one that says nothing.
-    SetDeadline(ioTimeout_, "its close");
+    SetDeadline(ioTimeout_, "late-close");
     char sink[512];
     std::string why;
     for (;;) {

@@ -19,7 +19,7 @@ namespace runhaven {
 const DWORD kDefaultIoTimeout = 60000;
 
 // Starts Winsock once for the process; false (with the reason) when it cannot.
-bool StartWinsock(std::string* error);
+bool StartWinsock(std::string* error, jobmanager::FailureREASON* failure = NULL);
 
 class NetStream {
 public:
@@ -36,10 +36,12 @@ public:
     bool Connect(const std::string& address, unsigned port, DWORD connectTimeout, DWORD ioTimeout, std::string* error);
     bool SendAll(const void* data, size_t size, std::string* error);
     // From now on the sends and reads together end `ms` after this call, whatever the peer
-    // sends meanwhile; a wait cut short by it fails with "<peer> did not finish <what> within
-    // N ms". A server that answers a byte at a time, just within IoTimeout, or without end,
+    // sends meanwhile; a wait cut short by it fails with "<peer> did not finish its answer (its
+    // close) within N ms". A server that answers a byte at a time, just within IoTimeout, or without end,
     // thus holds the delivery for `ms` at most. Until it is set, only IoTimeout bounds a wait.
-    void SetDeadline(DWORD ms, const std::string& what);
+    // `late` is the reason's code when it passes ("late-answer": the peer did not finish its
+    // answer in time).
+    void SetDeadline(DWORD ms, const char* late);
     // Reads one byte; false when the peer closes or the time-out passes.
     bool ReadByte(unsigned char* byte, std::string* error);
     // Reads what has arrived, up to `size` bytes: the count, 0 when the peer closed, -1 (with
@@ -72,20 +74,24 @@ private:
     static const int kAborted = -2;
     int Wait(bool write, DWORD ms);
     bool Aborted() const;
-    // The reason for a Wait that ended with `ready` <= 0 after `waited` ms at most.
-    std::string WaitFailure(int ready, DWORD waited, bool write) const;
-    bool Ready(bool write, std::string* error, const char* doing);
+    // The reason for a Wait that ended with `ready` 0 (timed out) or kAborted after `waited` ms
+    // at most.
+    jobmanager::FailureREASON WaitFailure(int ready, DWORD waited, bool write) const;
+    // Waits until a send can go; false with why not ("sending to ... failed: ...").
+    bool SendReady(std::string* error);
     int Read(char* buffer, int size, std::string* error);
     // Why a wait of `waited` ms (to send when `write`) ended without the peer: the deadline or
     // IoTimeout.
-    std::string Late(DWORD waited, bool write) const;
+    jobmanager::FailureREASON Late(DWORD waited, bool write) const;
+    // `*error` and failure_ for `reason`.
+    void Say(std::string* error, const jobmanager::FailureREASON& reason);
 
     volatile LONG* slot_ = NULL;
     SOCKET socket_ = INVALID_SOCKET;
     std::string peer_;
     DWORD ioTimeout_ = kDefaultIoTimeout;
     DWORD deadlineStart_ = 0, deadlineSpan_ = 0;  // span 0: no deadline
-    std::string deadlineWhat_;
+    std::string deadlineCode_;
     jobmanager::FailureREASON* failure_ = NULL;
     std::string host_;
     unsigned port_ = 0;

@@ -181,7 +181,10 @@ bool QueueWindow::Create(int show) {
     if (!window_) return false;
     MakeLists();
     feed_->Watch(window_, kChanged);
-    if (feed_->ReadsFolder()) LoadJobs();
+    if (feed_->ReadsFolder()) {
+        loading_ = true;
+        LoadJobs();
+    }
     RefreshMembers();
     // Ports and their lists change without a job: read again now and then.
     SetTimer(window_, kListsTimer, kListsPause, NULL);
@@ -276,6 +279,7 @@ void QueueWindow::Loaded(LPARAM parameter) {
     for (const RecordFILE& f : batch->records)
         if (rows_.Find(f.number) < 0) rows_.Put(f.record, f.number, f.written);
     delete batch;
+    loading_ = false;
     TrimRows(false);
     SetRows(jobs_, rows_.Size());
     InvalidateRect(jobs_, NULL, FALSE);
@@ -386,8 +390,10 @@ void QueueWindow::ShowCounts() {
     if (format.empty()) format = "%u %u %u";
     // The format comes from our own language module and takes exactly three numbers.
     wsprintfA(tip, format.c_str(), queued, printing, failed);
-    // The counts of a job manager that cannot be reached would be old news.
+    // The counts of a job manager that cannot be reached would be old news; before the
+    // folder's records are read they would say "0 failed" beside the failed jobs about to show.
     if (!feed_->Reached()) lstrcpynA(tip, texts_.Text(IDS_RH_SERVICE_DOWN).c_str(), sizeof tip);
+    else if (loading_) lstrcpynA(tip, texts_.Text(IDS_RH_TITLE).c_str(), sizeof tip);
     SetWindowTextA(window_, tip);
     if (icon_) {
         NOTIFYICONDATAA icon = IconData();

@@ -97,6 +97,7 @@ private:
     HWND window_ = NULL, jobs_ = NULL, members_ = NULL;
     bool icon_ = false;
     bool refreshWaits_ = false;  // a change waits for the refresh timer
+    bool loading_ = false;       // the folder's records are still being read: no counts yet
     DWORD lastRefresh_ = 0;      // GetTickCount of the last refresh
     bool virtual_ = true;  // the list views keep no rows of their own
     UINT taskbarCreated_ = 0;  // the message a new taskbar sends

@@ -229,10 +229,11 @@ static void CheckPassedOver(size_t* rawSeen) {
         const char* port;
         const char* first;
         const char* why;
+        const char* code;  // the member's last failure, for the window's language
     } cases[] = {
-        {"VOLAX3", "CUPSREJ", "not accepting jobs"},
-        {"VOLAX4", "CUPSSTOP", "the printer is stopped (paused): stopped by the test"},
-        {"VOLAX5", "IPPABORT", "aborted job"},
+        {"VOLAX3", "CUPSREJ", "not accepting jobs", "ipp-not-accepting"},
+        {"VOLAX4", "CUPSSTOP", "the printer is stopped (paused): stopped by the test", "ipp-stopped"},
+        {"VOLAX5", "IPPABORT", "aborted job", "ipp-job-aborted"},
     };
     std::vector<Job> jobs;
     for (const Case& c : cases) {
@@ -254,7 +255,9 @@ static void CheckPassedOver(size_t* rawSeen) {
         CHECK(!r.tried.empty() && Has(r.tried[0], std::string(cases[i].first) + " failed: "));
         CHECK(!r.tried.empty() && Has(r.tried[0], cases[i].why));
         CHECK(IppId(r) == 0);
-        printf("  %s: %s\n", jobs[i].document.c_str(), Joined(r.tried).c_str());
+        std::vector<std::string> codes = spool::MemberReasonCodes(spoolFolder, cases[i].first);
+        CHECK(codes == std::vector<std::string>{cases[i].code});
+        printf("  %s: %s (%s)\n", jobs[i].document.c_str(), Joined(r.tried).c_str(), codes.empty() ? "" : codes[0].c_str());
         total += jobs[i].data.size();
         datas.push_back(&jobs[i].data);
     }

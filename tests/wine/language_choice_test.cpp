@@ -72,7 +72,7 @@ static void CheckVolaxctlLanguage() {
     r = RunProgram("volaxctl.exe", "jobs \"" + folder + "\"");
     CHECK_EQ(r.exitCode, 0u);
     CHECK(OutputHas(r, "Spool-Ordner: "));
-    CHECK(OutputHas(r, "Auftrag        Zustand   Anschluss  Ziel"));
+    CHECK(OutputHas(r, "Auftrag        Status    Anschluss  Ziel"));
     CHECK(OutputHas(r, "0 wartend, 0 im Druck, 0 geliefert, 0 fehlgeschlagen, 0 abgebrochen"));
     r = RunProgram("volaxctl.exe", "jobs C:\\no-such-spool-folder");
     CHECK_EQ(r.exitCode, 1u);

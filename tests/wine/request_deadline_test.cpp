@@ -1,6 +1,7 @@
 // Servers that answer without ever finishing, through the built volaxmon.dll to runhaven.exe:
 // an IPP printer repeating "100 Continue", one whose chunked answer sends trailers without end,
-// one that sends its answer a byte at a time just within IoTimeout, and a RAW printer that
+// one that sends its answer a byte at a time just within IoTimeout, an LPR server that never
+// answers, and a RAW printer that
 // takes the whole job, then sends status bytes and never closes. Each holds its delivery for a
 // bounded time only: the IPP jobs go on to the next member with the reason in their records,
 // the RAW job counts as delivered with its close noted, and its printer takes the next job. And
@@ -67,12 +68,20 @@ static std::vector<std::string> Tried(const std::string& document) {
 }
 
 // Each IPP printer that never finishes its answer costs its job one deadline (two IoTimeouts),
-// and the job goes whole to the RAW member behind it.
+// an LPR server that takes the command and never answers it one IoTimeout, and the job goes
+// whole to the RAW member behind it. The member keeps why as codes, for the window's language.
 static void CheckEndlessAnswersGoOn() {
+    const std::string deadline = "did not finish its answer within " + std::to_string(2 * kIoTimeout) + " ms";
+    const std::string unanswered = "LPR job for its queue: no answer from 127.0.0.1 port ";
     struct Case {
         const char* member;
         const char* port;
-    } cases[] = {{"CONTINUES", "VOLAX2"}, {"TRAILERS", "VOLAX3"}, {"TRICKLE", "VOLAX4"}};
+        const std::string& said;  // in its first attempt
+        std::vector<std::string> codes;
+    } cases[] = {{"CONTINUES", "VOLAX2", deadline, {"late-answer"}},
+                 {"TRAILERS", "VOLAX3", deadline, {"late-answer"}},
+                 {"TRICKLE", "VOLAX4", deadline, {"late-answer"}},
+                 {"QUIET", "VOLAX6", unanswered, {"lpr-queue-unanswered", "connect-timeout"}}};
     std::vector<Job> jobs;
     for (const Case& c : cases) {
         SetDestinations(c.port, {c.member, "S1"});
@@ -87,10 +96,13 @@ static void CheckEndlessAnswersGoOn() {
         std::vector<std::string> tried = Tried(jobs[i].document);
         std::string first = tried.empty() ? std::string() : tried[0];
         bool late = first.compare(0, strlen(cases[i].member), cases[i].member) == 0 &&
-                    first.find("did not finish its answer within " + std::to_string(2 * kIoTimeout) + " ms") !=
-                        std::string::npos;
+                    first.find(cases[i].said) != std::string::npos;
         CHECK(late);
         if (!late) printf("  %s: first attempt [%s]\n", jobs[i].document.c_str(), first.c_str());
+        std::vector<std::string> codes = spool::MemberReasonCodes(spoolFolder, cases[i].member);
+        CHECK(codes == cases[i].codes);
+        if (codes != cases[i].codes) printf("  %s: %u reason codes, first [%s]\n", cases[i].member, (unsigned)codes.size(),
+                                            codes.empty() ? "" : codes[0].c_str());
     }
 }
 
@@ -158,11 +170,14 @@ int main() {
              continues = servers.Start("CONTINUES", "http continues 0"),
              trailers = servers.Start("TRAILERS", "http trailers 0"),
              trickling = servers.Start("TRICKLE", "http trickle " + trickle),
-             late = servers.Start("LATE", "noclose 4194304 60");
-    CHECK(s1 && chatty && continues && trailers && trickling && late);
+             late = servers.Start("LATE", "noclose 4194304 60"), quiet = servers.Start("QUIET", "sink 4194304");
+    CHECK(s1 && chatty && continues && trailers && trickling && late && quiet);
     const char* raws[] = {"S1", "CHATTY", "LATE"};
     const char* ipps[] = {"CONTINUES", "TRAILERS", "TRICKLE"};
-    if (s1 && chatty && continues && trailers && trickling && late) {
+    if (s1 && chatty && continues && trailers && trickling && late && quiet) {
+        SetString(DestinationKey(CATEGORY_LPR, "QUIET"), DEST_VALUE_ADDRESS, "127.0.0.1");
+        SetDword(DestinationKey(CATEGORY_LPR, "QUIET"), DEST_VALUE_PORT, quiet);
+        SetString(DestinationKey(CATEGORY_LPR, "QUIET"), DEST_VALUE_QUEUE, "lp");
         SetString(DestinationKey(CATEGORY_RAW, "S1"), DEST_VALUE_ADDRESS, "127.0.0.1");
         SetDword(DestinationKey(CATEGORY_RAW, "S1"), DEST_VALUE_PORT, s1);
         SetString(DestinationKey(CATEGORY_RAW, "CHATTY"), DEST_VALUE_ADDRESS, "127.0.0.1");
@@ -193,7 +208,8 @@ int main() {
     }
     for (const char* name : raws) RegDeleteKeyA(HKEY_LOCAL_MACHINE, DestinationKey(CATEGORY_RAW, name).c_str());
     for (const char* name : ipps) RegDeleteKeyA(HKEY_LOCAL_MACHINE, DestinationKey(CATEGORY_IPP, name).c_str());
-    for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5"})
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, DestinationKey(CATEGORY_LPR, "QUIET").c_str());
+    for (const char* port : {"VOLAX1", "VOLAX2", "VOLAX3", "VOLAX4", "VOLAX5", "VOLAX6"})
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY "\\" + port).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\" PORTS_SUBKEY).c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRoot);

@@ -55,7 +55,8 @@ static void ReadWindow(const char* arguments, ShownTEXTS* shown) {
     }
     CHECK(view != NULL);
     if (view) {
-        // The counts join the caption at the window's first refresh, a moment after it shows.
+        // The counts join the caption once the folder's records are read, a moment after it
+        // shows: they are the rows' from the start.
         char text[256] = "";
         for (int i = 0; i < 200; ++i) {
             GetWindowTextA(view, text, sizeof text);
@@ -120,14 +121,14 @@ int main() {
     ShownTEXTS shown;
     ReadWindow("", &shown);
     if (shown.caption.find("wartend") == std::string::npos) printf("  caption: %s\n", shown.caption.c_str());
-    CHECK(shown.caption.find("0 wartend, 0 im Druck, ") != std::string::npos);
+    CHECK(shown.caption.find("0 wartend, 0 im Druck, 1 Fehler") != std::string::npos);
     CHECK(shown.heading == "Auftrag");
     CHECK_STREQ(shown.state.c_str(), "fehlgeschlagen");
     CHECK_STREQ(shown.error.c_str(), "Front: keine Verbindung zu 10.0.0.5 Port 9100: error 10061: refused");
 
     shown = ShownTEXTS();
     ReadWindow(" /LANG=ENU", &shown);
-    CHECK(shown.caption.find("0 queued, 0 printing, ") != std::string::npos);
+    CHECK(shown.caption.find("0 queued, 0 printing, 1 failed") != std::string::npos);
     CHECK(shown.heading == "Job");
     CHECK_STREQ(shown.state.c_str(), "failed");
     CHECK_STREQ(shown.error.c_str(), "Front: cannot connect to 10.0.0.5 port 9100: error 10061: refused");

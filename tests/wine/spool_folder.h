@@ -192,6 +192,20 @@ private:
 
 // Ends runhaven.exe through WM_CLOSE to its window and waits for its process. false when it
 // would not end.
+// The codes of a member's last failure in the pool's state file (destinations.txt), outer
+// first; empty when it has none or is not listed.
+inline std::vector<std::string> MemberReasonCodes(const std::string& folder, const std::string& member) {
+    std::string text;
+    ReadWhole(folder + "\\destinations.txt", &text);
+    std::vector<std::string> codes;
+    bool in = false;
+    for (const std::string& line : Lines(text)) {
+        if (line.compare(0, 12, "destination=") == 0) in = line == "destination=" + member;
+        else if (in && line.compare(0, 7, "reason=") == 0) codes.push_back(line.substr(7, line.find('\t') - 7));
+    }
+    return codes;
+}
+
 inline bool StopJobManager(const char* windowClass) {
     HWND w = FindWindowA(windowClass, NULL);
     if (!w) return true;

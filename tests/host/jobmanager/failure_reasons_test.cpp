@@ -30,6 +30,10 @@ std::vector<std::string> German() {
         {IDS_RH_REASON_CANNOT_CONNECT, "keine Verbindung zu %1 Port %2: %3"},
         {IDS_RH_REASON_NO_PRINTER_ON_PORT, "kein Drucker verwendet den Anschluss %1"},
         {IDS_RH_REASON_MEMBER_BUSY, "besch\xE4" "ftigt: %1"},
+        {IDS_RH_REASON_LPR_CONTROL_UNANSWERED, "LPR-Steuerdatei: %1"},
+        {IDS_RH_REASON_PEER_CLOSED, "%1 Port %2 hat die Verbindung geschlossen"},
+        {IDS_RH_REASON_SEND_FAILED, "das Senden an %1 Port %2 ist fehlgeschlagen: %3"},
+        {IDS_RH_REASON_WAIT_SENT_NOTHING, "%1 Port %2 hat %3 ms lang nichts angenommen"},
     };
     return FailureFormats([&german](unsigned id) { return german.count(id) ? german[id] : std::string(); });
 }
@@ -53,11 +57,55 @@ TEST(FailureReasonsTest, EachChainSaysTheEnglishTheLogsKeptAndTheLanguageOfItsFo
         {{Reason("host-unknown", {"no.such.host", "error 11001"})}, "cannot find the host no.such.host (error 11001)",
          "cannot find the host no.such.host (error 11001)"},
         {{Reason("no-printer-on-port", {"Dead"})}, "no printer uses the port Dead", "kein Drucker verwendet den Anschluss Dead"},
+        // A wrapper's own last placeholder is the reason after it.
+        {{Reason("lpr-control-unanswered", {}), Reason("peer-closed", {"h", "515"})},
+         "LPR control file: h port 515 closed the connection", "LPR-Steuerdatei: h Port 515 hat die Verbindung geschlossen"},
+        {{Reason("send-failed", {"h", "9100"}), Reason("wait-sent-nothing", {"h", "9100", "5000"})},
+         "sending to h port 9100 failed: h port 9100 took nothing for 5000 ms",
+         "das Senden an h Port 9100 ist fehlgeschlagen: h Port 9100 hat 5000 ms lang nichts angenommen"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FailureText(c.chain), c.english);
         EXPECT_EQ(FailureText(c.chain, German()), c.german);
     }
+}
+
+// A sender that puts its own words around the failure of a step below it ("LPR control file:
+// <why>") keeps the step's code inside its own, the texts as they were without codes; around a
+// text without a code, or one its reason no longer says, that text.
+TEST(FailureReasonsTest, AWrapperKeepsTheCodeOfTheFailureItWraps) {
+    struct Case {
+        FailureREASON before;  // what the step below left
+        std::string error;     // and its text
+        std::vector<std::string> codes;  // the chain afterwards, outer first
+    } cases[] = {
+        {Reason("peer-closed", {"h", "515"}), "h port 515 closed the connection", {"lpr-control-unanswered", "peer-closed"}},
+        {FailureREASON(), "an uncoded text", {"lpr-control-unanswered", ""}},
+        {Reason("peer-closed", {"h", "515"}), "a text said since", {"lpr-control-unanswered", ""}},
+    };
+    for (const Case& c : cases) {
+        std::string error = c.error;
+        FailureREASON reason = c.before;
+        WrapFailure(&error, &reason, "lpr-control-unanswered", {});
+        EXPECT_EQ(error, "LPR control file: " + c.error);
+        EXPECT_EQ(FailureText(reason), error);
+        FailureCHAIN chain = Unwrapped(reason);
+        std::vector<std::string> codes;
+        for (const FailureREASON& r : chain) codes.push_back(r.code);
+        EXPECT_EQ(codes, c.codes) << c.error;
+        EXPECT_EQ(FailureText(chain), error);
+        if (c.codes.back().empty()) EXPECT_EQ(chain.back().details, std::vector<std::string>{c.error}) << "the text as it was";
+    }
+    // Wrapped twice: each wrapper keeps the one inside it.
+    std::string error = "h port 515 took nothing for 10 ms";
+    FailureREASON reason = Reason("wait-sent-nothing", {"h", "515", "10"});
+    WrapFailure(&error, &reason, "send-failed", {"h", "515"});
+    WrapFailure(&error, &reason, "lpr-data-unanswered", {});
+    EXPECT_EQ(error, "LPR data file: sending to h port 515 failed: h port 515 took nothing for 10 ms");
+    EXPECT_EQ(Unwrapped(reason).size(), 3u);
+    EXPECT_EQ(FailureText(Unwrapped(reason), German()),
+              "LPR data file: das Senden an h Port 515 ist fehlgeschlagen: h Port 515 hat 10 ms lang nichts angenommen")
+        << "a code the formats lack is said in English, the others in German";
 }
 
 TEST(FailureReasonsTest, TheRecordKeepsTheReasonAndShowsItsTextOnlyWhileItIsTheRecordedFailure) {
@@ -104,15 +152,20 @@ TEST(FailureReasonsTest, ThePoolPutsTheSendersCodeUnderItsOwnWords) {
     plans["P"].members = {"A"};
     Pool::Plans plan = [&plans](const std::string& port) { return plans[port]; };
     FailureREASON cause = Reason("cannot-connect", {"h", "9100", "e"});
+    FailureREASON wrapped = Reason("lpr-control-unanswered", {});
+    wrapped.inner.push_back(Reason("peer-closed", {"h", "515"}));
     struct Case {
         Outcome outcome;
+        FailureREASON cause;
         std::string reason;  // what the sender said
         const char* outer;   // the pool's words around it
-        bool coded;          // the cause is kept (its text is the reason)
+        std::vector<std::string> codes;  // below the pool's: the cause's when its text is the reason
     } cases[] = {
-        {Outcome::kFailed, FailureText(cause), "on-member", true},
-        {Outcome::kRefused, FailureText(cause), "refused-by", true},
-        {Outcome::kFailed, "LPR control file: " + FailureText(cause), "on-member", false},
+        {Outcome::kFailed, cause, FailureText(cause), "on-member", {"cannot-connect"}},
+        {Outcome::kRefused, cause, FailureText(cause), "refused-by", {"cannot-connect"}},
+        {Outcome::kFailed, cause, "LPR control file: " + FailureText(cause), "on-member", {""}},
+        {Outcome::kFailed, wrapped, "LPR control file: h port 515 closed the connection", "on-member",
+         {"lpr-control-unanswered", "peer-closed"}},
     };
     unsigned n = 0;
     for (const Case& c : cases) {
@@ -126,13 +179,16 @@ TEST(FailureReasonsTest, ThePoolPutsTheSendersCodeUnderItsOwnWords) {
         ASSIGNMENT a;
         DWORD wait = 0;
         ASSERT_TRUE(pool.Next(now, 1000, plan, &a, &wait));
-        std::vector<JobRecord> changed = pool.Finish(a, c.outcome, c.reason, now, 2000, plan, &cause);
+        std::vector<JobRecord> changed = pool.Finish(a, c.outcome, c.reason, now, 2000, plan, &c.cause);
         ASSERT_FALSE(changed.empty());
         const JobRecord& got = changed[0];
-        ASSERT_EQ(got.reason.size(), 2u) << c.reason;
+        ASSERT_EQ(got.reason.size(), 1 + c.codes.size()) << c.reason;
         EXPECT_EQ(got.reason[0].code, c.outer);
         EXPECT_EQ(got.reason[0].details, std::vector<std::string>{"A"});
-        EXPECT_EQ(got.reason[1].code, c.coded ? "cannot-connect" : "") << c.reason;
+        for (size_t k = 0; k < c.codes.size(); ++k) EXPECT_EQ(got.reason[1 + k].code, c.codes[k]) << c.reason;
+        JobRecord back;
+        ASSERT_TRUE(ParseJobRecord(FormatJobRecord(got), &back));
+        EXPECT_EQ(JobErrorText(back, German()), JobErrorText(got, German())) << "the record file keeps the whole chain";
         EXPECT_EQ(FailureText(got.reason), got.error) << "the text is what it was without codes";
         EXPECT_EQ(got.error, std::string("A") + (c.outcome == Outcome::kRefused ? " refused the job: " : ": ") + c.reason);
     }
