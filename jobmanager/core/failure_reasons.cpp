@@ -72,6 +72,10 @@ const std::vector<ReasonTEXT> kReasons = {
     {"winsock-start", IDS_RH_REASON_WINSOCK_START, "Winsock cannot start: %1"},
     {"no-socket", IDS_RH_REASON_NO_SOCKET, "no socket: %1"},
     {"no-timed-socket", IDS_RH_REASON_NO_TIMED_SOCKET, "no socket that waits with a time-out: %1"},
+    {"manager-ending", IDS_RH_REASON_MANAGER_ENDING, "runhaven.exe is ending"},
+    {"job-cancelled", IDS_RH_REASON_JOB_CANCELLED, "the job was cancelled"},
+    {"destination-unusable", IDS_RH_REASON_DESTINATION_UNUSABLE, "%1 (%2) cannot be used: %3"},
+    {"no-delivery-kind", IDS_RH_REASON_NO_DELIVERY_KIND, "%1: no delivery for this kind of port (%2)"},
 };
 
 long IndexOf(const std::string& code) {

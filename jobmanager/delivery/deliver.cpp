@@ -25,7 +25,7 @@ bool StreamDataFile(const DeliveryJOB& job, const std::function<bool(const BYTE*
         }
         if (n == 0) break;
         if (cancel && *cancel) {
-            *error = "runhaven.exe is ending";
+            jobmanager::SetFailure(error, failure, "manager-ending", {});
             ok = false;
             break;
         }
@@ -61,8 +61,8 @@ SendResult Deliver(const jobmanager::DestinationDATA& destination, const Deliver
                    std::string* error, std::string* note) {
     using jobmanager::DestinationKind;
     if (!destination.problem.empty()) {
-        *error = destination.name + " (" + jobmanager::CategoryName(destination.kind) + ") cannot be used: " +
-                 destination.problem;
+        jobmanager::SetFailure(error, options.failure, "destination-unusable",
+                               {destination.name, jobmanager::CategoryName(destination.kind), destination.problem});
         return SendResult::kFailed;
     }
     switch (destination.kind) {
@@ -76,8 +76,8 @@ SendResult Deliver(const jobmanager::DestinationDATA& destination, const Deliver
         return SendIpp(destination, job, options, error, note);
     case DestinationKind::kUser:
     case DestinationKind::kExtend:
-        *error = destination.name + ": no delivery for this kind of port (" +
-                 jobmanager::CategoryName(destination.kind) + ")";
+        jobmanager::SetFailure(error, options.failure, "no-delivery-kind",
+                               {destination.name, jobmanager::CategoryName(destination.kind)});
         return SendResult::kFailed;
     case DestinationKind::kPrinterPort:
     default:

@@ -100,7 +100,8 @@ bool IppClient::Call(const ipp::Message& request, ipp::Message* response, std::s
     // A connect may take its whole time-out: a stop or cancel asked for meanwhile is seen here,
     // before a request goes out.
     if (options_.cancel && *options_.cancel) {
-        *error = *options_.cancel == kCancelledByUser ? "the job was cancelled" : "runhaven.exe is ending";
+        jobmanager::SetFailure(error, options_.failure,
+                               *options_.cancel == kCancelledByUser ? "job-cancelled" : "manager-ending", {});
         return false;
     }
     std::string attributes = ipp::Encode(request);

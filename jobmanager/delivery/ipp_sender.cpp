@@ -178,10 +178,11 @@ private:
         for (;;) {
             if (!SleepUnlessStopped(interval, options_.cancel)) {
                 if (*options_.cancel != kCancelledByUser) {
-                    *error = "runhaven.exe is ending";  // the printer keeps it: waited for at the next start
+                    // The printer keeps it: waited for at the next start.
+                    jobmanager::SetFailure(error, options_.failure, "manager-ending", {});
                     return SendResult::kFailed;
                 }
-                *error = "the job was cancelled";
+                jobmanager::SetFailure(error, options_.failure, "job-cancelled", {});
                 *note = CancelAtPrinter(id);
                 return SendResult::kFailed;
             }

@@ -34,6 +34,10 @@ std::vector<std::string> German() {
         {IDS_RH_REASON_PEER_CLOSED, "%1 Port %2 hat die Verbindung geschlossen"},
         {IDS_RH_REASON_SEND_FAILED, "das Senden an %1 Port %2 ist fehlgeschlagen: %3"},
         {IDS_RH_REASON_WAIT_SENT_NOTHING, "%1 Port %2 hat %3 ms lang nichts angenommen"},
+        {IDS_RH_REASON_MANAGER_ENDING, "runhaven.exe wird beendet"},
+        {IDS_RH_REASON_JOB_CANCELLED, "der Auftrag wurde abgebrochen"},
+        {IDS_RH_REASON_DESTINATION_UNUSABLE, "%1 (%2) kann nicht verwendet werden: %3"},
+        {IDS_RH_REASON_NO_DELIVERY_KIND, "%1: f\xfc" "r diese Art von Anschluss gibt es keine Zustellung (%2)"},
     };
     return FailureFormats([&german](unsigned id) { return german.count(id) ? german[id] : std::string(); });
 }
@@ -63,6 +67,14 @@ TEST(FailureReasonsTest, EachChainSaysTheEnglishTheLogsKeptAndTheLanguageOfItsFo
         {{Reason("send-failed", {"h", "9100"}), Reason("wait-sent-nothing", {"h", "9100", "5000"})},
          "sending to h port 9100 failed: h port 9100 took nothing for 5000 ms",
          "das Senden an h Port 9100 ist fehlgeschlagen: h Port 9100 hat 5000 ms lang nichts angenommen"},
+        {{Reason("on-member", {"Lab"}), Reason("manager-ending", {})}, "Lab: runhaven.exe is ending",
+         "Lab: runhaven.exe wird beendet"},
+        {{Reason("job-cancelled", {})}, "the job was cancelled", "der Auftrag wurde abgebrochen"},
+        {{Reason("destination-unusable", {"Lab", "network printer (RAW)", "no address"})},
+         "Lab (network printer (RAW)) cannot be used: no address",
+         "Lab (network printer (RAW)) kann nicht verwendet werden: no address"},
+        {{Reason("no-delivery-kind", {"U", "user port"})}, "U: no delivery for this kind of port (user port)",
+         "U: f\xfc" "r diese Art von Anschluss gibt es keine Zustellung (user port)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FailureText(c.chain), c.english);
