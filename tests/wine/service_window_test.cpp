@@ -90,7 +90,8 @@ static void CheckClient() {
     HANDLE process = StartRunhaven("", &view);
     CHECK(process && view);
     if (!process || !view) return;
-    CHECK(IsWindowVisible(view));
+    // The window is found as soon as it exists; it shows a moment later.
+    CHECK(WaitFor(10, [&] { return IsWindowVisible(view) != FALSE; }));
     CHECK(WaitFor(10, [&] { return Title(view) == kServiceDown; }));
     CHECK(FindWindowA(MANAGER_WINDOW_CLASS, NULL) == NULL);  // no job manager's window: the monitor finds none
     RunRESULT started = RunProgram("volaxctl.exe", "manager start");
