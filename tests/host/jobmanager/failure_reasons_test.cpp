@@ -155,6 +155,18 @@ TEST(FailureReasonsTest, TheRecordKeepsTheReasonAndShowsItsTextOnlyWhileItIsTheR
     EXPECT_EQ(r.error, "a note");
 }
 
+// Job `n` of port P for member A, added to the pool at `now` and handed out at once.
+static bool TakeJob(Pool& pool, unsigned n, Ticks now, const Pool::Plans& plan, ASSIGNMENT* a) {
+    JobRecord r;
+    r.file = "j" + std::to_string(n);
+    r.names.port = "P";
+    r.destination = "A";
+    r.size = 10;
+    pool.Add(r, now);
+    DWORD wait = 0;
+    return pool.Next(now, 1000, plan, a, &wait);
+}
+
 TEST(FailureReasonsTest, ThePoolPutsTheSendersCodeUnderItsOwnWords) {
     RetrySETTINGS retry;
     retry.limit = 3;
@@ -181,16 +193,9 @@ TEST(FailureReasonsTest, ThePoolPutsTheSendersCodeUnderItsOwnWords) {
     };
     unsigned n = 0;
     for (const Case& c : cases) {
-        JobRecord r;
-        r.file = "j" + std::to_string(++n);
-        r.names.port = "P";
-        r.destination = "A";
-        r.size = 10;
-        Ticks now = 1000000 * n;
-        pool.Add(r, now);
+        Ticks now = 1000000 * ++n;
         ASSIGNMENT a;
-        DWORD wait = 0;
-        ASSERT_TRUE(pool.Next(now, 1000, plan, &a, &wait));
+        ASSERT_TRUE(TakeJob(pool, n, now, plan, &a));
         std::vector<JobRecord> changed = pool.Finish(a, c.outcome, c.reason, now, 2000, plan, &c.cause);
         ASSERT_FALSE(changed.empty());
         const JobRecord& got = changed[0];
@@ -234,16 +239,9 @@ TEST(FailureReasonsTest, ADestinationKeepsItsLastFailureAsCodesToo) {
     };
     unsigned n = 0;
     for (const Case& c : cases) {
-        JobRecord r;
-        r.file = "j" + std::to_string(++n);
-        r.names.port = "P";
-        r.destination = "A";
-        r.size = 10;
-        Ticks now = 1000000 * n;
-        pool.Add(r, now);
+        Ticks now = 1000000 * ++n;
         ASSIGNMENT a;
-        DWORD wait = 0;
-        ASSERT_TRUE(pool.Next(now, 1000, plan, &a, &wait));
+        ASSERT_TRUE(TakeJob(pool, n, now, plan, &a));
         pool.Finish(a, c.outcome, FailureText(cause), now, 2000, plan, &cause);
         MemberSTATUS m = member();
         EXPECT_EQ(m.error, c.english);
